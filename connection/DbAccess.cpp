@@ -1,0 +1,526 @@
+#include "DbAccess.h"
+
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <list>
+#include <unordered_map>
+
+namespace Sentinela::Db {
+
+namespace {
+
+const char* const kDriverNameProperty = "sentinelaDriverName";
+
+QString errorText(const QSqlError& error, const char* fallback)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+template <typename Handle>
+Handle handleOf(const QVariant& v, const char* typeName)
+{
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<const Handle*>(v.constData());
+}
+
+sqlite3* sqliteHandle(const QSqlDriver* driver)
+{
+    return driver ? handleOf<sqlite3*>(driver->handle(), "sqlite3*") : nullptr;
+}
+
+// --- Statement cache ---------------------------------------------------------------------
+//
+// Recording prepares the same few statements on every call. On SQLite, where preparing costs
+// as much as running a small insert, the prepared queries are kept per thread and connection
+// (a connection is used from one thread only) and reused while the statement text repeats.
+// An entry is trusted only while its statement still belongs to the connection's current
+// sqlite3 handle: closing the connection finalises the statements, and the cache notices.
+class StatementCache {
+public:
+    static constexpr std::size_t kEntriesPerConnection = 32;
+
+    static bool cacheable(const QSqlDatabase& db) { return sqliteHandle(db.driver()) != nullptr; }
+
+    // A prepared query for the text, or null when none is cached (or it is busy, as in the
+    // nested call of a failure path).
+    QSqlQuery* take(const QSqlDatabase& db, const QString& text)
+    {
+        purgeDeadDrivers();
+        Connection* connection = find(db, false);
+        if (!connection)
+            return nullptr;
+        for (auto it = connection->entries.begin(); it != connection->entries.end(); ++it) {
+            if (it->text != text)
+                continue;
+            if (it->busy)
+                return nullptr;
+            if (!statementAlive(*it->query, connection->handle)) {
+                connection->entries.erase(it);
+                return nullptr;
+            }
+            connection->entries.splice(connection->entries.begin(), connection->entries, it);
+            it->busy = true;
+            return it->query.get();
+        }
+        return nullptr;
+    }
+
+    // Hands a freshly prepared query to the cache; the caller keeps using it until give back.
+    QSqlQuery* adopt(const QSqlDatabase& db, const QString& text, std::unique_ptr<QSqlQuery> query)
+    {
+        Connection* connection = find(db, true);
+        if (!connection)
+            return nullptr;
+        connection->entries.push_front(Entry{text, std::move(query), true});
+        while (connection->entries.size() > kEntriesPerConnection) {
+            if (connection->entries.back().busy)
+                break;
+            connection->entries.pop_back();
+        }
+        return connection->entries.front().query.get();
+    }
+
+    void giveBack(const QSqlQuery* query)
+    {
+        for (auto& [driver, connection] : m_connections)
+            for (auto& entry : connection.entries)
+                if (entry.query.get() == query) {
+                    entry.busy = false;
+                    return;
+                }
+    }
+
+private:
+    struct Entry {
+        QString text;
+        std::unique_ptr<QSqlQuery> query;
+        bool busy = false;
+    };
+    struct Connection {
+        QPointer<QSqlDriver> driver;
+        sqlite3* handle = nullptr;
+        std::list<Entry> entries;
+    };
+
+    static bool statementAlive(const QSqlQuery& query, sqlite3* handle)
+    {
+        const QSqlResult* result = query.result();
+        if (!result)
+            return false;
+        sqlite3_stmt* stmt = handleOf<sqlite3_stmt*>(result->handle(), "sqlite3_stmt*");
+        return stmt && sqlite3_db_handle(stmt) == handle;
+    }
+
+    Connection* find(const QSqlDatabase& db, bool create)
+    {
+        QSqlDriver* driver = db.driver();
+        sqlite3* handle = sqliteHandle(driver);
+        if (!handle)
+            return nullptr;
+        auto it = m_connections.find(driver);
+        if (it != m_connections.end() && (it->second.driver.isNull() || it->second.handle != handle)) {
+            dropUnbusy(it->second);
+            if (it->second.entries.empty())
+                it = m_connections.erase(it), it = m_connections.end();
+            else
+                it->second.handle = handle;
+        }
+        if (it == m_connections.end()) {
+            if (!create)
+                return nullptr;
+            it = m_connections.emplace(driver, Connection{QPointer<QSqlDriver>(driver), handle, {}}).first;
+        }
+        return &it->second;
+    }
+
+    static void dropUnbusy(Connection& connection)
+    {
+        connection.entries.remove_if([](const Entry& e) { return !e.busy; });
+    }
+
+    void purgeDeadDrivers()
+    {
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if (it->second.driver.isNull()) {
+                dropUnbusy(it->second);
+                if (it->second.entries.empty()) {
+                    it = m_connections.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
+
+    std::unordered_map<const QSqlDriver*, Connection> m_connections;
+};
+
+StatementCache& statementCache()
+{
+    thread_local StatementCache cache;
+    return cache;
+}
+
+// --- Transaction state, exactly as each driver knows it --------------------------------------
+enum class TransactionState { None, Active, Unknown };
+
+TransactionState transactionState(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    const QString qtDriver = db.driverName();
+    if (qtDriver == QLatin1String("QSQLITE")) {
+        if (sqlite3* handle = sqliteHandle(driver))
+            return sqlite3_get_autocommit(handle) ? TransactionState::None : TransactionState::Active;
+        return TransactionState::Unknown;
+    }
+    if (qtDriver == QLatin1String("QODBC")) {
+        SQLHANDLE hdbc = handleOf<SQLHANDLE>(driver->handle(), "SQLHANDLE");
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (hdbc && SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)))
+            return autocommit == SQL_AUTOCOMMIT_OFF ? TransactionState::Active : TransactionState::None;
+        return TransactionState::Unknown;
+    }
+    if (qtDriver == QLatin1String("QPSQL")) {
+        const PGconn* connection = handleOf<PGconn*>(driver->handle(), "PGconn*");
+        if (!connection)
+            return TransactionState::Unknown;
+        return PQtransactionStatus(connection) == PQTRANS_IDLE ? TransactionState::None : TransactionState::Active;
+    }
+    return TransactionState::Unknown;
+}
+
+QString odbcDbmsName(const QSqlDriver* driver)
+{
+    SQLHANDLE hdbc = handleOf<SQLHANDLE>(driver->handle(), "SQLHANDLE");
+    if (!hdbc)
+        return {};
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, sizeof(name), &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
+}  // namespace
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+QString quoted(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result += QLatin1Char('\'');
+    for (const QChar c : text) {
+        result += c;
+        if (c == QLatin1Char('\''))
+            result += c;
+    }
+    result += QLatin1Char('\'');
+    return result;
+}
+
+void setDriverName(const QSqlDatabase& db, const QString& name)
+{
+    if (QSqlDriver* driver = db.driver())
+        driver->setProperty(kDriverNameProperty, name);
+}
+
+QString driverName(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver)
+        return {};
+    const QVariant own = driver->property(kDriverNameProperty);
+    if (own.isValid())
+        return own.toString();
+    const QString qtDriver = db.driverName();
+    if (qtDriver == QLatin1String("QIBASE"))
+        return QStringLiteral("Firebird");
+    if (qtDriver == QLatin1String("QSQLITE"))
+        return QStringLiteral("SQLite");
+    if (qtDriver == QLatin1String("QPSQL"))
+        return QStringLiteral("PostgreSQL");
+    if (qtDriver == QLatin1String("QOCI"))
+        return QStringLiteral("Oracle");
+    if (qtDriver == QLatin1String("QODBC")) {
+        const QString dbms = odbcDbmsName(driver);
+        if (dbms.contains(QLatin1String("informix"), Qt::CaseInsensitive))
+            return QStringLiteral("Informix");
+        return dbms.isEmpty() ? qtDriver : dbms;
+    }
+    return qtDriver;
+}
+
+void ensureOpen(QSqlDatabase& db)
+{
+    if (!db.isValid())
+        throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+    if (!db.isOpen() && !db.open())
+        throw DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"));
+}
+
+bool beginTransactionUnlessActive(QSqlDatabase& db)
+{
+    ensureOpen(db);
+    switch (transactionState(db)) {
+    case TransactionState::Active:
+        return false;
+    case TransactionState::None:
+        if (db.driverName() == QLatin1String("QODBC")) {
+            // Read committed where the ODBC driver offers it; other drivers keep their default.
+            if (SQLHANDLE hdbc = handleOf<SQLHANDLE>(db.driver()->handle(), "SQLHANDLE"))
+                SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION,
+                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED)), 0);
+        }
+        if (!db.transaction())
+            throw DbError(errorText(db.lastError(), "Não foi possível iniciar a transação"));
+        return true;
+    case TransactionState::Unknown:
+        break;
+    }
+    // Firebird and the rest: the driver itself refuses a second transaction, without an error
+    // text; a refusal with a reason is a real failure.
+    if (db.transaction())
+        return true;
+    const QSqlError error = db.lastError();
+    if (error.type() == QSqlError::NoError || error.text().trimmed().isEmpty())
+        return false;
+    throw DbError(errorText(error, "Não foi possível iniciar a transação"));
+}
+
+void commitTransaction(QSqlDatabase& db)
+{
+    if (!db.commit())
+        throw DbError(errorText(db.lastError(), "Não foi possível confirmar a transação"));
+}
+
+void rollbackTransaction(QSqlDatabase& db)
+{
+    if (!db.rollback())
+        throw DbError(errorText(db.lastError(), "Não foi possível desfazer a transação"));
+}
+
+// --- SqlDataSet ----------------------------------------------------------------------------
+
+// The query a dataset runs on: borrowed from the statement cache, or its own.
+class SqlDataSet::Lease {
+public:
+    Lease(QSqlDatabase& db, const QString& text)
+    {
+        StatementCache& cache = statementCache();
+        if (StatementCache::cacheable(db)) {
+            m_query = cache.take(db, text);
+            if (!m_query)
+                m_query = cache.adopt(db, text, prepared(db, text));
+            m_cached = m_query != nullptr;
+        }
+        if (!m_query) {
+            m_own = prepared(db, text);
+            m_query = m_own.get();
+        }
+    }
+    ~Lease()
+    {
+        m_query->finish();
+        if (m_cached)
+            statementCache().giveBack(m_query);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    QSqlQuery& query() { return *m_query; }
+
+private:
+    static std::unique_ptr<QSqlQuery> prepared(QSqlDatabase& db, const QString& text)
+    {
+        auto query = std::make_unique<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        if (!query->prepare(text))
+            throw DbError(errorText(query->lastError(), "Não foi possível preparar o comando"));
+        return query;
+    }
+
+    std::unique_ptr<QSqlQuery> m_own;
+    QSqlQuery* m_query = nullptr;
+    bool m_cached = false;
+};
+
+SqlDataSet::SqlDataSet(const QSqlDatabase& db) : m_db(db) {}
+
+SqlDataSet::~SqlDataSet() = default;
+
+void SqlDataSet::setCommandText(const QString& sql)
+{
+    close();
+    m_lease.reset();
+    m_commandText = sql;
+    m_parameters.clear();
+}
+
+void SqlDataSet::setParamDateTime(const QString& name, const QDateTime& value)
+{
+    m_parameters.append({name, QVariant(value)});
+}
+
+void SqlDataSet::setParamInteger(const QString& name, qint64 value)
+{
+    m_parameters.append({name, QVariant(value)});
+}
+
+void SqlDataSet::setParamText(const QString& name, const QString& value)
+{
+    // A null QString would be bound as NULL; the text parameter of an empty text is ''.
+    m_parameters.append({name, QVariant(value.isNull() ? QStringLiteral("") : value)});
+}
+
+void SqlDataSet::setParamBlob(const QString& name, const QByteArray& value)
+{
+    m_parameters.append({name, QVariant(value.isNull() ? QByteArray("") : value)});
+}
+
+void SqlDataSet::run(bool returnsRows)
+{
+    close();
+    ensureOpen(m_db);
+    if (!m_lease)
+        m_lease = std::make_unique<Lease>(m_db, m_commandText);
+    QSqlQuery& q = m_lease->query();
+    for (const Parameter& p : std::as_const(m_parameters))
+        q.bindValue(QLatin1Char(':') + p.name, p.value,
+                    p.value.typeId() == QMetaType::QByteArray ? QSql::In | QSql::Binary : QSql::In);
+    if (!q.exec()) {
+        const QString message = errorText(q.lastError(), "Falha ao executar o comando");
+        q.finish();
+        throw DbError(message);
+    }
+    if (returnsRows) {
+        m_active = true;
+        m_eof = !q.next();
+        m_empty = m_eof;
+    } else {
+        q.finish();
+    }
+}
+
+void SqlDataSet::execute()
+{
+    run(false);
+}
+
+void SqlDataSet::open()
+{
+    run(true);
+}
+
+void SqlDataSet::close()
+{
+    if (m_active && m_lease)
+        m_lease->query().finish();
+    m_active = false;
+    m_empty = true;
+    m_eof = true;
+}
+
+void SqlDataSet::next()
+{
+    if (!m_active || m_eof)
+        return;
+    m_eof = !m_lease->query().next();
+}
+
+QSqlQuery& SqlDataSet::query()
+{
+    if (!m_lease)
+        throw DbError(QStringLiteral("O comando não foi executado"));
+    return m_lease->query();
+}
+
+int SqlDataSet::fieldIndex(const QString& name) const
+{
+    if (!m_active)
+        return -1;
+    return m_lease->query().record().indexOf(name);
+}
+
+bool SqlDataSet::hasField(const QString& name) const
+{
+    return fieldIndex(name) >= 0;
+}
+
+QVariant SqlDataSet::fieldValue(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    if (m_eof)
+        return {};
+    return m_lease->query().value(index);
+}
+
+bool SqlDataSet::isNull(const QString& name) const
+{
+    return fieldValue(name).isNull();
+}
+
+int SqlDataSet::fieldAsInteger(const QString& name) const
+{
+    const QVariant v = fieldValue(name);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong value = v.toLongLong(&ok);
+    if (!ok) {
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+        return int(d);
+    }
+    return int(value);
+}
+
+QString SqlDataSet::fieldAsText(const QString& name) const
+{
+    const QVariant v = fieldValue(name);
+    if (v.isNull())
+        return QStringLiteral("");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+QDateTime SqlDataSet::fieldAsDateTime(const QString& name) const
+{
+    const QVariant v = fieldValue(name);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return v.toDateTime();
+}
+
+QList<FieldDef> SqlDataSet::fields() const
+{
+    QList<FieldDef> result;
+    if (!m_active)
+        return result;
+    const QSqlRecord record = m_lease->query().record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        result.append({field.name(), QMetaType::Type(field.metaType().id()), field.length()});
+    }
+    return result;
+}
+
+}  // namespace Sentinela::Db

@@ -1,0 +1,114 @@
+#pragma once
+// The database access layer: the one way the library talks to a database.
+//
+// It works on Qt SQL connections (QSqlDatabase) - the host's own for recording, the
+// library's own for the windows - and offers what the rest of the library needs of them:
+// the connection's dialect name, exact transaction control, and a dataset that runs one
+// statement with named parameters and reads its rows by field name. Every failure is a
+// DbError carrying the database's own message.
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace Sentinela::Db {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The name of the connection's driver as the dialect choices read it: "Firebird", "SQLite",
+// "PostgreSQL", "Oracle", "Informix" (also through ODBC, from the DBMS the ODBC driver
+// reports), the DBMS name for other ODBC sources, or the name set with setDriverName.
+QString driverName(const QSqlDatabase& db);
+// Connections the library builds itself carry the driver name of their settings.
+void setDriverName(const QSqlDatabase& db, const QString& name);
+
+// Opens the connection when it is closed (datasets do so before they run). Throws DbError.
+void ensureOpen(QSqlDatabase& db);
+
+// Begins a read-committed transaction unless one is already active on the connection.
+// Returns true when this call began it. Never touches a transaction the caller began.
+// Throws DbError when a transaction cannot be begun.
+bool beginTransactionUnlessActive(QSqlDatabase& db);
+void commitTransaction(QSqlDatabase& db);    // throws DbError
+void rollbackTransaction(QSqlDatabase& db);  // throws DbError
+
+struct FieldDef {
+    QString name;
+    QMetaType::Type type = QMetaType::UnknownType;
+    int size = 0;  // characters for texts, -1 where the driver does not tell
+};
+
+// One statement on one connection, in the manner of a forward-only dataset: set the command
+// text and the named parameters (written ":name" in the text), then execute it or open it and
+// walk its rows. Statements whose text repeats are prepared once per connection and reused.
+class SqlDataSet {
+public:
+    explicit SqlDataSet(const QSqlDatabase& db);
+    ~SqlDataSet();
+    SqlDataSet(const SqlDataSet&) = delete;
+    SqlDataSet& operator=(const SqlDataSet&) = delete;
+
+    void setCommandText(const QString& sql);
+    const QString& commandText() const noexcept { return m_commandText; }
+
+    void setParamDateTime(const QString& name, const QDateTime& value);
+    void setParamInteger(const QString& name, qint64 value);
+    void setParamText(const QString& name, const QString& value);
+    void setParamBlob(const QString& name, const QByteArray& value);
+
+    void execute();  // a statement that returns no rows
+    void open();     // a query; afterwards on its first row, or at the end when it has none
+    void close();
+
+    bool isEmpty() const noexcept { return m_empty; }
+    bool eof() const noexcept { return m_eof; }
+    void next();
+
+    bool hasField(const QString& name) const;
+    bool isNull(const QString& name) const;
+    QVariant fieldValue(const QString& name) const;
+    int fieldAsInteger(const QString& name) const;
+    QString fieldAsText(const QString& name) const;
+    QDateTime fieldAsDateTime(const QString& name) const;
+    QList<FieldDef> fields() const;
+
+    // The current row's values, in field order; for readers that copy whole results.
+    QSqlQuery& query();
+
+private:
+    struct Parameter {
+        QString name;
+        QVariant value;
+    };
+    void run(bool returnsRows);
+    int fieldIndex(const QString& name) const;
+
+    QSqlDatabase m_db;
+    QString m_commandText;
+    QList<Parameter> m_parameters;
+    class Lease;
+    std::unique_ptr<Lease> m_lease;
+    bool m_active = false;
+    bool m_empty = true;
+    bool m_eof = true;
+};
+
+// The text of a value as an SQL string literal: single quotes around it, inner quotes doubled.
+QString quoted(const QString& text);
+
+}  // namespace Sentinela::Db

@@ -1,0 +1,94 @@
+/*
+ * Sentinela: execution log of integration processes.
+ *
+ * The C interface of libSentinela.so / Sentinela.dll. A host registers a run, writes its
+ * occurrences and closes it, in the log tables of its own database, through its own open
+ * connection. No C++ exception ever leaves these functions: where an error is passed to the
+ * host, the function returns normally and the message is kept as the calling thread's last
+ * error (SentinelaUltimoErro). Every function clears that error on entry.
+ */
+#ifndef SENTINELA_H
+#define SENTINELA_H
+
+#include <stdint.h>
+#ifdef __cplusplus
+#include <cstddef>
+#else
+#include <uchar.h>
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define SENTINELA_CALL __stdcall
+#else
+#define SENTINELA_CALL
+#endif
+
+#if defined(_WIN32)
+#if defined(SENTINELA_BUILDING_LIBRARY)
+#define SENTINELA_API __declspec(dllexport)
+#else
+#define SENTINELA_API __declspec(dllimport)
+#endif
+#else
+#define SENTINELA_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The host's open database connection: the address of its QSqlDatabase object (host and
+ * library share Qt). The library works only through it and keeps nothing after a call. */
+typedef struct SentinelaConexao SentinelaConexao;
+
+/* Texts are zero-terminated UTF-16; a null pointer is the empty text. */
+typedef const char16_t* SentinelaTexto;
+
+/* The length-prefixed wide text of GravaSQLLog: the address of the first UTF-16 character,
+ * with its length in bytes as a 32-bit integer at offset -4 (the form of SysAllocStringLen).
+ * A null pointer is the empty text. */
+typedef const char16_t* SentinelaTextoLongo;
+
+/* One-byte Boolean: zero is false, any other value true. */
+typedef unsigned char SentinelaBool;
+
+/* Registers a run; returns its number, or -1 when it was not registered. */
+SENTINELA_API int32_t SENTINELA_CALL IncluiProcesso(SentinelaConexao* Conexao, SentinelaTexto Modulo,
+                                                    SentinelaTexto Configuracao, SentinelaTexto Descricao);
+
+/* Stores an XML payload (and its occurrence when GravaOcorrenciaTambem); the counter is taken by value. */
+SENTINELA_API void SENTINELA_CALL GravaXMLLog(SentinelaConexao* Conexao, int32_t Processo, int32_t Sequencia,
+                                              SentinelaTexto EntradaSaida, SentinelaTexto Descricao,
+                                              SentinelaTexto Texto, SentinelaBool GravaOcorrenciaTambem);
+
+/* Closes a run with its status (E when the run has an error occurrence). */
+SENTINELA_API void SENTINELA_CALL EncerraProcesso(SentinelaConexao* Conexao, int32_t Processo, SentinelaTexto Status);
+
+/* Records an exception occurrence "ERRO - Exceção: " + Mensagem and advances the counter. */
+SENTINELA_API void SENTINELA_CALL GravaExcecaoLog(SentinelaConexao* Conexao, int32_t Processo, int32_t* Sequencia,
+                                                  SentinelaTexto Mensagem);
+
+/* Stores an SQL statement in pieces of 3990 characters (and its occurrence when asked). */
+SENTINELA_API void SENTINELA_CALL GravaSQLLog(SentinelaConexao* Conexao, int32_t Processo, int32_t* Sequencia,
+                                              SentinelaTexto Descricao, SentinelaTextoLongo Texto,
+                                              SentinelaBool GravaOcorrenciaTambem);
+
+/* Writes one occurrence; Tipo E, N, S, X; EntradaSaida E, S; Detalhado S, N. */
+SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, int32_t Processo, int32_t* Sequencia,
+                                                     SentinelaTexto Descricao, SentinelaTexto Tipo,
+                                                     SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
+
+/* The message of the last error this thread's previous call passed to the host, or the empty
+ * text. Valid until the thread's next call into the library. */
+SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaUltimoErro(void);
+
+/* Makes a length-prefixed wide text from Comprimento UTF-16 characters (Texto may be null when
+ * Comprimento is 0); returns null when memory runs out. Free it with SentinelaLiberaTextoLongo. */
+SENTINELA_API char16_t* SENTINELA_CALL SentinelaAlocaTextoLongo(const char16_t* Texto, int32_t Comprimento);
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaTextoLongo(char16_t* Texto);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SENTINELA_H */
