@@ -1,0 +1,61 @@
+#include "HostBoundary.h"
+
+#include "DbAccess.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace Sentinela::Boundary {
+
+namespace {
+thread_local std::u16string t_lastError;
+}
+
+QString hostText(SentinelaTexto text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+QString hostLongText(SentinelaTextoLongo text)
+{
+    if (!text)
+        return QString();
+    int32_t bytes = 0;
+    std::memcpy(&bytes, reinterpret_cast<const char*>(text) - sizeof(int32_t), sizeof(int32_t));
+    if (bytes <= 0)
+        return QString();
+    return QString(reinterpret_cast<const QChar*>(text), bytes / 2);
+}
+
+void clearLastError()
+{
+    t_lastError.clear();
+}
+
+void setLastError(const QString& message)
+{
+    t_lastError.assign(reinterpret_cast<const char16_t*>(message.utf16()), size_t(message.size()));
+}
+
+SentinelaTexto lastError()
+{
+    return t_lastError.c_str();
+}
+
+QSqlDatabase& connection(SentinelaConexao* conexao)
+{
+    if (!conexao)
+        throw Db::DbError(QStringLiteral("Conexão nula: o programa não passou a conexão com o banco de dados"));
+    return *reinterpret_cast<QSqlDatabase*>(conexao);
+}
+
+int32_t& counter(int32_t* sequencia)
+{
+    if (!sequencia)
+        throw Db::DbError(QStringLiteral("Sequência nula: o programa não passou o endereço do contador de ocorrências"));
+    return *sequencia;
+}
+
+}  // namespace Sentinela::Boundary

@@ -1,0 +1,54 @@
+#pragma once
+// What every export does at the boundary with the host: the texts it receives, the calling
+// thread's last error, and the guarantee that no C++ exception leaves the library.
+
+#include "sentinela.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace Sentinela::Boundary {
+
+// A zero-terminated UTF-16 text of the host (null is the empty text).
+QString hostText(SentinelaTexto text);
+// A length-prefixed wide text of the host, copied (null is the empty text).
+QString hostLongText(SentinelaTextoLongo text);
+
+void clearLastError();
+void setLastError(const QString& message);
+SentinelaTexto lastError();
+
+// The host's connection; throws when the host passed none.
+QSqlDatabase& connection(SentinelaConexao* conexao);
+// The host's counter; throws when the host passed no address.
+int32_t& counter(int32_t* sequencia);
+
+// Runs the body of an export: clears the last error on entry, keeps the message of anything
+// thrown as the last error and returns `onError` instead.
+template <typename Result, typename Body>
+Result guarded(Result onError, Body&& body) noexcept
+{
+    try {
+        clearLastError();
+        return std::forward<Body>(body)();
+    } catch (const std::exception& error) {
+        setLastError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        setLastError(QStringLiteral("Erro desconhecido na biblioteca Sentinela"));
+    }
+    return onError;
+}
+
+template <typename Body>
+void guarded(Body&& body) noexcept
+{
+    guarded(0, [&] {
+        std::forward<Body>(body)();
+        return 0;
+    });
+}
+
+}  // namespace Sentinela::Boundary
