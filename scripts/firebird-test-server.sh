@@ -59,10 +59,10 @@ for _ in $(seq 100); do
 done
 
 cat > "$root/env" <<ENV
-SENTINELA_FB_HOST=127.0.0.1
-SENTINELA_FB_PORT=$port
-SENTINELA_FB_USER=SYSDBA
-SENTINELA_FB_PASSWORD=$password
-SENTINELA_FB_DATA=$root/data
+export SENTINELA_FB_HOST=127.0.0.1
+export SENTINELA_FB_PORT=$port
+export SENTINELA_FB_USER=SYSDBA
+export SENTINELA_FB_PASSWORD=$password
+export SENTINELA_FB_DATA=$root/data
 ENV
 cat "$root/env"
