@@ -32,7 +32,7 @@ done
 for l in plugins intl firebird.msg UDF lib; do ln -s "$FBLIB/$l" "$root/conf/$l"; done
 cp /var/lib/firebird/3.0/system/security3.fdb "$root/conf/security3.fdb"
 
-port=${SENTINELA_FB_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}
+port=${FB_TEST_SERVER_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}
 password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 cat >> "$root/conf/firebird.conf" <<CONF
 RemoteServicePort = $port

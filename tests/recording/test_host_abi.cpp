@@ -1,0 +1,443 @@
+// A host's view of the library: it loads libSentinela.so with dlopen and records whole runs
+// through the C exports, with its own UTF-16 texts, counters and connections.
+
+#include "sentinela.h"
+
+#include "LogTablesDdl.h"
+#include "TestDatabases.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The exports, resolved by name as a host resolves them.
+struct Library {
+    void* handle = nullptr;
+    decltype(&::IncluiProcesso) IncluiProcesso = nullptr;
+    decltype(&::GravaXMLLog) GravaXMLLog = nullptr;
+    decltype(&::EncerraProcesso) EncerraProcesso = nullptr;
+    decltype(&::GravaExcecaoLog) GravaExcecaoLog = nullptr;
+    decltype(&::GravaSQLLog) GravaSQLLog = nullptr;
+    decltype(&::GravaOcorrenciaLog) GravaOcorrenciaLog = nullptr;
+    decltype(&::SentinelaUltimoErro) SentinelaUltimoErro = nullptr;
+    decltype(&::SentinelaAlocaTextoLongo) SentinelaAlocaTextoLongo = nullptr;
+    decltype(&::SentinelaLiberaTextoLongo) SentinelaLiberaTextoLongo = nullptr;
+
+    bool load()
+    {
+        handle = dlopen(SENTINELA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return false;
+        const auto resolve = [this](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            return fn != nullptr;
+        };
+        return resolve(IncluiProcesso, "IncluiProcesso") && resolve(GravaXMLLog, "GravaXMLLog") &&
+               resolve(EncerraProcesso, "EncerraProcesso") && resolve(GravaExcecaoLog, "GravaExcecaoLog") &&
+               resolve(GravaSQLLog, "GravaSQLLog") && resolve(GravaOcorrenciaLog, "GravaOcorrenciaLog") &&
+               resolve(SentinelaUltimoErro, "SentinelaUltimoErro") &&
+               resolve(SentinelaAlocaTextoLongo, "SentinelaAlocaTextoLongo") &&
+               resolve(SentinelaLiberaTextoLongo, "SentinelaLiberaTextoLongo");
+    }
+    QString lastError() const { return QString::fromUtf16(SentinelaUltimoErro()); }
+};
+
+Library lib;
+
+// A host's UTF-16 text that lives for the statement.
+struct Text {
+    std::u16string value;
+    explicit Text(const QString& s) : value(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())) {}
+    operator const char16_t*() const { return value.c_str(); }
+};
+
+struct LongText {
+    char16_t* value;
+    explicit LongText(const QString& s)
+        : value(lib.SentinelaAlocaTextoLongo(reinterpret_cast<const char16_t*>(s.utf16()), int32_t(s.size())))
+    {
+    }
+    ~LongText() { lib.SentinelaLiberaTextoLongo(value); }
+    LongText(const LongText&) = delete;
+    LongText& operator=(const LongText&) = delete;
+};
+
+SentinelaConexao* handleOf(QSqlDatabase& db)
+{
+    return reinterpret_cast<SentinelaConexao*>(&db);
+}
+
+QVariant scalar(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) {
+        qWarning() << sql << q.lastError().text();
+        return {};
+    }
+    return q.value(0);
+}
+
+QString traceFileToday()
+{
+    return QCoreApplication::applicationDirPath() + u"/ONDServer_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) +
+           u"_1.log"_qs;
+}
+
+QStringList traceLines()
+{
+    QFile f(traceFileToday());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_qs);
+    lines.removeAll(QString());
+    return lines;
+}
+
+}  // namespace
+
+class TestHostAbi : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QSqlDatabase openLog(const QString& kind, const QString& connectionName)
+    {
+        if (kind == u"firebird"_qs)
+            return Sentinela::Test::FirebirdServer::freshLog(u"host"_qs, connectionName);
+        return Sentinela::Test::openSqlite(m_dir.filePath(connectionName + u".db"_qs), connectionName);
+    }
+
+    void kinds()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite") << u"sqlite"_qs;
+        QTest::newRow("firebird") << u"firebird"_qs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(lib.load(), dlerror());
+    }
+
+    void onlyTheCInterfaceIsExported()
+    {
+        QProcess nm;
+        nm.start(u"nm"_qs, {u"-D"_qs, u"--defined-only"_qs, QString::fromUtf8(SENTINELA_LIBRARY_PATH)});
+        QVERIFY(nm.waitForFinished(30000));
+        QStringList names;
+        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            names.append(line.split(u' ', Qt::SkipEmptyParts).last());
+        names.sort();
+        QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
+                                u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
+                                u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
+                                u"SentinelaLiberaTextoLongo"_qs};
+#ifdef SENTINELA_HAS_WINDOW_EXPORTS
+        expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs;
+#endif
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
+    void wholeRun_data() { kinds(); }
+    void wholeRun()
+    {
+        QFETCH(QString, kind);
+        if (kind == u"firebird"_qs)
+            SENTINELA_REQUIRE_FIREBIRD();
+        const QString name = u"whole-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            QVERIFY(db.isOpen());
+            SentinelaConexao* conexao = handleOf(db);
+
+            const int32_t run = lib.IncluiProcesso(conexao, Text(u"CENTRAL.EXE"_qs), Text(u"Filial 'Sul'"_qs),
+                                                   Text(u"Integração de pedidos"_qs));
+            QCOMPARE(run, 1);
+            QCOMPARE(lib.IncluiProcesso(conexao, Text(u"CENTRAL.EXE"_qs), nullptr, nullptr), 2);
+
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(conexao, run, &sequencia, Text(u"Iniciando processamento"_qs), Text(u"N"_qs),
+                                   Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(sequencia, 2);
+            const QString statement = QString(3990, u'a') + QString(3990, u'b') + u"where X = 'ç'   "_qs;
+            lib.GravaSQLLog(conexao, run, &sequencia, Text(u"Pedidos"_qs), LongText(statement).value, 1);
+            QCOMPARE(sequencia, 3);
+            const QString payload = u"<pedido>Olá, 'mundo' — ✓</pedido>"_qs;
+            lib.GravaXMLLog(conexao, run, sequencia, Text(u"S"_qs), nullptr, Text(payload), 1);
+            QCOMPARE(sequencia, 3);  // taken by value
+            lib.GravaOcorrenciaLog(conexao, run, &sequencia, Text(u"depois do XML"_qs), Text(u"N"_qs), Text(u"E"_qs),
+                                   Text(u"S"_qs));
+            QCOMPARE(sequencia, 5);  // the writer raised the counter past the XML occurrence 3... and 4
+            lib.GravaExcecaoLog(conexao, run, &sequencia, Text(u"Pedido 7 recusado"_qs));
+            QCOMPARE(sequencia, 6);
+            lib.EncerraProcesso(conexao, run, Text(u"C"_qs));
+            QCOMPARE(lib.lastError(), QString());
+
+            QVERIFY(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where SEQUENCIA = 1"_qs)
+                        .toString()
+                        .startsWith(u"Iniciando processamento - Compilação: "_qs));
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL where PROCESSO = 1 and SEQUENCIA = 2"_qs).toInt(), 3);
+            QString joined;
+            QSqlQuery pieces(db);
+            QVERIFY(pieces.exec(u"select SQL from ITC_LOG_SQL where PROCESSO = 1 order by CONTADOR"_qs));
+            while (pieces.next())
+                joined += pieces.value(0).toString();
+            pieces.finish();
+            QCOMPARE(joined, statement);
+            QCOMPARE(scalar(db, u"select XML from ITC_LOG_XML where PROCESSO = 1 and SEQUENCIA = 3"_qs).toByteArray(),
+                     payload.toUtf8());
+            QCOMPARE(scalar(db, u"select SEQUENCIA from ITC_LOG_OCORRENCIA where TIPO = 'X'"_qs).toInt(), 3);
+            QCOMPARE(scalar(db, u"select SEQUENCIA from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toInt(), 5);
+            QCOMPARE(scalar(db, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString().trimmed(), u"E"_qs);
+            QCOMPARE(scalar(db, u"select CONFIGURACAO from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString(),
+                     u"Filial 'Sul'"_qs);
+            QVERIFY(scalar(db, u"select FIM from ITC_LOG_PROCESSO where PROCESSO = 2"_qs).isNull());
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    void largeAndUnusualTextsRoundTrip_data() { kinds(); }
+    void largeAndUnusualTextsRoundTrip()
+    {
+        QFETCH(QString, kind);
+        if (kind == u"firebird"_qs)
+            SENTINELA_REQUIRE_FIREBIRD();
+        const QString name = u"texts-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            SentinelaConexao* conexao = handleOf(db);
+            const int32_t run = lib.IncluiProcesso(conexao, Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            QString big;
+            const QString line = u"select 'it''s', \"x\", :p, ? from t where a = 'çãé😀' -- \\ \n"_qs;
+            while (big.size() < 3 * 1024 * 1024)
+                big += line;
+            int32_t sequencia = 1;
+            lib.GravaSQLLog(conexao, run, &sequencia, Text(u"O'Reilly: 'quotes'"_qs), LongText(big).value, 1);
+            lib.GravaXMLLog(conexao, run, 10, Text(u"E"_qs), Text(u"grande"_qs), Text(big), 0);
+            const QString message = u"Mensagem com 'aspas', \"duplas\", :param e 😀"_qs;
+            lib.GravaOcorrenciaLog(conexao, run, &sequencia, Text(message), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(lib.lastError(), QString());
+
+            QString joined;
+            QSqlQuery pieces(db);
+            QVERIFY(pieces.exec(u"select SQL from ITC_LOG_SQL where PROCESSO = %1 order by CONTADOR"_qs.arg(run)));
+            while (pieces.next())
+                joined += pieces.value(0).toString();
+            pieces.finish();
+            QCOMPARE(joined.size(), big.size());
+            QVERIFY(joined == big);
+            QVERIFY(scalar(db, u"select XML from ITC_LOG_XML where PROCESSO = %1"_qs.arg(run)).toByteArray() == big.toUtf8());
+            QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'N'"_qs).toString(), message);
+            QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'S'"_qs).toString(),
+                     u"O'Reilly: 'quotes'"_qs);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    void eightThreadsShareOneRun_data() { kinds(); }
+    void eightThreadsShareOneRun()
+    {
+        QFETCH(QString, kind);
+        if (kind == u"firebird"_qs)
+            SENTINELA_REQUIRE_FIREBIRD();
+        constexpr int kThreads = 8;
+        constexpr int kEach = 500;
+        const QString name = u"threads-"_qs + kind;
+        QSqlDatabase main = openLog(kind, name);
+        QVERIFY(main.isOpen());
+        const int32_t run = lib.IncluiProcesso(handleOf(main), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+        QCOMPARE(run, 1);
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                const QString connection = name + QString::number(t);
+                {
+                    QSqlDatabase db = QSqlDatabase::cloneDatabase(main.connectionName(), connection);
+                    if (!db.open()) {
+                        ++failures;
+                        return;
+                    }
+                    int32_t sequencia = 1;
+                    for (int i = 0; i < kEach; ++i) {
+                        lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"thread %1 #%2"_qs.arg(t).arg(i)),
+                                               Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+                        if (!QString::fromUtf16(lib.SentinelaUltimoErro()).isEmpty())
+                            ++failures;
+                    }
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(connection);
+            });
+        for (auto& thread : threads)
+            thread.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(scalar(main, u"select count(*) from ITC_LOG_OCORRENCIA where TIPO = 'N'"_qs).toInt(), kThreads * kEach);
+        QCOMPARE(scalar(main, u"select count(distinct SEQUENCIA) from ITC_LOG_OCORRENCIA"_qs).toInt(), kThreads * kEach);
+        QCOMPARE(scalar(main, u"select count(*) from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toInt(), 0);
+        main = QSqlDatabase();
+        Sentinela::Test::dropConnection(name);
+    }
+
+    void nothingAHostPassesCrashesIt()
+    {
+        int32_t sequencia = 1;
+        QCOMPARE(lib.IncluiProcesso(nullptr, Text(u"M"_qs), nullptr, nullptr), -1);
+        QVERIFY(lib.lastError().contains(u"Conexão nula"_qs));
+        lib.GravaOcorrenciaLog(nullptr, 1, &sequencia, nullptr, nullptr, nullptr, nullptr);
+        QVERIFY(!lib.lastError().isEmpty());
+        lib.GravaSQLLog(nullptr, 1, &sequencia, nullptr, nullptr, 0);
+        lib.GravaXMLLog(nullptr, 1, 1, nullptr, nullptr, nullptr, 1);
+        lib.GravaExcecaoLog(nullptr, 1, &sequencia, nullptr);
+        lib.EncerraProcesso(nullptr, 1, nullptr);
+        QVERIFY(lib.lastError().contains(u"Conexão nula"_qs));
+        QCOMPARE(sequencia, 1);
+
+        const QString name = u"nulls"_qs;
+        {
+            QSqlDatabase db = Sentinela::Test::openSqlite(m_dir.filePath(u"nulls.db"_qs), name);
+            lib.GravaOcorrenciaLog(handleOf(db), 1, nullptr, Text(u"x"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QVERIFY(lib.lastError().contains(u"Sequência nula"_qs));
+            lib.GravaSQLLog(handleOf(db), 1, nullptr, nullptr, nullptr, 1);
+            lib.GravaExcecaoLog(handleOf(db), 1, nullptr, nullptr);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 0);
+            // Every export clears the error on entry.
+            lib.GravaOcorrenciaLog(handleOf(db), 1, &sequencia, nullptr, Text(u"N"_qs), nullptr, nullptr);
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 1);
+
+            // A wide text whose prefix says nothing (or less than nothing) is the empty text.
+            char16_t raw[8] = {};
+            const int32_t negative = -40;
+            std::memcpy(raw, &negative, sizeof negative);
+            lib.GravaSQLLog(handleOf(db), 1, &sequencia, nullptr, raw + 2, 1);
+            QCOMPARE(lib.lastError(), QString());
+
+            // A closed connection is opened again, as a dataset does; an unusable one fails cleanly.
+            db.close();
+            lib.GravaOcorrenciaLog(handleOf(db), 1, &sequencia, Text(u"reaberta"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = 'reaberta'"_qs).toInt(), 1);
+            QSqlDatabase invalid;
+            lib.EncerraProcesso(handleOf(invalid), 1, Text(u"C"_qs));
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(lib.IncluiProcesso(handleOf(invalid), nullptr, nullptr, nullptr), -1);
+        }
+        Sentinela::Test::dropConnection(name);
+        QVERIFY(!lib.SentinelaAlocaTextoLongo(nullptr, 3));
+        QVERIFY(!lib.SentinelaAlocaTextoLongo(u"x", -1));
+        lib.SentinelaLiberaTextoLongo(nullptr);
+    }
+
+    void missingTableLeavesTraceLines()
+    {
+        QFile trace(traceFileToday());
+        QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        trace.close();
+        const QString name = u"missing"_qs;
+        {
+            QSqlDatabase db = Sentinela::Test::openSqlite(m_dir.filePath(u"missing.db"_qs), name, false);
+            int32_t sequencia = 1;
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), nullptr, nullptr), -1);
+            QCOMPARE(lib.lastError(), QString());
+            lib.GravaOcorrenciaLog(handleOf(db), 1, &sequencia, Text(u"sem tabela"_qs), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            QCOMPARE(lib.lastError(), QString());
+            lib.EncerraProcesso(handleOf(db), 1, Text(u"C"_qs));
+            QVERIFY(lib.lastError().contains(u"ITC_LOG_OCORRENCIA"_qs));
+        }
+        Sentinela::Test::dropConnection(name);
+        const QStringList lines = traceLines();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].contains(u"no such table"_qs));
+        QFile::remove(traceFileToday());
+    }
+
+    // The database goes away in the middle of a run: a private Firebird server is stopped.
+    void databaseGoesAwayMidRun()
+    {
+        SENTINELA_REQUIRE_FIREBIRD();
+        if (geteuid() != 0)
+            QSKIP("starting a private Firebird server needs root");
+        QTemporaryDir serverRoot(u"/tmp/sentinela-fb-XXXXXX"_qs);
+        const QString script = QStringLiteral(SENTINELA_SOURCE_DIR "/scripts/firebird-test-server.sh");
+        QProcess start;
+        start.start(u"bash"_qs, {script, u"start"_qs, serverRoot.path()});
+        QVERIFY(start.waitForFinished(60000));
+        if (start.exitCode() != 0)
+            QSKIP(qPrintable(u"cannot start a private Firebird server: "_qs + QString::fromUtf8(start.readAllStandardError())));
+        QMap<QString, QString> env;
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString assignment = line.startsWith(u"export "_qs) ? line.mid(7) : line;
+            env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
+        }
+        const QString dbPath = env.value(u"SENTINELA_FB_DATA"_qs) + u"/gone.fdb"_qs;
+        QProcess isql;
+        isql.start(u"isql-fb"_qs, {u"-q"_qs});
+        isql.waitForStarted();
+        isql.write(u"create database '127.0.0.1/%1:%2' user 'SYSDBA' password '%3' default character set UTF8;\ncommit;\n"_qs
+                       .arg(env.value(u"SENTINELA_FB_PORT"_qs), dbPath, env.value(u"SENTINELA_FB_PASSWORD"_qs))
+                       .toUtf8());
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(30000));
+
+        QFile trace(traceFileToday());
+        QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        trace.close();
+        const QString name = u"gone"_qs;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_qs, name);
+            db.setHostName(u"127.0.0.1"_qs);
+            db.setPort(env.value(u"SENTINELA_FB_PORT"_qs).toInt());
+            db.setDatabaseName(dbPath);
+            db.setUserName(u"SYSDBA"_qs);
+            db.setPassword(env.value(u"SENTINELA_FB_PASSWORD"_qs));
+            db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UTF8"_qs);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QVERIFY(Sentinela::Test::createLogTables(db, Sentinela::LogDatabaseKind::Firebird));
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            QCOMPARE(run, 1);
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"antes"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(sequencia, 2);
+
+            QProcess::execute(u"bash"_qs, {script, u"stop"_qs, serverRoot.path()});
+
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"depois"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(lib.lastError(), QString());
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, nullptr, LongText(u"select 1"_qs).value, 1);
+            lib.GravaXMLLog(handleOf(db), run, sequencia, Text(u"S"_qs), nullptr, Text(u"<a/>"_qs), 1);
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            lib.EncerraProcesso(handleOf(db), run, Text(u"C"_qs));
+            QVERIFY(!lib.lastError().isEmpty());
+        }
+        Sentinela::Test::dropConnection(name);
+        const QStringList lines = traceLines();
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'\n')));
+        QVERIFY(lines[0].contains(u"Comando: "_qs));
+        QVERIFY(lines[1].contains(u"Exceção: "_qs));
+        QFile::remove(traceFileToday());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostAbi)
+#include "test_host_abi.moc"
