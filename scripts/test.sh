@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs every test: a release build against SQLite and a
+# private Firebird 3 server on loopback, then the same tests under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+./scripts/install-deps.sh
+
+FB_ROOT=$(mktemp -d /tmp/sentinela-fb.XXXXXX)
+trap '$SUDO ./scripts/firebird-test-server.sh stop "$FB_ROOT" || true' EXIT
+eval "$($SUDO ./scripts/firebird-test-server.sh start "$FB_ROOT")"
+
+JOBS=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== Release build and tests"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j"$JOBS"
+ctest --test-dir build/release --output-on-failure -j"$JOBS"
+
+echo "== AddressSanitizer + UBSan build and tests"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSENTINELA_SANITIZE=ON -DSENTINELA_BENCHMARKS=OFF
+cmake --build build/asan -j"$JOBS"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp
+ctest --test-dir build/asan --output-on-failure -j"$JOBS"
+echo "== All tests passed"
