@@ -1,0 +1,993 @@
+#include "ClientDataSet.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <numeric>
+
+namespace Sentinela::Db {
+
+namespace {
+
+// Turns only the letters a to z into capitals, as every name comparison of the library does.
+QString asciiUpper(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return result;
+}
+
+bool isIntegral(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumeric(int typeId)
+{
+    return isIntegral(typeId) || typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+QString textOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Orders two cell values: null first, numbers by value, date-times by time, texts by their
+// characters; values of different kinds by their text form.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = a.isNull();
+    const bool bNull = b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    const int ta = a.typeId();
+    const int tb = b.typeId();
+    if (isNumeric(ta) && isNumeric(tb)) {
+        if (isIntegral(ta) && isIntegral(tb))
+            return threeWay(a.toLongLong(), b.toLongLong());
+        return threeWay(a.toDouble(), b.toDouble());
+    }
+    if (ta == QMetaType::QString && tb == QMetaType::QString)
+        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime)
+        return threeWay(a.toDateTime(), b.toDateTime());
+    if (ta == QMetaType::QDate && tb == QMetaType::QDate)
+        return threeWay(a.toDate(), b.toDate());
+    if (isNumeric(ta) != isNumeric(tb)) {
+        bool okA = false, okB = false;
+        const double da = a.toDouble(&okA);
+        const double db = b.toDouble(&okB);
+        if (okA && okB)
+            return threeWay(da, db);
+    }
+    return QString::compare(textOf(a), textOf(b), Qt::CaseSensitive);
+}
+
+}  // namespace
+
+QString displayText(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("");
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+// --- Filter ----------------------------------------------------------------------------------
+
+struct ClientDataSet::Condition {
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+    QString fieldName;
+    int field = -1;
+    Op op = Op::Equal;
+    bool isText = false;
+    QString text;
+    bool isInteger = false;
+    qlonglong integer = 0;
+    double number = 0;
+
+    bool matches(const QVariant& value) const
+    {
+        if (value.isNull())
+            return false;
+        int order = 0;
+        if (isText) {
+            order = QString::compare(textOf(value), text, Qt::CaseSensitive);
+        } else if (isInteger && isIntegral(value.typeId())) {
+            order = threeWay(value.toLongLong(), integer);
+        } else {
+            bool ok = false;
+            const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                                   : value.toDouble(&ok);
+            if (!ok)
+                return false;
+            order = threeWay(d, number);
+        }
+        switch (op) {
+        case Op::Equal: return order == 0;
+        case Op::NotEqual: return order != 0;
+        case Op::Less: return order < 0;
+        case Op::LessOrEqual: return order <= 0;
+        case Op::Greater: return order > 0;
+        case Op::GreaterOrEqual: return order >= 0;
+        }
+        return false;
+    }
+};
+
+struct ClientDataSet::ParsedFilter {
+    std::vector<Condition> conditions;
+};
+
+namespace {
+
+class FilterParser {
+public:
+    explicit FilterParser(const QString& text) : m_text(text) {}
+
+    template <typename Condition>
+    std::vector<Condition> parse()
+    {
+        std::vector<Condition> conditions;
+        skipBlanks();
+        if (atEnd())
+            return conditions;
+        for (;;) {
+            conditions.push_back(condition<Condition>());
+            skipBlanks();
+            if (atEnd())
+                break;
+            const QString word = identifier();
+            if (asciiUpper(word) != QLatin1String("AND"))
+                fail(QStringLiteral("esperado 'and'"));
+        }
+        return conditions;
+    }
+
+private:
+    template <typename Condition>
+    Condition condition()
+    {
+        Condition c;
+        skipBlanks();
+        c.fieldName = identifier();
+        if (c.fieldName.isEmpty())
+            fail(QStringLiteral("esperado um campo"));
+        skipBlanks();
+        c.op = op<typename Condition::Op>();
+        skipBlanks();
+        if (atEnd())
+            fail(QStringLiteral("esperado um valor"));
+        if (peek() == QLatin1Char('\'')) {
+            c.isText = true;
+            c.text = textLiteral();
+        } else {
+            numberLiteral(c);
+        }
+        return c;
+    }
+
+    template <typename Op>
+    Op op()
+    {
+        const auto take = [this](const char* token) {
+            const QLatin1String t(token);
+            if (QStringView(m_text).mid(m_pos).startsWith(t)) {
+                m_pos += t.size();
+                return true;
+            }
+            return false;
+        };
+        if (take("<>")) return Op::NotEqual;
+        if (take("<=")) return Op::LessOrEqual;
+        if (take(">=")) return Op::GreaterOrEqual;
+        if (take("=")) return Op::Equal;
+        if (take("<")) return Op::Less;
+        if (take(">")) return Op::Greater;
+        fail(QStringLiteral("esperado um operador de comparação"));
+        return Op::Equal;
+    }
+
+    QString identifier()
+    {
+        const qsizetype start = m_pos;
+        while (!atEnd()) {
+            const QChar c = peek();
+            const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                                (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (!(letter || (digit && m_pos > start)))
+                break;
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    QString textLiteral()
+    {
+        ++m_pos;  // opening quote
+        QString value;
+        while (!atEnd()) {
+            const QChar c = peek();
+            ++m_pos;
+            if (c == QLatin1Char('\'')) {
+                if (!atEnd() && peek() == QLatin1Char('\'')) {
+                    value += c;
+                    ++m_pos;
+                    continue;
+                }
+                return value;
+            }
+            value += c;
+        }
+        fail(QStringLiteral("texto sem aspas de fechamento"));
+        return value;
+    }
+
+    template <typename Condition>
+    void numberLiteral(Condition& c)
+    {
+        const qsizetype start = m_pos;
+        if (!atEnd() && (peek() == QLatin1Char('-') || peek() == QLatin1Char('+')))
+            ++m_pos;
+        while (!atEnd() && (peek().isDigit() || peek() == QLatin1Char('.')))
+            ++m_pos;
+        const QString literal = m_text.mid(start, m_pos - start);
+        bool ok = false;
+        c.integer = literal.toLongLong(&ok);
+        c.isInteger = ok;
+        c.number = literal.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("valor inválido"));
+    }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && peek().isSpace())
+            ++m_pos;
+    }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return m_text.at(m_pos); }
+
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw DbError(QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(m_pos + 1).arg(m_text));
+    }
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace
+
+// --- ClientDataSet ---------------------------------------------------------------------------
+
+ClientDataSet::ClientDataSet(QObject* parent) : QAbstractTableModel(parent) {}
+
+ClientDataSet::~ClientDataSet() = default;
+
+ClientDataSet::UpdateGuard::UpdateGuard(ClientDataSet& dataSet) : m_dataSet(dataSet)
+{
+    m_dataSet.beginBulk();
+}
+
+ClientDataSet::UpdateGuard::~UpdateGuard()
+{
+    m_dataSet.endBulk();
+}
+
+void ClientDataSet::beginBulk()
+{
+    if (m_bulkDepth++ == 0)
+        beginResetModel();
+}
+
+void ClientDataSet::endBulk()
+{
+    if (--m_bulkDepth == 0) {
+        endResetModel();
+        emit currentRecordChanged();
+    }
+}
+
+void ClientDataSet::clearFieldDefs()
+{
+    if (active())
+        throw DbError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+    m_fields.clear();
+    m_fieldByName.clear();
+}
+
+void ClientDataSet::addFieldDef(const QString& name, QMetaType::Type type, int size)
+{
+    if (active())
+        throw DbError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+    const QString key = asciiUpper(name);
+    if (m_fieldByName.contains(key))
+        throw DbError(QStringLiteral("Campo '%1' duplicado").arg(name));
+    m_fieldByName.insert(key, int(m_fields.size()));
+    m_fields.append(FieldDef{name, type, size});
+}
+
+void ClientDataSet::addFieldDefs(const QList<FieldDef>& fields)
+{
+    for (const FieldDef& f : fields)
+        addFieldDef(f.name, f.type, f.size);
+}
+
+int ClientDataSet::fieldIndex(const QString& name) const
+{
+    return m_fieldByName.value(asciiUpper(name), -1);
+}
+
+int ClientDataSet::requireField(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return index;
+}
+
+void ClientDataSet::requireActive() const
+{
+    if (!active())
+        throw DbError(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+}
+
+void ClientDataSet::requireBrowse() const
+{
+    requireActive();
+    if (m_state != State::Browse)
+        throw DbError(QStringLiteral("O conjunto de dados está em edição"));
+}
+
+// --- Life cycle ------------------------------------------------------------------------------
+
+void ClientDataSet::createDataSet()
+{
+    if (m_fields.isEmpty())
+        throw DbError(QStringLiteral("Nenhum campo definido para o conjunto de dados"));
+    UpdateGuard guard(*this);
+    m_cells.clear();
+    m_physical.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_stride = m_fields.size();
+    m_state = State::Browse;
+    resetRows();
+}
+
+void ClientDataSet::open()
+{
+    if (active())
+        return;
+    DataPacket packet;
+    if (m_remoteServer) {
+        if (m_providerName.isEmpty())
+            throw DbError(QStringLiteral("Nome do provedor não informado"));
+        packet = m_remoteServer->runProviderCommand(m_providerName, m_commandText, m_params);
+    } else {
+        DataSetProvider* provider = m_provider;
+        if (!provider && !m_providerName.isEmpty() && parent())
+            provider = parent()->findChild<DataSetProvider*>(m_providerName, Qt::FindDirectChildrenOnly);
+        if (!provider) {
+            if (m_providerName.isEmpty())
+                throw DbError(QStringLiteral("O conjunto de dados não tem provedor nem dados"));
+            throw DbError(QStringLiteral("Provedor '%1' não encontrado").arg(m_providerName));
+        }
+        packet = provider->fetch(m_commandText, m_params);
+    }
+    loadPacket(std::move(packet));
+}
+
+void ClientDataSet::loadPacket(DataPacket&& packet)
+{
+    if (packet.fields.isEmpty())
+        throw DbError(QStringLiteral("O comando não devolveu campos"));
+    UpdateGuard guard(*this);
+    m_fields.clear();
+    m_fieldByName.clear();
+    for (const FieldDef& f : std::as_const(packet.fields)) {
+        const QString key = asciiUpper(f.name);
+        if (!m_fieldByName.contains(key))  // a repeated column name reads as its first column
+            m_fieldByName.insert(key, int(m_fields.size()));
+        m_fields.append(FieldDef{f.name, f.type, f.size});
+    }
+    m_stride = m_fields.size();
+    m_cells = std::move(packet.cells);
+    m_physical.resize(std::size_t(m_cells.size() / m_stride));
+    std::iota(m_physical.begin(), m_physical.end(), 0);
+    m_buffer.clear();
+    m_state = State::Browse;
+    resetRows();
+}
+
+void ClientDataSet::close()
+{
+    UpdateGuard guard(*this);
+    m_cells.clear();
+    m_cells.squeeze();
+    m_physical.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_state = State::Inactive;
+    m_cursor = -1;
+    m_eof = m_bof = true;
+}
+
+void ClientDataSet::emptyDataSet()
+{
+    requireActive();
+    UpdateGuard guard(*this);
+    m_cells.clear();
+    m_physical.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_state = State::Browse;
+    setCursor(-1);
+}
+
+void ClientDataSet::takeOverData(const ClientDataSet& source)
+{
+    if (&source == this)
+        return;
+    if (!source.active())
+        throw DbError(QStringLiteral("O conjunto de dados de origem está fechado"));
+    DataPacket packet;
+    packet.fields = source.m_fields;
+    const qsizetype stride = source.m_stride;
+    bool inOrder = true;
+    for (std::size_t i = 0; i < source.m_physical.size() && inOrder; ++i)
+        inOrder = source.m_physical[i] == int(i);
+    if (inOrder) {
+        packet.cells = source.m_cells.mid(0, qsizetype(source.m_physical.size()) * stride);
+    } else {
+        packet.cells.reserve(qsizetype(source.m_physical.size()) * stride);
+        for (const int row : source.m_physical)
+            for (qsizetype f = 0; f < stride; ++f)
+                packet.cells.append(source.cell(row, int(f)));
+    }
+    loadPacket(std::move(packet));
+}
+
+// --- Index and filter --------------------------------------------------------------------------
+
+void ClientDataSet::resolveIndex()
+{
+    m_indexKeys.clear();
+    QString fields;
+    bool descending = false;
+    if (!m_indexName.isEmpty()) {
+        const auto def = std::find_if(m_indexDefs.cbegin(), m_indexDefs.cend(), [this](const IndexDef& d) {
+            return asciiUpper(d.name) == asciiUpper(m_indexName);
+        });
+        if (def == m_indexDefs.cend())
+            throw DbError(QStringLiteral("Índice '%1' não encontrado").arg(m_indexName));
+        fields = def->fields;
+        descending = def->descending;
+    } else {
+        fields = m_indexFieldNames;
+    }
+    std::vector<IndexKey> keys;
+    for (const QString& part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            keys.push_back(IndexKey{requireField(name), descending});
+    }
+    m_indexKeys = std::move(keys);
+}
+
+void ClientDataSet::resetRows()
+{
+    // Called with the views already told (inside an UpdateGuard).
+    QString failure;
+    try {
+        resolveIndex();
+    } catch (const DbError& e) {
+        failure = e.message();
+        m_indexKeys.clear();
+    }
+    m_parsedFilter.reset();
+    if (m_filtered) {
+        try {
+            auto parsed = std::make_unique<ParsedFilter>();
+            parsed->conditions = FilterParser(m_filterText).parse<Condition>();
+            for (Condition& c : parsed->conditions)
+                c.field = requireField(c.fieldName);
+            m_parsedFilter = std::move(parsed);
+        } catch (const DbError& e) {
+            if (failure.isEmpty())
+                failure = e.message();
+            m_filtered = false;
+        }
+    }
+    rebuildView();
+    setCursor(recordCount() > 0 ? 0 : -1);
+    if (!failure.isEmpty())
+        throw DbError(failure);
+}
+
+bool ClientDataSet::lessByIndex(int a, int b) const
+{
+    for (const IndexKey& key : m_indexKeys) {
+        int order = compareValues(cell(a, key.field), cell(b, key.field));
+        if (key.descending)
+            order = -order;
+        if (order != 0)
+            return order < 0;
+    }
+    return false;
+}
+
+bool ClientDataSet::passesFilter(int storageRow) const
+{
+    if (!m_filtered || !m_parsedFilter)
+        return true;
+    for (const Condition& c : m_parsedFilter->conditions)
+        if (!c.matches(cell(storageRow, c.field)))
+            return false;
+    return true;
+}
+
+void ClientDataSet::rebuildView()
+{
+    m_view.clear();
+    if (!usesView())
+        return;
+    m_view.reserve(m_physical.size());
+    for (const int row : m_physical)
+        if (passesFilter(row))
+            m_view.push_back(row);
+    if (!m_indexKeys.empty())
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessByIndex(a, b); });
+}
+
+void ClientDataSet::addIndexDef(const QString& name, const QString& fields, bool descending)
+{
+    m_indexDefs.append(IndexDef{name, fields, descending});
+}
+
+void ClientDataSet::clearIndexDefs()
+{
+    m_indexDefs.clear();
+}
+
+void ClientDataSet::setIndexName(const QString& name)
+{
+    useIndex(name, QString());
+}
+
+void ClientDataSet::setIndexFieldNames(const QString& fields)
+{
+    useIndex(QString(), fields);
+}
+
+void ClientDataSet::useIndex(const QString& name, const QString& fields)
+{
+    m_indexName = name;
+    m_indexFieldNames = fields;
+    if (!active())
+        return;
+    if (m_state != State::Browse)
+        post();
+    const int current = m_cursor >= 0 ? storageRowAt(m_cursor) : -1;
+    UpdateGuard guard(*this);
+    resetRows();
+    // The current record stays current in the new order.
+    for (int p = 0; current >= 0 && p < recordCount(); ++p)
+        if (storageRowAt(p) == current) {
+            setCursor(p);
+            break;
+        }
+}
+
+void ClientDataSet::setFilter(const QString& text)
+{
+    const QString previous = m_filterText;
+    m_filterText = text;
+    if (!active() || !m_filtered)
+        return;
+    if (m_state != State::Browse)
+        post();
+    UpdateGuard guard(*this);
+    try {
+        resetRows();
+    } catch (const DbError&) {
+        // Keep the previous filter in use.
+        m_filterText = previous;
+        m_filtered = true;
+        resetRows();
+        throw;
+    }
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (!active()) {
+        m_filtered = on;
+        return;
+    }
+    if (m_state != State::Browse)
+        post();
+    UpdateGuard guard(*this);
+    m_filtered = on;
+    resetRows();
+}
+
+// --- Navigation ------------------------------------------------------------------------------
+
+int ClientDataSet::recordCount() const noexcept
+{
+    if (!active())
+        return 0;
+    return int(usesView() ? m_view.size() : m_physical.size());
+}
+
+int ClientDataSet::storageRowAt(int visiblePosition) const
+{
+    return usesView() ? m_view[std::size_t(visiblePosition)] : m_physical[std::size_t(visiblePosition)];
+}
+
+void ClientDataSet::setCursor(int position)
+{
+    const int count = recordCount();
+    m_cursor = count == 0 ? -1 : std::clamp(position, 0, count - 1);
+    m_eof = m_bof = count == 0;
+    if (m_bulkDepth == 0)
+        emit currentRecordChanged();
+}
+
+void ClientDataSet::first()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    setCursor(0);
+    m_bof = true;
+}
+
+void ClientDataSet::last()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    setCursor(recordCount() - 1);
+    m_eof = true;
+}
+
+void ClientDataSet::next()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    if (m_cursor >= 0 && m_cursor + 1 < recordCount()) {
+        setCursor(m_cursor + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void ClientDataSet::prior()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    if (m_cursor > 0) {
+        setCursor(m_cursor - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void ClientDataSet::setRecNo(int position)
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    setCursor(position);
+}
+
+// --- Editing ---------------------------------------------------------------------------------
+
+void ClientDataSet::insert()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    m_buffer = QList<QVariant>(m_stride);
+    m_appending = false;
+    m_state = State::Insert;
+}
+
+void ClientDataSet::append()
+{
+    insert();
+    m_appending = true;
+}
+
+void ClientDataSet::edit()
+{
+    requireActive();
+    if (m_state != State::Browse)
+        post();
+    if (m_cursor < 0) {
+        insert();
+        return;
+    }
+    const int row = storageRowAt(m_cursor);
+    m_buffer = m_cells.mid(qsizetype(row) * m_stride, m_stride);
+    m_state = State::Edit;
+}
+
+void ClientDataSet::setFieldValue(const QString& name, const QVariant& value)
+{
+    setFieldValue(requireField(name), value);
+}
+
+void ClientDataSet::setFieldValue(int field, const QVariant& value)
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw DbError(QStringLiteral("O conjunto de dados não está em modo de inclusão ou edição"));
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+    m_buffer[field] = value;
+}
+
+void ClientDataSet::post()
+{
+    if (m_state == State::Insert)
+        postNew();
+    else if (m_state == State::Edit)
+        postEdit();
+}
+
+void ClientDataSet::cancel()
+{
+    if (m_state == State::Insert || m_state == State::Edit) {
+        m_buffer.clear();
+        m_state = State::Browse;
+    }
+}
+
+void ClientDataSet::postNew()
+{
+    const int row = int(m_cells.size() / m_stride);
+    m_cells.append(m_buffer);
+    m_buffer.clear();
+    m_state = State::Browse;
+
+    // Where the record goes in the physical order: after the last one, or in front of the
+    // current one.
+    std::size_t physicalPosition = m_physical.size();
+    if (!m_appending && m_cursor >= 0) {
+        if (!usesView()) {
+            physicalPosition = std::size_t(m_cursor);
+        } else {
+            const int current = m_view[std::size_t(m_cursor)];
+            physicalPosition = std::size_t(std::find(m_physical.begin(), m_physical.end(), current) - m_physical.begin());
+        }
+    } else if (!m_appending) {
+        physicalPosition = 0;
+    }
+
+    const bool notify = m_bulkDepth == 0;
+    if (!usesView()) {
+        const int position = int(physicalPosition);
+        if (notify)
+            beginInsertRows({}, position, position);
+        m_physical.insert(m_physical.begin() + std::ptrdiff_t(physicalPosition), row);
+        if (notify)
+            endInsertRows();
+        setCursor(position);
+        return;
+    }
+
+    m_physical.insert(m_physical.begin() + std::ptrdiff_t(physicalPosition), row);
+    if (!passesFilter(row)) {
+        setCursor(m_cursor);
+        return;
+    }
+    std::size_t viewPosition;
+    if (!m_indexKeys.empty()) {
+        const auto less = [this](int a, int b) { return lessByIndex(a, b); };
+        viewPosition = std::size_t(
+            (m_appending ? std::upper_bound(m_view.begin(), m_view.end(), row, less)
+                         : std::lower_bound(m_view.begin(), m_view.end(), row, less)) -
+            m_view.begin());
+    } else {
+        viewPosition = m_appending || m_cursor < 0 ? m_view.size() : std::size_t(m_cursor);
+        if (!m_appending && m_cursor < 0)
+            viewPosition = 0;
+    }
+    const int position = int(viewPosition);
+    if (notify)
+        beginInsertRows({}, position, position);
+    m_view.insert(m_view.begin() + std::ptrdiff_t(viewPosition), row);
+    if (notify)
+        endInsertRows();
+    setCursor(position);
+}
+
+void ClientDataSet::postEdit()
+{
+    const int row = storageRowAt(m_cursor);
+    std::copy(m_buffer.cbegin(), m_buffer.cend(), m_cells.begin() + qsizetype(row) * m_stride);
+    m_buffer.clear();
+    m_state = State::Browse;
+    if (!usesView()) {
+        if (m_bulkDepth == 0)
+            emit dataChanged(index(m_cursor, 0), index(m_cursor, fieldCount() - 1));
+        return;
+    }
+    // The record may move in the index or leave the filter.
+    UpdateGuard guard(*this);
+    rebuildView();
+    const auto found = std::find(m_view.begin(), m_view.end(), row);
+    setCursor(found == m_view.end() ? m_cursor : int(found - m_view.begin()));
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+QVariant ClientDataSet::fieldValue(const QString& name) const
+{
+    return fieldValue(requireField(name));
+}
+
+QVariant ClientDataSet::fieldValue(int field) const
+{
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+    if (m_state == State::Insert || m_state == State::Edit)
+        return m_buffer.at(field);
+    if (m_cursor < 0)
+        return {};
+    return cell(storageRowAt(m_cursor), field);
+}
+
+int ClientDataSet::fieldAsInteger(const QString& name) const
+{
+    const QVariant v = fieldValue(name);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong value = v.toLongLong(&ok);
+    if (ok)
+        return int(value);
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+    return int(d);
+}
+
+QString ClientDataSet::fieldAsText(const QString& name) const
+{
+    return displayText(fieldValue(name));
+}
+
+QDateTime ClientDataSet::fieldAsDateTime(const QString& name) const
+{
+    const QVariant v = fieldValue(name);
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return v.toDate().startOfDay();
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!parsed.isValid())
+            parsed = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!parsed.isValid())
+            throw DbError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
+        return parsed;
+    }
+    default:
+        if (v.canConvert<QDateTime>())
+            return v.toDateTime();
+        throw DbError(QStringLiteral("'%1' não é uma data e hora válida").arg(v.toString()));
+    }
+}
+
+QVariant ClientDataSet::value(int row, int field) const
+{
+    if (!active() || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return {};
+    return cell(storageRowAt(row), field);
+}
+
+// --- Provider --------------------------------------------------------------------------------
+
+void ClientDataSet::setCommandText(const QString& text)
+{
+    m_commandText = text;
+    m_params.clear();
+}
+
+void ClientDataSet::setParamDateTime(const QString& name, const QDateTime& value)
+{
+    m_params.append({name, QVariant(value)});
+}
+
+void ClientDataSet::setParamInteger(const QString& name, qint64 value)
+{
+    m_params.append({name, QVariant(value)});
+}
+
+void ClientDataSet::setParamText(const QString& name, const QString& value)
+{
+    m_params.append({name, QVariant(value.isNull() ? QStringLiteral("") : value)});
+}
+
+// --- Qt model --------------------------------------------------------------------------------
+
+int ClientDataSet::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : recordCount();
+}
+
+int ClientDataSet::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !active() ? 0 : fieldCount();
+}
+
+QVariant ClientDataSet::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(value(index.row(), index.column()));
+    case Qt::EditRole:
+        return value(index.row(), index.column());
+    default:
+        return {};
+    }
+}
+
+QVariant ClientDataSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < fieldCount() ? QVariant(m_fields.at(section).name) : QVariant();
+    return section + 1;
+}
+
+}  // namespace Sentinela::Db

@@ -1,0 +1,68 @@
+#include "Provider.h"
+
+#include <QSqlQuery>
+
+namespace Sentinela::Db {
+
+DataPacket readAll(SqlDataSet& dataSet)
+{
+    DataPacket packet;
+    packet.fields = dataSet.fields();
+    const int columns = int(packet.fields.size());
+    if (columns > 0 && !dataSet.eof()) {
+        QSqlQuery& query = dataSet.query();
+        for (; !dataSet.eof(); dataSet.next())
+            for (int column = 0; column < columns; ++column)
+                packet.cells.append(query.value(column));
+    }
+    dataSet.close();
+    return packet;
+}
+
+void applyParams(SqlDataSet& dataSet, const QList<CommandParam>& params)
+{
+    for (const CommandParam& param : params) {
+        switch (param.value.typeId()) {
+        case QMetaType::QDateTime:
+            dataSet.setParamDateTime(param.name, param.value.toDateTime());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            dataSet.setParamInteger(param.name, param.value.toLongLong());
+            break;
+        case QMetaType::QByteArray:
+            dataSet.setParamBlob(param.name, param.value.toByteArray());
+            break;
+        default:
+            dataSet.setParamText(param.name, param.value.toString());
+            break;
+        }
+    }
+}
+
+DataSetProvider::DataSetProvider(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+DataPacket DataSetProvider::fetch(const QString& commandText, const QList<CommandParam>& params)
+{
+    if (!m_dataSet)
+        throw DbError(QStringLiteral("O provedor '%1' não tem um conjunto de dados").arg(objectName()));
+    if (!commandText.isEmpty()) {
+        if (!m_allowCommandText)
+            throw DbError(QStringLiteral("O provedor '%1' não aceita comandos do cliente").arg(objectName()));
+        m_dataSet->setCommandText(commandText);
+    } else {
+        m_dataSet->setCommandText(m_dataSet->commandText());
+    }
+    applyParams(*m_dataSet, params);
+    m_dataSet->open();
+    return readAll(*m_dataSet);
+}
+
+}  // namespace Sentinela::Db
