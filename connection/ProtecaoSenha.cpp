@@ -1,0 +1,203 @@
+#include "ProtecaoSenha.h"
+
+#include "ONDSchema.h"  // ConfiguracaoError
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <wincrypt.h>
+#else
+#include "Platform.h"
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#endif
+
+namespace Sentinela::ProtecaoSenha {
+
+namespace {
+
+QMutex keyPathMutex;
+QString& overriddenKeyPath()
+{
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+QString caminhoChave()
+{
+    QMutexLocker lock(&keyPathMutex);
+    if (!overriddenKeyPath().isEmpty())
+        return overriddenKeyPath();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Sentinela/senha.key"));
+}
+
+void defineCaminhoChave(const QString& path)
+{
+    QMutexLocker lock(&keyPathMutex);
+    overriddenKeyPath() = path;
+}
+
+#ifdef _WIN32
+
+// The password's UTF-16 text, protected by the data-protection interface of the current user.
+QString protege(const QString& password)
+{
+    const QByteArray plain(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+    DATA_BLOB in{DWORD(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+    DATA_BLOB out{};
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        throw ConfiguracaoError(QStringLiteral("Não foi possível proteger a senha (erro %1 do sistema)").arg(GetLastError()));
+    const QByteArray sealed(reinterpret_cast<const char*>(out.pbData), int(out.cbData));
+    LocalFree(out.pbData);
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+QString desprotege(const QString& stored)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (stored.isEmpty() || !decoded || decoded.decoded.isEmpty())
+        return stored;
+    DATA_BLOB in{DWORD(decoded.decoded.size()), reinterpret_cast<BYTE*>(const_cast<char*>(decoded.decoded.data()))};
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        return stored;
+    QString password;
+    if (out.cbData % 2 == 0)
+        password = QString::fromUtf16(reinterpret_cast<const char16_t*>(out.pbData), qsizetype(out.cbData / 2));
+    SecureZeroMemory(out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return out.cbData % 2 == 0 ? password : stored;
+}
+
+#else
+
+namespace {
+
+struct Key {
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> bytes{};
+    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+void ensureSodium()
+{
+    if (sodium_init() < 0)
+        throw ConfiguracaoError(QStringLiteral("Não foi possível iniciar a biblioteca de criptografia"));
+}
+
+// Reads the key; nullopt when there is no usable key file.
+std::optional<Key> readKey(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.read(crypto_secretbox_KEYBYTES + 1);
+    std::optional<Key> key;
+    if (content.size() == qsizetype(crypto_secretbox_KEYBYTES)) {
+        key.emplace();
+        std::copy(content.cbegin(), content.cend(), key->bytes.begin());
+    }
+    sodium_memzero(content.data(), size_t(content.size()));
+    return key;
+}
+
+// The key, created on first use. A second process creating it at the same moment cannot
+// replace the first one's key: the new file is linked into place only where none exists.
+Key loadOrCreateKey(const QString& path)
+{
+    if (auto key = readKey(path))
+        return std::move(*key);
+    if (QFileInfo::exists(path))
+        throw ConfiguracaoError(QStringLiteral("A chave de proteção de senhas %1 está danificada; "
+                                               "remova o arquivo para que uma nova seja criada")
+                                    .arg(path));
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a pasta %1 da chave de proteção de senhas").arg(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    Key fresh;
+    randombytes_buf(fresh.bytes.data(), fresh.bytes.size());
+    const QString temporary = QStringLiteral("%1.%2.tmp").arg(path).arg(::getpid());
+    QByteArray content(reinterpret_cast<const char*>(fresh.bytes.data()), qsizetype(fresh.bytes.size()));
+    const bool written = Platform::writePrivateFile(temporary, content);
+    sodium_memzero(content.data(), size_t(content.size()));
+    if (!written) {
+        QFile::remove(temporary);
+        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1").arg(path));
+    }
+    const int linked = ::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    const int linkError = errno;
+    QFile::remove(temporary);
+    if (linked != 0 && linkError != EEXIST)
+        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1: %2")
+                                    .arg(path, QString::fromLocal8Bit(strerror(linkError))));
+    if (linked == 0)
+        return fresh;
+    if (auto key = readKey(path))  // another process was first
+        return std::move(*key);
+    throw ConfiguracaoError(QStringLiteral("Não foi possível ler a chave de proteção de senhas %1").arg(path));
+}
+
+}  // namespace
+
+QString protege(const QString& password)
+{
+    ensureSodium();
+    const Key key = loadOrCreateKey(caminhoChave());
+    QByteArray plain = password.toUtf8();
+    QByteArray sealed(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          size_t(plain.size()), out, key.bytes.data());
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+QString desprotege(const QString& stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    for (const QChar c : stored) {
+        if (c.unicode() > 0x7F)
+            return stored;  // Base64 is plain ASCII
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const qsizetype overhead = qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (!decoded || decoded.decoded.size() < overhead)
+        return stored;
+    ensureSodium();
+    const std::optional<Key> key = readKey(caminhoChave());
+    if (!key)
+        return stored;
+    const auto* in = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
+    QByteArray plain(decoded.decoded.size() - overhead, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+                                   size_t(decoded.decoded.size()) - crypto_secretbox_NONCEBYTES, in,
+                                   key->bytes.data())
+        != 0)
+        return stored;
+    QString password = QString::fromUtf8(plain);
+    const bool validText = password.toUtf8() == plain;
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return validText ? password : stored;
+}
+
+#endif
+
+}  // namespace Sentinela::ProtecaoSenha
