@@ -36,6 +36,16 @@ Handle handleOf(const QVariant& v, const char* typeName)
     return *static_cast<const Handle*>(v.constData());
 }
 
+// Qt's ODBC driver hands out its connection handle as a QVariant of SQLHANDLE, which the
+// meta-type system knows as "void*".
+SQLHANDLE odbcHandle(const QSqlDriver* driver)
+{
+    const QVariant v = driver->handle();
+    if (SQLHANDLE h = handleOf<SQLHANDLE>(v, "SQLHANDLE"))
+        return h;
+    return handleOf<SQLHANDLE>(v, "void*");
+}
+
 sqlite3* sqliteHandle(const QSqlDriver* driver)
 {
     return driver ? handleOf<sqlite3*>(driver->handle(), "sqlite3*") : nullptr;
@@ -52,69 +62,72 @@ class StatementCache {
 public:
     static constexpr std::size_t kEntriesPerConnection = 32;
 
-    static bool cacheable(const QSqlDatabase& db) { return sqliteHandle(db.driver()) != nullptr; }
+    // The cache of the connection, when its driver is one whose statements are cached.
+    struct Connection;
+    Connection* connectionOf(const QSqlDatabase& db)
+    {
+        QSqlDriver* driver = db.driver();
+        if (m_last && m_last->driverAddress == driver && !m_last->driver.isNull()) {
+            // Same connection as the previous statement: only check it was not reopened.
+            if (sqliteHandle(driver) == m_last->handle)
+                return m_last;
+        }
+        return find(driver);
+    }
 
     // A prepared query for the text, or null when none is cached (or it is busy, as in the
     // nested call of a failure path).
-    QSqlQuery* take(const QSqlDatabase& db, const QString& text)
+    QSqlQuery* take(Connection& connection, const QString& text)
     {
-        purgeDeadDrivers();
-        Connection* connection = find(db, false);
-        if (!connection)
-            return nullptr;
-        for (auto it = connection->entries.begin(); it != connection->entries.end(); ++it) {
+        for (auto it = connection.entries.begin(); it != connection.entries.end(); ++it) {
             if (it->text != text)
                 continue;
             if (it->busy)
                 return nullptr;
-            if (!statementAlive(*it->query, connection->handle)) {
-                connection->entries.erase(it);
+            if (!statementAlive(*it->query, connection.handle)) {
+                connection.entries.erase(it);
                 return nullptr;
             }
-            connection->entries.splice(connection->entries.begin(), connection->entries, it);
+            if (it != connection.entries.begin())
+                connection.entries.splice(connection.entries.begin(), connection.entries, it);
             it->busy = true;
             return it->query.get();
         }
         return nullptr;
     }
 
-    // Hands a freshly prepared query to the cache; the caller keeps using it until give back.
-    QSqlQuery* adopt(const QSqlDatabase& db, const QString& text, std::unique_ptr<QSqlQuery> query)
+    // Hands a freshly prepared query to the cache; the caller uses it until giveBack.
+    QSqlQuery* adopt(Connection& connection, const QString& text, std::unique_ptr<QSqlQuery> query)
     {
-        Connection* connection = find(db, true);
-        if (!connection)
-            return nullptr;
-        connection->entries.push_front(Entry{text, std::move(query), true});
-        while (connection->entries.size() > kEntriesPerConnection) {
-            if (connection->entries.back().busy)
-                break;
-            connection->entries.pop_back();
-        }
-        return connection->entries.front().query.get();
+        connection.entries.push_front(Entry{text, std::move(query), true});
+        QSqlQuery* adopted = connection.entries.front().query.get();
+        while (connection.entries.size() > kEntriesPerConnection && !connection.entries.back().busy)
+            connection.entries.pop_back();
+        return adopted;
     }
 
-    void giveBack(const QSqlQuery* query)
+    static void giveBack(Connection& connection, const QSqlQuery* query)
     {
-        for (auto& [driver, connection] : m_connections)
-            for (auto& entry : connection.entries)
-                if (entry.query.get() == query) {
-                    entry.busy = false;
-                    return;
-                }
+        for (auto& entry : connection.entries)
+            if (entry.query.get() == query) {
+                entry.busy = false;
+                return;
+            }
     }
 
-private:
     struct Entry {
         QString text;
         std::unique_ptr<QSqlQuery> query;
         bool busy = false;
     };
     struct Connection {
+        const QSqlDriver* driverAddress = nullptr;
         QPointer<QSqlDriver> driver;
         sqlite3* handle = nullptr;
         std::list<Entry> entries;
     };
 
+private:
     static bool statementAlive(const QSqlQuery& query, sqlite3* handle)
     {
         const QSqlResult* result = query.result();
@@ -124,26 +137,23 @@ private:
         return stmt && sqlite3_db_handle(stmt) == handle;
     }
 
-    Connection* find(const QSqlDatabase& db, bool create)
+    Connection* find(QSqlDriver* driver)
     {
-        QSqlDriver* driver = db.driver();
+        m_last = nullptr;
         sqlite3* handle = sqliteHandle(driver);
         if (!handle)
             return nullptr;
+        purgeDeadDrivers();
         auto it = m_connections.find(driver);
-        if (it != m_connections.end() && (it->second.driver.isNull() || it->second.handle != handle)) {
+        if (it != m_connections.end() && it->second.handle != handle) {
+            // Closed and opened again: the old statements are finalised.
             dropUnbusy(it->second);
-            if (it->second.entries.empty())
-                it = m_connections.erase(it), it = m_connections.end();
-            else
-                it->second.handle = handle;
+            it->second.handle = handle;
         }
-        if (it == m_connections.end()) {
-            if (!create)
-                return nullptr;
-            it = m_connections.emplace(driver, Connection{QPointer<QSqlDriver>(driver), handle, {}}).first;
-        }
-        return &it->second;
+        if (it == m_connections.end())
+            it = m_connections.emplace(driver, Connection{driver, QPointer<QSqlDriver>(driver), handle, {}}).first;
+        m_last = &it->second;
+        return m_last;
     }
 
     static void dropUnbusy(Connection& connection)
@@ -165,7 +175,10 @@ private:
         }
     }
 
+    // Connection records stay where they are in an unordered_map, so m_last stays valid
+    // until the map erases it (only in purgeDeadDrivers, which resets m_last first).
     std::unordered_map<const QSqlDriver*, Connection> m_connections;
+    Connection* m_last = nullptr;
 };
 
 StatementCache& statementCache()
@@ -187,7 +200,7 @@ TransactionState transactionState(const QSqlDatabase& db)
         return TransactionState::Unknown;
     }
     if (qtDriver == QLatin1String("QODBC")) {
-        SQLHANDLE hdbc = handleOf<SQLHANDLE>(driver->handle(), "SQLHANDLE");
+        SQLHANDLE hdbc = odbcHandle(driver);
         SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
         if (hdbc && SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr)))
             return autocommit == SQL_AUTOCOMMIT_OFF ? TransactionState::Active : TransactionState::None;
@@ -204,7 +217,7 @@ TransactionState transactionState(const QSqlDatabase& db)
 
 QString odbcDbmsName(const QSqlDriver* driver)
 {
-    SQLHANDLE hdbc = handleOf<SQLHANDLE>(driver->handle(), "SQLHANDLE");
+    SQLHANDLE hdbc = odbcHandle(driver);
     if (!hdbc)
         return {};
     SQLCHAR name[256] = {};
@@ -281,7 +294,7 @@ bool beginTransactionUnlessActive(QSqlDatabase& db)
     case TransactionState::None:
         if (db.driverName() == QLatin1String("QODBC")) {
             // Read committed where the ODBC driver offers it; other drivers keep their default.
-            if (SQLHANDLE hdbc = handleOf<SQLHANDLE>(db.driver()->handle(), "SQLHANDLE"))
+            if (SQLHANDLE hdbc = odbcHandle(db.driver()))
                 SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION,
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED)), 0);
         }
@@ -321,13 +334,12 @@ public:
     Lease(QSqlDatabase& db, const QString& text)
     {
         StatementCache& cache = statementCache();
-        if (StatementCache::cacheable(db)) {
-            m_query = cache.take(db, text);
+        m_connection = cache.connectionOf(db);
+        if (m_connection) {
+            m_query = cache.take(*m_connection, text);
             if (!m_query)
-                m_query = cache.adopt(db, text, prepared(db, text));
-            m_cached = m_query != nullptr;
-        }
-        if (!m_query) {
+                m_query = cache.adopt(*m_connection, text, prepared(db, text));
+        } else {
             m_own = prepared(db, text);
             m_query = m_own.get();
         }
@@ -335,8 +347,8 @@ public:
     ~Lease()
     {
         m_query->finish();
-        if (m_cached)
-            statementCache().giveBack(m_query);
+        if (m_connection)
+            StatementCache::giveBack(*m_connection, m_query);
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
@@ -354,7 +366,7 @@ private:
 
     std::unique_ptr<QSqlQuery> m_own;
     QSqlQuery* m_query = nullptr;
-    bool m_cached = false;
+    StatementCache::Connection* m_connection = nullptr;
 };
 
 SqlDataSet::SqlDataSet(const QSqlDatabase& db) : m_db(db) {}
@@ -366,40 +378,53 @@ void SqlDataSet::setCommandText(const QString& sql)
     close();
     m_lease.reset();
     m_commandText = sql;
-    m_parameters.clear();
+}
+
+// The statement is prepared when it is first needed: on the first parameter or when it runs.
+QSqlQuery& SqlDataSet::prepared()
+{
+    if (!m_lease) {
+        ensureOpen(m_db);
+        m_lease = std::make_unique<Lease>(m_db, m_commandText);
+    }
+    return m_lease->query();
+}
+
+void SqlDataSet::bind(const QString& name, const QVariant& value, QSql::ParamType type)
+{
+    QString placeholder;
+    placeholder.reserve(name.size() + 1);
+    placeholder += QLatin1Char(':');
+    placeholder += name;
+    prepared().bindValue(placeholder, value, type);
 }
 
 void SqlDataSet::setParamDateTime(const QString& name, const QDateTime& value)
 {
-    m_parameters.append({name, QVariant(value)});
+    bind(name, QVariant(value), QSql::In);
 }
 
 void SqlDataSet::setParamInteger(const QString& name, qint64 value)
 {
-    m_parameters.append({name, QVariant(value)});
+    bind(name, QVariant(value), QSql::In);
 }
 
 void SqlDataSet::setParamText(const QString& name, const QString& value)
 {
     // A null QString would be bound as NULL; the text parameter of an empty text is ''.
-    m_parameters.append({name, QVariant(value.isNull() ? QStringLiteral("") : value)});
+    bind(name, QVariant(value.isNull() ? QStringLiteral("") : value), QSql::In);
 }
 
 void SqlDataSet::setParamBlob(const QString& name, const QByteArray& value)
 {
-    m_parameters.append({name, QVariant(value.isNull() ? QByteArray("") : value)});
+    bind(name, QVariant(value.isNull() ? QByteArray("") : value), QSql::In | QSql::Binary);
 }
 
 void SqlDataSet::run(bool returnsRows)
 {
     close();
     ensureOpen(m_db);
-    if (!m_lease)
-        m_lease = std::make_unique<Lease>(m_db, m_commandText);
-    QSqlQuery& q = m_lease->query();
-    for (const Parameter& p : std::as_const(m_parameters))
-        q.bindValue(QLatin1Char(':') + p.name, p.value,
-                    p.value.typeId() == QMetaType::QByteArray ? QSql::In | QSql::Binary : QSql::In);
+    QSqlQuery& q = prepared();
     if (!q.exec()) {
         const QString message = errorText(q.lastError(), "Falha ao executar o comando");
         q.finish();
@@ -407,6 +432,7 @@ void SqlDataSet::run(bool returnsRows)
     }
     if (returnsRows) {
         m_active = true;
+        m_record = q.record();
         m_eof = !q.next();
         m_empty = m_eof;
     } else {
@@ -451,7 +477,7 @@ int SqlDataSet::fieldIndex(const QString& name) const
 {
     if (!m_active)
         return -1;
-    return m_lease->query().record().indexOf(name);
+    return m_record.indexOf(name);
 }
 
 bool SqlDataSet::hasField(const QString& name) const
@@ -515,9 +541,8 @@ QList<FieldDef> SqlDataSet::fields() const
     QList<FieldDef> result;
     if (!m_active)
         return result;
-    const QSqlRecord record = m_lease->query().record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
+    for (int i = 0; i < m_record.count(); ++i) {
+        const QSqlField field = m_record.field(i);
         result.append({field.name(), QMetaType::Type(field.metaType().id()), field.length()});
     }
     return result;

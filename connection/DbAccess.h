@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -91,16 +92,14 @@ public:
     QSqlQuery& query();
 
 private:
-    struct Parameter {
-        QString name;
-        QVariant value;
-    };
+    QSqlQuery& prepared();
+    void bind(const QString& name, const QVariant& value, QSql::ParamType type);
     void run(bool returnsRows);
     int fieldIndex(const QString& name) const;
 
     QSqlDatabase m_db;
     QString m_commandText;
-    QList<Parameter> m_parameters;
+    QSqlRecord m_record;
     class Lease;
     std::unique_ptr<Lease> m_lease;
     bool m_active = false;

@@ -5,6 +5,8 @@
 #include "Platform.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QSqlDriver>
 #include <QHostInfo>
 #include <QThread>
 
@@ -28,8 +30,21 @@ thread_local int t_failureDepth = 0;
 
 QString dialectFunction(const QSqlDatabase& db)
 {
-    return Db::driverName(db).toUpper() == QLatin1String("INFORMIX") ? QStringLiteral("NVL")
-                                                                      : QStringLiteral("coalesce");
+    // The driver name does not change while a driver lives; remember the answer per driver,
+    // since every occurrence asks.
+    struct Known {
+        const QSqlDriver* driver = nullptr;
+        QPointer<QSqlDriver> alive;
+        bool informix = false;
+    };
+    thread_local Known last;
+    const QSqlDriver* driver = db.driver();
+    if (!driver || last.driver != driver || last.alive.isNull()) {
+        last.driver = driver;
+        last.alive = const_cast<QSqlDriver*>(driver);
+        last.informix = Db::driverName(db).toUpper() == QLatin1String("INFORMIX");
+    }
+    return last.informix ? QStringLiteral("NVL") : QStringLiteral("coalesce");
 }
 
 bool isBlank(const QString& text)

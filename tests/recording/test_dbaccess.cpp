@@ -1,0 +1,162 @@
+// The database access layer as recording relies on it: transaction state read exactly from each
+// driver, the dialect name, and prepared statements that survive what hosts do to connections.
+
+#include "DbAccess.h"
+#include "ONDFuncoes.h"
+#include "TestDatabases.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Sentinela;
+
+class TestDbAccess : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QSqlDatabase open(const QString& kind, const QString& name)
+    {
+        if (kind == u"firebird"_qs)
+            return Test::FirebirdServer::freshLog(u"dbaccess"_qs, name);
+        if (kind == u"odbc-sqlite"_qs) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_qs, name);
+            db.setDatabaseName(u"DRIVER={SQLite3};Database=%1;"_qs.arg(m_dir.filePath(name + u".db"_qs)));
+            if (db.open())
+                Test::createLogTables(db, LogDatabaseKind::SQLite);
+            return db;
+        }
+        return Test::openSqlite(m_dir.filePath(name + u".db"_qs), name);
+    }
+
+private slots:
+    void transactionState_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite") << u"sqlite"_qs;
+        QTest::newRow("odbc-sqlite") << u"odbc-sqlite"_qs;
+        QTest::newRow("firebird") << u"firebird"_qs;
+    }
+    void transactionState()
+    {
+        QFETCH(QString, kind);
+        if (kind == u"firebird"_qs)
+            SENTINELA_REQUIRE_FIREBIRD();
+        const QString name = u"tx-"_qs + kind;
+        {
+            QSqlDatabase db = open(kind, name);
+            if (!db.isOpen())
+                QSKIP(qPrintable(u"cannot open: "_qs + db.lastError().text()));
+            // None active: this call begins one, and only its own commit ends it.
+            QVERIFY(Db::beginTransactionUnlessActive(db));
+            QVERIFY(!Db::beginTransactionUnlessActive(db));
+            Db::commitTransaction(db);
+            // The host's own transaction is recognised and left alone.
+            QVERIFY(db.transaction());
+            QVERIFY(!Db::beginTransactionUnlessActive(db));
+            QCOMPARE(IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs), 1);
+            QVERIFY(db.rollback());
+            QSqlQuery count(db);
+            QVERIFY(count.exec(u"select count(*) from ITC_LOG_PROCESSO"_qs) && count.next());
+            QCOMPARE(count.value(0).toInt(), 0);
+        }
+        Test::dropConnection(name);
+    }
+
+    void sqliteTransactionBegunOutsideQt()
+    {
+        const QString name = u"raw-begin"_qs;
+        {
+            QSqlDatabase db = open(u"sqlite"_qs, name);
+            QVERIFY(QSqlQuery(db).exec(u"BEGIN"_qs));
+            QVERIFY(!Db::beginTransactionUnlessActive(db));
+            QCOMPARE(IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs), 1);
+            QVERIFY(QSqlQuery(db).exec(u"ROLLBACK"_qs));
+            QSqlQuery count(db);
+            QVERIFY(count.exec(u"select count(*) from ITC_LOG_PROCESSO"_qs) && count.next());
+            QCOMPARE(count.value(0).toInt(), 0);
+        }
+        Test::dropConnection(name);
+    }
+
+    void driverNames()
+    {
+        const QString name = u"names"_qs;
+        {
+            QSqlDatabase db = open(u"sqlite"_qs, name);
+            QCOMPARE(Db::driverName(db), u"SQLite"_qs);
+            Db::setDriverName(db, u"Informix"_qs);
+            QCOMPARE(Db::driverName(db).toUpper(), u"INFORMIX"_qs);
+        }
+        Test::dropConnection(name);
+        {
+            QSqlDatabase db = open(u"odbc-sqlite"_qs, name + u"-odbc"_qs);
+            if (db.isOpen())
+                QVERIFY2(Db::driverName(db).contains(u"SQLite"_qs, Qt::CaseInsensitive), qPrintable(Db::driverName(db)));
+        }
+        Test::dropConnection(name + u"-odbc"_qs);
+    }
+
+    // An Informix connection gets NVL; the statement that failed shows it in the trace file.
+    void informixDialect()
+    {
+        const QString trace = traceFilePath(QDate::currentDate());
+        {
+            QFile f(trace);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        const QString name = u"informix"_qs;
+        {
+            QSqlDatabase db = open(u"sqlite"_qs, name);
+            Db::setDriverName(db, u"Informix"_qs);
+            int32_t sequencia = 1;
+            GravaOcorrencia(db, 4, sequencia, u"x"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            QCOMPARE(IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs), -1);  // SQLite has no NVL
+        }
+        Test::dropConnection(name);
+        QFile f(trace);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(f.readAll());
+        QVERIFY2(lines.contains(u"Comando:  Select NVL(max(SEQUENCIA),0) SEQUENCIA"_qs), qPrintable(lines));
+        f.close();
+        QFile::remove(trace);
+    }
+
+    // Prepared statements are reused per connection; they must follow the host closing,
+    // reopening, replacing and dropping its connection.
+    void reusedStatementsFollowTheConnection()
+    {
+        const QString path = m_dir.filePath(u"reuse.db"_qs);
+        const QString name = u"reuse"_qs;
+        int32_t sequencia = 1;
+        {
+            QSqlDatabase db = Test::openSqlite(path, name);
+            GravaOcorrencia(db, 1, sequencia, u"a"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            db.close();
+            QVERIFY(db.open());
+            GravaOcorrencia(db, 1, sequencia, u"b"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            db.close();  // closed: the writer opens it again itself
+            GravaOcorrencia(db, 1, sequencia, u"c"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+        }
+        Test::dropConnection(name);
+        {
+            QSqlDatabase db = Test::openSqlite(path, name, false);
+            GravaOcorrencia(db, 1, sequencia, u"d"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            QSqlQuery(db).exec(u"drop table ITC_LOG_OCORRENCIA"_qs);
+            QVERIFY(QSqlQuery(db).exec(logTablesDdl(LogDatabaseKind::SQLite).at(1)));
+            GravaOcorrencia(db, 1, sequencia, u"e"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"select DESCRICAO, SEQUENCIA from ITC_LOG_OCORRENCIA"_qs) && q.next());
+            QCOMPARE(q.value(0).toString(), u"e"_qs);
+            QCOMPARE(q.value(1).toInt(), 5);
+        }
+        Test::dropConnection(name);
+        QCOMPARE(sequencia, 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbAccess)
+#include "test_dbaccess.moc"
