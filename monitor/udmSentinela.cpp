@@ -1,0 +1,370 @@
+#include "udmSentinela.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSqlQuery>
+
+namespace Sentinela {
+
+namespace {
+
+TdmSentinela* g_dmSentinela = nullptr;
+
+QString upperAscii(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return result;
+}
+
+// The body of an IN list exactly as the windows write it: SQL string literals separated by
+// commas. Anything else in the text is refused, so that a list can only ever add values to
+// the condition; the literals are written out again in their canonical form.
+QString literaisDaLista(const QString& lista)
+{
+    QStringList valores;
+    qsizetype pos = 0;
+    const qsizetype size = lista.size();
+    const auto pulaBrancos = [&] {
+        while (pos < size && lista.at(pos).isSpace())
+            ++pos;
+    };
+    const auto falha = [&lista](const char* motivo) {
+        return Db::DbError(QStringLiteral("Lista de valores inválida (%1): %2").arg(QLatin1String(motivo), lista));
+    };
+    pulaBrancos();
+    while (pos < size) {
+        if (lista.at(pos) != QLatin1Char('\''))
+            throw falha("esperado um texto entre aspas simples");
+        ++pos;
+        QString valor;
+        bool fechado = false;
+        while (pos < size) {
+            const QChar c = lista.at(pos++);
+            if (c == QLatin1Char('\'')) {
+                if (pos < size && lista.at(pos) == QLatin1Char('\'')) {
+                    valor += c;
+                    ++pos;
+                    continue;
+                }
+                fechado = true;
+                break;
+            }
+            valor += c;
+        }
+        if (!fechado)
+            throw falha("texto sem aspas de fechamento");
+        valores << valor;
+        pulaBrancos();
+        if (pos < size) {
+            if (lista.at(pos) != QLatin1Char(','))
+                throw falha("esperada uma vírgula");
+            ++pos;
+            pulaBrancos();
+            if (pos >= size)
+                throw falha("vírgula sem valor");
+        }
+    }
+    return ListaLiterais(valores);
+}
+
+QString filtroDoPar(const TParConsulta& par)
+{
+    QString filtro;
+    if (!par.Modulos.isEmpty())
+        filtro += QStringLiteral(" and ILP.MODULO in (") + literaisDaLista(par.Modulos) + QStringLiteral(") ");
+    if (!par.Processos.isEmpty())
+        filtro += QStringLiteral(" and ILP.DESCRICAO in (") + literaisDaLista(par.Processos) + QStringLiteral(") ");
+    if (!par.Configuracoes.isEmpty())
+        filtro += QStringLiteral(" and ILP.CONFIGURACAO in (") + literaisDaLista(par.Configuracoes) +
+                  QStringLiteral(") ");
+    return filtro;
+}
+
+const char* const kResumo =
+    "select ILP.INICIO,\n"
+    "       ILP.FIM,\n"
+    "       ILP.MODULO,\n"
+    "       ILP.DESCRICAO,\n"
+    "       ILP.CONFIGURACAO,\n"
+    "       ILP.PROCESSO,\n"
+    "       case\n"
+    "         when ILP.STATUS = 'A' then 'Andamento'\n"
+    "         when ILP.STATUS = 'C' then 'Concluído'\n"
+    "         when ILP.STATUS = 'E' then 'Erro'\n"
+    "       end STATUS\n"
+    "  from ITC_LOG_PROCESSO ILP\n"
+    " where ILP.INICIO between :dataini and :datafim\n";
+
+const char* const kOcorrencias =
+    "select ILO.EXECUCAO,\n"
+    "       ILP.MODULO,\n"
+    "       'N' ULTIMO_REGISTRO,\n"
+    "       ILP.CONFIGURACAO,\n"
+    "       ILP.DESCRICAO DESCRICAO_PROCESSO,\n"
+    "       ILO.DESCRICAO DESCRICAO_OCORRENCIA,\n"
+    "       case\n"
+    "         when ILO.TIPO = 'E' then 'Erro'\n"
+    "         when ILO.TIPO = 'N' then 'Normal'\n"
+    "         when ILO.TIPO = 'S' then 'SQL'\n"
+    "         when ILO.TIPO = 'X' then 'XML'\n"
+    "       end TIPO,\n"
+    "       case\n"
+    "         when ILO.ENTRADA_SAIDA = 'S' then 'Saída'\n"
+    "         when ILO.ENTRADA_SAIDA = 'E' then 'Entrada'\n"
+    "       end ENTRADA_SAIDA,\n"
+    "       ILO.DETALHADO,\n"
+    "       ILO.PROCESSO,\n"
+    "       ILO.SEQUENCIA\n"
+    "  from ITC_LOG_PROCESSO ILP\n"
+    "  inner join ITC_LOG_OCORRENCIA ILO on (ILP.PROCESSO = ILO.PROCESSO)\n"
+    " where ILP.INICIO between :dataini and :datafim\n";
+
+const char* const kEncerramento =
+    "union\n"
+    "select (Select max(execucao)\n"
+    "          from ITC_LOG_OCORRENCIA\n"
+    "         where PROCESSO = ILP.PROCESSO) EXECUCAO,\n"
+    "       ILP.MODULO,\n"
+    "       'S' ULTIMO_REGISTRO,\n"
+    "       ILP.CONFIGURACAO,\n"
+    "       ILP.DESCRICAO DESCRICAO_PROCESSO,\n"
+    "       'Processamento Concluído' DESCRICAO_OCORRENCIA,\n"
+    "       'Normal' TIPO,\n"
+    "       'Saída' ENTRADA_SAIDA,\n"
+    "       'N' DETALHADO,\n"
+    "       ILP.PROCESSO,\n"
+    "       (Select max(SEQUENCIA) + 1 SEQUENCIA\n"
+    "          from ITC_LOG_OCORRENCIA\n"
+    "         where PROCESSO = ILP.PROCESSO) SEQUENCIA\n"
+    "  from ITC_LOG_PROCESSO ILP\n"
+    " where ILP.INICIO between :dataini2 and :datafim2\n"
+    "   and ILP.STATUS <> 'A'\n";
+
+// Firebird: every column a cast to the log tables' types, so both branches agree.
+const char* const kOcorrenciasFirebird =
+    "select cast(ILO.EXECUCAO as TIMESTAMP) as EXECUCAO,\n"
+    "       cast(ILP.MODULO as varchar(50)) as MODULO,\n"
+    "       cast('N' as CHAR(1)) as ULTIMO_REGISTRO,\n"
+    "       cast(ILP.CONFIGURACAO as varchar(250)) as CONFIGURACAO,\n"
+    "       cast(ILP.DESCRICAO as varchar(400)) as DESCRICAO_PROCESSO,\n"
+    "       cast(ILO.DESCRICAO as varchar(1000)) as DESCRICAO_OCORRENCIA,\n"
+    "       case\n"
+    "         when ILO.TIPO = 'E' then cast('Erro' as varchar(8))\n"
+    "         when ILO.TIPO = 'N' then cast('Normal' as varchar(8))\n"
+    "         when ILO.TIPO = 'S' then cast('SQL' as varchar(8))\n"
+    "         when ILO.TIPO = 'X' then cast('XML' as varchar(8))\n"
+    "       end as TIPO,\n"
+    "       case\n"
+    "         when ILO.ENTRADA_SAIDA = 'S' then cast('Saída' as varchar(8))\n"
+    "         when ILO.ENTRADA_SAIDA = 'E' then cast('Entrada' as varchar(8))\n"
+    "       end as ENTRADA_SAIDA,\n"
+    "       cast(ILO.DETALHADO as CHAR(1)) as DETALHADO,\n"
+    "       cast(ILO.PROCESSO as numeric(10,0)) as PROCESSO,\n"
+    "       cast(ILO.SEQUENCIA as INTEGER) as SEQUENCIA\n"
+    "  from ITC_LOG_PROCESSO ILP\n"
+    "  inner join ITC_LOG_OCORRENCIA ILO on (ILP.PROCESSO = ILO.PROCESSO)\n"
+    " where ILP.INICIO between :dataini and :datafim\n";
+
+const char* const kEncerramentoFirebird =
+    "union\n"
+    "select cast((Select max(execucao)\n"
+    "               from ITC_LOG_OCORRENCIA\n"
+    "              where PROCESSO = ILP.PROCESSO) as TIMESTAMP) as EXECUCAO,\n"
+    "       cast(ILP.MODULO as varchar(50)) as MODULO,\n"
+    "       cast('S' as CHAR(1)) as ULTIMO_REGISTRO,\n"
+    "       cast(ILP.CONFIGURACAO as varchar(250)) as CONFIGURACAO,\n"
+    "       cast(ILP.DESCRICAO as varchar(400)) as DESCRICAO_PROCESSO,\n"
+    "       cast('Processamento Concluído' as varchar(1000)) as DESCRICAO_OCORRENCIA,\n"
+    "       cast('Normal' as varchar(8)) as TIPO,\n"
+    "       cast('Saída' as varchar(8)) as ENTRADA_SAIDA,\n"
+    "       cast('N' as CHAR(1)) as DETALHADO,\n"
+    "       cast(ILP.PROCESSO as numeric(10,0)) as PROCESSO,\n"
+    "       cast((Select max(SEQUENCIA) + 1 SEQUENCIA\n"
+    "               from ITC_LOG_OCORRENCIA\n"
+    "              where PROCESSO = ILP.PROCESSO) as INTEGER) as SEQUENCIA\n"
+    "  from ITC_LOG_PROCESSO ILP\n"
+    " where ILP.INICIO between :dataini2 and :datafim2\n"
+    "   and ILP.STATUS <> 'A'\n";
+
+void avisoPadrao(const QString& texto)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMessageBox::warning(nullptr, QStringLiteral("Aviso"), texto, QMessageBox::Ok);
+    else
+        qWarning("%s", qUtf8Printable(texto));
+}
+
+}  // namespace
+
+QString ListaLiterais(const QStringList& nomes)
+{
+    QStringList literais;
+    literais.reserve(nomes.size());
+    for (const QString& nome : nomes)
+        literais << Db::quoted(nome);
+    return literais.join(QStringLiteral(", "));
+}
+
+TdmSentinela* dmSentinela() noexcept
+{
+    return g_dmSentinela;
+}
+
+void setDmSentinela(TdmSentinela* dataModule) noexcept
+{
+    g_dmSentinela = dataModule;
+}
+
+TdmSentinela::TdmSentinela(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmSentinela"));
+    DataModuleCreate();
+}
+
+TdmSentinela::~TdmSentinela()
+{
+    DataModuleDestroy();
+}
+
+void TdmSentinela::DataModuleCreate()
+{
+    FConexaoDB = std::make_unique<TBD>();
+    FsdsLog = std::make_unique<Db::SqlDataSet>(QSqlDatabase());
+    FsdsAux = std::make_unique<Db::SqlDataSet>(QSqlDatabase());
+    FdspAux = new Db::DataSetProvider(QStringLiteral("dspAux"), this);
+    FdspAux->setDataSet(FsdsAux.get());
+    FdspAux->setAllowCommandText(true);
+    FcdsAux = new Db::ClientDataSet(this);
+    FcdsAux->setObjectName(QStringLiteral("cdsAux"));
+    FcdsAux->setProviderName(QStringLiteral("dspAux"));
+    FcdsLogFinal = new Db::ClientDataSet(this);
+    FcdsLogFinal->setObjectName(QStringLiteral("cdsLogFinal"));
+    FAviso = avisoPadrao;
+    FRelogio = [] { return QDateTime::currentDateTime(); };
+}
+
+void TdmSentinela::DataModuleDestroy() noexcept
+{
+    // The datasets let go of their connection before the connection goes.
+    FdspAux->setDataSet(nullptr);
+    FcdsAux->close();
+    FsdsLog->close();
+    FsdsAux->close();
+    FsdsLog.reset();
+    FsdsAux.reset();
+    FConexaoDB.reset();
+    if (g_dmSentinela == this)
+        g_dmSentinela = nullptr;
+}
+
+void TdmSentinela::AtribuiConexao(const QSqlDatabase& db)
+{
+    FsdsLog = std::make_unique<Db::SqlDataSet>(db);
+    FsdsAux = std::make_unique<Db::SqlDataSet>(db);
+    FdspAux->setDataSet(FsdsAux.get());
+    FLigadoAConexaoDB = false;
+}
+
+void TdmSentinela::AbreBanco() noexcept
+{
+    try {
+        // Opening may replace ConexaoDB's connection object; datasets bound to the old one
+        // let go of it first.
+        if (FLigadoAConexaoDB) {
+            FdspAux->setDataSet(nullptr);
+            FsdsLog.reset();
+            FsdsAux.reset();
+        }
+        const bool aberto = FConexaoDB->Abrir();
+        if (aberto || FLigadoAConexaoDB || !FsdsLog) {
+            AtribuiConexao(FConexaoDB->database());
+            FLigadoAConexaoDB = true;
+        }
+        if (!aberto)
+            FAviso(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") +
+                   FConexaoDB->MensagemErro());
+    } catch (const std::exception& e) {
+        qWarning("AbreBanco: %s", e.what());
+    } catch (...) {
+        qWarning("AbreBanco: erro desconhecido");
+    }
+}
+
+QString TdmSentinela::ComandoLogDia(const TParConsulta& par, bool firebird)
+{
+    const QString filtro = filtroDoPar(par);
+    if (par.TipoLog != QLatin1String("C"))
+        return QString::fromUtf8(kResumo) + filtro + QStringLiteral("Order by ILP.PROCESSO desc");
+
+    const QString detalhe = par.Detalhado ? QString() : QStringLiteral(" and ILO.DETALHADO = 'N' ");
+    QString comando = QString::fromUtf8(firebird ? kOcorrenciasFirebird : kOcorrencias);
+    comando += filtro;
+    comando += detalhe;
+    comando += QLatin1Char('\n');
+    comando += QString::fromUtf8(firebird ? kEncerramentoFirebird : kEncerramento);
+    comando += filtro;
+    comando += firebird ? QStringLiteral("Order by 10 desc, 11 desc")
+                        : QStringLiteral("Order by PROCESSO desc, SEQUENCIA desc");
+    return comando;
+}
+
+void TdmSentinela::BuscaLogDia(const TParConsulta& par)
+{
+    const bool completo = par.TipoLog == QLatin1String("C");
+    const bool firebird = upperAscii(FConexaoDB->Tipo()) == QLatin1String("FIREBIRD");
+    const QString comando = ComandoLogDia(par, firebird);
+
+    const QDateTime inicio = FRelogio().addSecs(-qint64(par.Minutos) * 60);
+    const QDateTime fim = FRelogio();
+
+    Db::SqlDataSet& sds = *FsdsLog;
+    sds.close();
+    sds.setCommandText(comando);
+    sds.setParamDateTime(QStringLiteral("dataini"), inicio);
+    sds.setParamDateTime(QStringLiteral("datafim"), fim);
+    if (completo) {
+        sds.setParamDateTime(QStringLiteral("dataini2"), inicio);
+        sds.setParamDateTime(QStringLiteral("datafim2"), fim);
+    }
+    sds.open();  // a failure here leaves the previous result in cdsLogFinal
+
+    struct Fecha {
+        Db::SqlDataSet& sds;
+        ~Fecha() { sds.close(); }
+    } fecha{sds};
+
+    Db::ClientDataSet& cds = *FcdsLogFinal;
+    Db::ClientDataSet::UpdateGuard umaVez(cds);  // the grids are told once, at the end
+    cds.close();
+    cds.clearFieldDefs();
+    cds.setIndexName(QString());
+    cds.addFieldDefs(sds.fields());
+    cds.clearIndexDefs();
+    cds.createDataSet();
+    cds.emptyDataSet();
+
+    const int colunas = cds.fieldCount();
+    int copiados = 0;
+    if (!sds.eof()) {
+        QSqlQuery& linha = sds.query();
+        while (!sds.eof() && (par.Ultimosreg <= 0 || copiados < par.Ultimosreg)) {
+            cds.insert();
+            for (int c = 0; c < colunas; ++c)
+                cds.setFieldValue(c, linha.value(c));
+            cds.post();
+            ++copiados;
+            sds.next();
+        }
+    }
+
+    cds.clearIndexDefs();
+    cds.addIndexDef(QStringLiteral("TOTIDX"), completo ? QStringLiteral("PROCESSO;SEQUENCIA") : QStringLiteral("PROCESSO"),
+                    true);
+    cds.setIndexName(QStringLiteral("TOTIDX"));
+    cds.first();
+}
+
+}  // namespace Sentinela

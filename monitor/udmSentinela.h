@@ -1,0 +1,100 @@
+#pragma once
+// TdmSentinela: the data module of the live monitor and the search window.
+//
+// It owns the monitor's own connection (ConexaoDB), the SQL datasets sdsLog and sdsAux, the
+// provider dspAux over sdsAux with its client cdsAux, and cdsLogFinal, the in-memory result
+// of the monitor query (BuscaLogDia). It has no window; its one visible act, the warning of
+// a failed AbreBanco, goes through a replaceable handler.
+
+#include "ClientDataSet.h"
+#include "DbAccess.h"
+#include "ONDConexao.h"
+#include "Provider.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Sentinela {
+
+// The parameters of one monitor query.
+struct TParConsulta {
+    QString TipoLog;        // "C": complete form; anything else: summary form
+    QString Modulos;        // body of an IN list of quoted module names, or empty
+    QString Processos;      // the same for process descriptions
+    QString Configuracoes;  // the same for configurations
+    int32_t Minutos = 0;    // length of the time window ending now
+    int32_t Ultimosreg = 0; // record limit; 0 or less: none
+    bool Detalhado = false; // complete form: also occurrences marked as detailed
+};
+
+// The body of an IN list for TParConsulta: each name as an SQL string literal, ", " between.
+QString ListaLiterais(const QStringList& nomes);
+
+class TdmSentinela : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmSentinela(QObject* owner = nullptr);  // DataModuleCreate
+    ~TdmSentinela() override;                          // DataModuleDestroy
+
+    TBD& ConexaoDB() noexcept { return *FConexaoDB; }
+    const QString& DMS() const noexcept { return FDMS; }
+    void setDMS(const QString& value) { FDMS = value; }
+
+    Db::SqlDataSet& sdsLog() noexcept { return *FsdsLog; }
+    Db::SqlDataSet& sdsAux() noexcept { return *FsdsAux; }
+    Db::DataSetProvider& dspAux() noexcept { return *FdspAux; }
+    Db::ClientDataSet& cdsAux() noexcept { return *FcdsAux; }
+    Db::ClientDataSet& cdsLogFinal() noexcept { return *FcdsLogFinal; }
+
+    // Opens ConexaoDB and binds the SQL datasets to it; on failure shows the warning
+    // "Erro ao tentar realizar conexão com o Banco de Dados!" with the reason on the next line.
+    // Never throws.
+    void AbreBanco() noexcept;
+
+    // Runs the monitor query and fills cdsLogFinal (index "TOTIDX", on its first row).
+    // Errors of the database reach the caller as Db::DbError.
+    void BuscaLogDia(const TParConsulta& par);
+
+    // Binds sdsLog and sdsAux (and so cdsAux) to a connection: ConexaoDB's after AbreBanco,
+    // or a host's connection for the search window.
+    void AtribuiConexao(const QSqlDatabase& db);
+
+    // The statement BuscaLogDia runs for these parameters. Throws Db::DbError when a list is
+    // not a list of string literals.
+    static QString ComandoLogDia(const TParConsulta& par, bool firebird);
+
+    // Where the warning of AbreBanco goes; by default a message box when the application has
+    // widgets, the log otherwise.
+    void setAviso(std::function<void(const QString&)> handler) { FAviso = std::move(handler); }
+    // The local clock BuscaLogDia reads (replaceable for exact time windows).
+    void setRelogio(std::function<QDateTime()> clock) { FRelogio = std::move(clock); }
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy() noexcept;
+
+    std::unique_ptr<TBD> FConexaoDB;
+    QString FDMS;
+    std::unique_ptr<Db::SqlDataSet> FsdsLog;
+    std::unique_ptr<Db::SqlDataSet> FsdsAux;
+    Db::DataSetProvider* FdspAux = nullptr;
+    Db::ClientDataSet* FcdsAux = nullptr;
+    Db::ClientDataSet* FcdsLogFinal = nullptr;
+    bool FLigadoAConexaoDB = false;  // the datasets are bound to ConexaoDB's connection
+    std::function<void(const QString&)> FAviso;
+    std::function<QDateTime()> FRelogio;
+};
+
+// The current data module of the process: set by its creator (the monitor window, the search
+// entry point) and cleared when it is freed. Null when there is none.
+TdmSentinela* dmSentinela() noexcept;
+void setDmSentinela(TdmSentinela* dataModule) noexcept;
+
+}  // namespace Sentinela
