@@ -168,8 +168,16 @@ void TestOndConexao::kindChosenFromTipo()
     bd.setPasswd(QStringLiteral("p"));
     bd.Abrir();
     QCOMPARE(bd.Conexao().DriverName(), driverName);
-    if (driverName == QLatin1String("DevartSQLServer"))
+    // The connection was built from the object's own values.
+    if (driverName == QLatin1String("DevartSQLServer") || driverName == QLatin1String("Informix"))
         QCOMPARE(bd.Conexao().paramValue("HostName"), bd.Host());
+    if (!driverName.isEmpty())
+        QCOMPARE(bd.Conexao().paramValue("DataBase"), bd.DataBase());
+    if (!driverName.isEmpty() && driverName != QLatin1String("SQLite")) {
+        QCOMPARE(bd.Conexao().paramValue("User_Name"), QStringLiteral("u"));
+        QCOMPARE(bd.Conexao().paramValue("Password"), QStringLiteral("p"));
+    }
+    QCOMPARE(bd.Conectado(), driverName == QLatin1String("SQLite"));
 }
 
 void TestOndConexao::unknownTipoAfterCreateFailsWithoutBuilding()
