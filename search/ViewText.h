@@ -11,6 +11,7 @@
 #include <QString>
 
 class QAction;
+class QDomDocument;
 class QFrame;
 class QMenu;
 class QPushButton;
@@ -43,7 +44,7 @@ public:
     static QString ComandoTexto(const QString& tipo, int processo, int sequencia);
     // The HTML of a parsed document: declaration, elements, attributes, text, comments and
     // CDATA, one node a line, indented by depth and coloured by kind.
-    static QString htmlDoDocumento(const class QDomDocument& document);
+    static QString htmlDoDocumento(const QDomDocument& document);
 
     // The markup of the body of the document the browser shows (what "Copiar" there copies).
     const QString& corpoDocumento() const noexcept { return FCorpoDocumento; }
