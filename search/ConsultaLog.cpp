@@ -1,0 +1,363 @@
+#include "ConsultaLog.h"
+
+#include <new>
+
+namespace Sentinela {
+
+using Db::ClientDataSet;
+using Db::DbError;
+
+namespace {
+
+bool ehBranco(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+const char* const kListaSelecao =
+    " ILP.PROCESSO,"
+    " ILP.MODULO,"
+    " ILP.CONFIGURACAO,"
+    " ILP.DESCRICAO,"
+    " ILP.INICIO,"
+    " ILP.FIM,"
+    " ILP.STATUS,"
+    " ILO.SEQUENCIA,"
+    " ILO.EXECUCAO,"
+    " ILO.DESCRICAO MENSAGEM,"
+    " case"
+    "   when ILO.TIPO = 'E' then 'Erro'"
+    "   when ILO.TIPO = 'N' then 'Normal'"
+    "   when ILO.TIPO = 'S' then 'SQL'"
+    "   when ILO.TIPO = 'X' then 'XML'"
+    " end TIPO,"
+    " case"
+    "   when ILO.ENTRADA_SAIDA = 'S' then 'Saída'"
+    "   when ILO.ENTRADA_SAIDA = 'E' then 'Entrada'"
+    " end ENTRADA_SAIDA,"
+    " ILO.DETALHADO,"
+    " ILX.XML,"
+    " ILS.SQL";
+
+const char* const kOrigem =
+    " from ITC_LOG_PROCESSO ILP"
+    " left outer join ITC_LOG_OCORRENCIA ILO on (ILO.PROCESSO = ILP.PROCESSO)"
+    " left outer join ITC_LOG_SQL ILS on (ILS.PROCESSO = ILO.PROCESSO and ILS.SEQUENCIA = ILO.SEQUENCIA"
+    " and ILS.CONTADOR = 0)"
+    " left outer join ITC_LOG_XML ILX on (ILX.PROCESSO = ILO.PROCESSO and ILX.SEQUENCIA = ILO.SEQUENCIA)";
+
+const char* const kOrdem = " Order by ILP.PROCESSO, ILO.SEQUENCIA ";
+
+// Columns that hold date-times even where the driver reports them as text (SQLite).
+bool colunaDataHora(const Db::FieldDef& campo)
+{
+    if (campo.type == QMetaType::QDateTime || campo.type == QMetaType::QDate)
+        return true;
+    const QString nome = MaiusculasAscii(campo.name);
+    return nome == QLatin1String("INICIO") || nome == QLatin1String("FIM") || nome == QLatin1String("EXECUCAO");
+}
+
+QDateTime semMilissegundos(QDateTime valor)
+{
+    const int ms = valor.time().msec();
+    return ms == 0 ? valor : valor.addMSecs(-ms);
+}
+
+// The value as its text form shows it, without blanks at both ends: texts are trimmed and
+// date-times keep their seconds.
+QVariant formaDeTexto(const QVariant& valor, bool dataHora)
+{
+    if (valor.isNull())
+        return valor;
+    switch (valor.typeId()) {
+    case QMetaType::QString: {
+        const QString texto = valor.toString();
+        if (dataHora) {
+            const QDateTime lido = QDateTime::fromString(texto.trimmed(), Qt::ISODateWithMs);
+            if (lido.isValid())
+                return semMilissegundos(lido);
+        }
+        if (texto.isEmpty() || (!ehBranco(texto.front()) && !ehBranco(texto.back())))
+            return valor;
+        return RetiraBrancos(texto);
+    }
+    case QMetaType::QByteArray:
+        return RetiraBrancos(QString::fromUtf8(valor.toByteArray()));
+    case QMetaType::QDateTime:
+        return semMilissegundos(valor.toDateTime());
+    default:
+        return valor;
+    }
+}
+
+QString textoDoComando(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::QByteArray)
+        return QString::fromLocal8Bit(valor.toByteArray());
+    return valor.toString();
+}
+
+}  // namespace
+
+QString MaiusculasAscii(const QString& texto)
+{
+    QString resultado = texto;
+    for (QChar& c : resultado)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return resultado;
+}
+
+QString RetiraBrancos(const QString& texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && ehBranco(texto.at(inicio)))
+        ++inicio;
+    while (fim > inicio && ehBranco(texto.at(fim - 1)))
+        --fim;
+    return inicio == 0 && fim == texto.size() ? texto : texto.mid(inicio, fim - inicio);
+}
+
+QString RetiraVirgulas(const QString& texto)
+{
+    QString resultado = RetiraBrancos(texto);
+    if (!resultado.isEmpty()) {
+        if (resultado.front() == QLatin1Char(','))
+            resultado.remove(0, 1);
+        if (!resultado.isEmpty() && resultado.back() == QLatin1Char(','))
+            resultado.chop(1);
+    }
+    return RetiraBrancos(resultado);
+}
+
+QStringList SeparaLista(const QString& texto, QChar separador)
+{
+    QStringList pecas;
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        const qsizetype pos = texto.indexOf(separador, inicio);
+        if (pos < 0) {
+            pecas << texto.mid(inicio);
+            break;
+        }
+        pecas << texto.mid(inicio, pos - inicio);
+        inicio = pos + 1;
+    }
+    return pecas;
+}
+
+QString ListaLiteraisSQL(const QStringList& valores, const QString& separador)
+{
+    QString lista;
+    for (const QString& valor : valores)
+        lista += Db::quoted(valor) + separador;
+    return RetiraVirgulas(lista);
+}
+
+QString LimiteRegistros(const QString& tipo, const QString& qtdRegistros, const QString& tipoConexao)
+{
+    const QString qtd = RetiraBrancos(qtdRegistros);
+    if (RetiraBrancos(tipo).isEmpty() || qtd.isEmpty())
+        return {};
+    bool ok = false;
+    const int n = qtd.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(qtd));
+    const QString conexao = MaiusculasAscii(tipoConexao);
+    if (tipo == QLatin1String("ORACLE") && conexao == QLatin1String("ORACLE"))
+        return QStringLiteral(" ROWNUM <= ") + QString::number(n) + QLatin1Char(' ');
+    if (tipo == QLatin1String("SQL SERVER") && conexao == QLatin1String("SQL SERVER"))
+        return QStringLiteral(" TOP ") + QString::number(n) + QLatin1Char(' ');
+    return {};
+}
+
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+{
+    QStringList condicoes;
+    if (!filtro.Modulos.isEmpty())
+        condicoes << QStringLiteral(" ILP.MODULO in (") + ListaLiteraisSQL(filtro.Modulos) + QLatin1Char(')');
+    if (!filtro.Processos.isEmpty())
+        condicoes << QStringLiteral(" ILP.DESCRICAO in (") + ListaLiteraisSQL(filtro.Processos) + QLatin1Char(')');
+    if (!filtro.Configuracoes.isEmpty())
+        condicoes << QStringLiteral(" ILP.CONFIGURACAO in (") + ListaLiteraisSQL(filtro.Configuracoes) +
+                         QLatin1Char(')');
+    if (filtro.DataIni.isValid())
+        condicoes << QStringLiteral("ILP.INICIO >= :dataini");
+    if (filtro.DataFim.isValid())
+        condicoes << QStringLiteral("ILP.INICIO <= :datafim");
+    if (filtro.TipoLog == 0)
+        condicoes << QStringLiteral("ILO.DETALHADO = 'N'");
+    else if (filtro.TipoLog == 1)
+        condicoes << QStringLiteral("ILO.DETALHADO = 'S'");
+
+    QStringList tipos;
+    if (filtro.Erro)
+        tipos << QStringLiteral("E");
+    if (filtro.Normal)
+        tipos << QStringLiteral("N");
+    if (filtro.Sql)
+        tipos << QStringLiteral("S");
+    if (filtro.Xml)
+        tipos << QStringLiteral("X");
+    if (!tipos.isEmpty())
+        condicoes << QStringLiteral(" ILO.TIPO in (") + ListaLiteraisSQL(tipos, QStringLiteral(",")) + QLatin1Char(')');
+
+    if (!RetiraBrancos(filtro.Mensagem).isEmpty())
+        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like ") +
+                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%'));
+
+    if (!RetiraBrancos(filtro.QtdRegistros).isEmpty()) {
+        const QString oracle = LimiteRegistros(QStringLiteral("ORACLE"), filtro.QtdRegistros, tipoConexao);
+        if (!oracle.isEmpty())
+            condicoes << oracle;
+    }
+    return condicoes;
+}
+
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+{
+    const QStringList condicoes = CondicoesPesquisa(filtro, tipoConexao);
+    QString comando = QStringLiteral("select ");
+    comando += LimiteRegistros(QStringLiteral("SQL SERVER"), filtro.QtdRegistros, tipoConexao);
+    comando += QString::fromUtf8(kListaSelecao);
+    comando += QString::fromUtf8(kOrigem);
+    for (qsizetype i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    comando += QString::fromUtf8(kOrdem);
+    return comando;
+}
+
+void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)
+{
+    const QString comando = ComandoPesquisa(filtro, tipoConexao);
+    cdsAux.close();
+    cdsAux.setCommandText(comando);
+    if (filtro.DataIni.isValid())
+        cdsAux.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
+    if (filtro.DataFim.isValid())
+        cdsAux.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
+    cdsAux.open();
+}
+
+std::unique_ptr<ClientDataSet> CriaCdsLog(const ClientDataSet& cdsAux, QObject* owner)
+{
+    auto cdsLog = std::make_unique<ClientDataSet>(owner);
+    cdsLog->setObjectName(QStringLiteral("cdsLog"));
+    const QList<Db::FieldDef>& campos = cdsAux.fieldDefs();
+    for (qsizetype i = 0; i + 2 < campos.size(); ++i) {
+        const Db::FieldDef& campo = campos.at(i);
+        const QMetaType::Type tipo = colunaDataHora(campo) ? QMetaType::QDateTime : campo.type;
+        cdsLog->addFieldDef(campo.name, tipo, campo.size);
+    }
+    cdsLog->addFieldDef(QStringLiteral("COMANDO"), QMetaType::QString, 150000);
+    cdsLog->createDataSet();
+    cdsLog->setLogChanges(false);
+    return cdsLog;
+}
+
+QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco)
+{
+    const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
+    const int campoSql = cdsAux.fieldIndex(QStringLiteral("SQL"));
+    const int campoXml = cdsAux.fieldIndex(QStringLiteral("XML"));
+    std::vector<bool> dataHora(std::size_t(std::max(copiados, 0)));
+    for (int f = 0; f < copiados; ++f)
+        dataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
+
+    QString motivo;
+    try {
+        ClientDataSet::UpdateGuard umaVez(cdsLog);
+        const int linhas = cdsAux.recordCount();
+        for (int linha = 0; linha < linhas; ++linha) {
+            cdsLog.insert();
+            for (int f = 0; f < copiados; ++f)
+                cdsLog.setFieldValue(f, formaDeTexto(cdsAux.value(linha, f), dataHora[std::size_t(f)]));
+            QString comando = campoSql >= 0 ? textoDoComando(cdsAux.value(linha, campoSql)) : QString();
+            if (comando.isEmpty() && campoXml >= 0)
+                comando = textoDoComando(cdsAux.value(linha, campoXml));
+            cdsLog.setFieldValue(copiados, comando.isNull() ? QVariant() : QVariant(comando));
+            cdsLog.post();
+            if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                aCadaBloco();
+        }
+    } catch (const std::bad_alloc&) {
+        motivo = QStringLiteral("Insufficient memory for this operation.");
+    } catch (const DbError& erro) {
+        motivo = erro.message();
+    } catch (const std::exception& erro) {
+        motivo = QString::fromLocal8Bit(erro.what());
+    }
+    if (motivo.isNull())
+        return {};
+    if (cdsLog.state() == ClientDataSet::State::Insert)
+        cdsLog.cancel();
+    if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
+        return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
+                              "de pesquisa. Motivo: ") +
+               motivo;
+    return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+}
+
+QString ComandoListaProcessos(const QStringList& modulosHost)
+{
+    QString comando = QStringLiteral("select distinct MODULO, DESCRICAO from ITC_LOG_PROCESSO");
+    if (!modulosHost.isEmpty())
+        comando += QStringLiteral(" where MODULO in (") + ListaLiteraisSQL(modulosHost, QStringLiteral(",")) +
+                   QLatin1Char(')');
+    comando += QStringLiteral(" order by MODULO, DESCRICAO ");
+    return comando;
+}
+
+QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos)
+{
+    QStringList condicoes;
+    if (!modulos.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
+    if (!processos.isEmpty())
+        condicoes << QStringLiteral("DESCRICAO in (") + ListaLiteraisSQL(processos) + QLatin1Char(')');
+    QString comando = QStringLiteral("select distinct CONFIGURACAO from ITC_LOG_PROCESSO");
+    for (qsizetype i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    comando += QStringLiteral(" order by 1 ");
+    return comando;
+}
+
+QStringList ItensProcessos(const ClientDataSet& cdsProcessos, const QStringList& modulosMarcados,
+                           const QStringList& processosHost)
+{
+    QStringList hostMaiusculas;
+    for (const QString& nome : processosHost)
+        hostMaiusculas << MaiusculasAscii(nome);
+    QStringList marcadosMaiusculas;
+    for (const QString& modulo : modulosMarcados)
+        marcadosMaiusculas << MaiusculasAscii(modulo);
+
+    const int campoModulo = cdsProcessos.fieldIndex(QStringLiteral("MODULO"));
+    const int campoDescricao = cdsProcessos.fieldIndex(QStringLiteral("DESCRICAO"));
+    QStringList itens;
+    const int linhas = cdsProcessos.recordCount();
+    for (int linha = 0; linha < linhas; ++linha) {
+        const QString descricao = Db::displayText(cdsProcessos.value(linha, campoDescricao));
+        if (marcadosMaiusculas.isEmpty()) {
+            itens << descricao;
+            continue;
+        }
+        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
+        for (const QString& marcado : std::as_const(marcadosMaiusculas)) {
+            if (marcado != modulo)
+                continue;
+            if (!hostMaiusculas.isEmpty() && modulo == QLatin1String("CENTRAL.EXE")) {
+                if (hostMaiusculas.contains(MaiusculasAscii(descricao)))
+                    itens << descricao;
+            } else {
+                itens << descricao;
+            }
+        }
+    }
+    return itens;
+}
+
+}  // namespace Sentinela

@@ -1,0 +1,403 @@
+// The search query without its window: the text helpers, the record limit of each database
+// kind, the conditions and their order, and the search with its copy into cdsLog on SQLite
+// and on the Firebird server.
+
+#include "ConsultaLog.h"
+#include "LogFixture.h"
+#include "udmSentinela.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Sentinela;
+using namespace SearchTest;
+
+namespace {
+
+// "processo/sequencia" of every row, in the dataset's order.
+QStringList chaves(Db::ClientDataSet& cds)
+{
+    QStringList resultado;
+    for (cds.first(); !cds.eof(); cds.next())
+        resultado << cds.fieldAsText(QStringLiteral("PROCESSO")) + QLatin1Char('/') +
+                         (cds.isNull(QStringLiteral("SEQUENCIA")) ? QStringLiteral("-")
+                                                                  : cds.fieldAsText(QStringLiteral("SEQUENCIA")));
+    cds.first();
+    return resultado;
+}
+
+bool vaiPara(Db::ClientDataSet& cds, const QString& chave)
+{
+    for (cds.first(); !cds.eof(); cds.next())
+        if (cds.fieldAsText(QStringLiteral("PROCESSO")) + QLatin1Char('/') + cds.fieldAsText(QStringLiteral("SEQUENCIA")) ==
+            chave)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class TestConsultaLog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    LogDb m_sqlite;
+    LogDb m_firebird;
+
+    void addBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("firebird") << QStringLiteral("firebird");
+    }
+
+    // The sample log: four runs, the third without occurrences.
+    static void escreveAmostra(const LogDb& b)
+    {
+        b.clear();
+        b.run(1, QStringLiteral("A.DLL"), QStringLiteral("Importação"), as(8, 0));
+        b.occurrence(1, 1, QStringLiteral("N"), QStringLiteral("Iniciando processamento"));
+        b.occurrence(1, 2, QStringLiteral("S"), QStringLiteral("Executando SQL"));
+        b.sqlPiece(1, 2, 0, QStringLiteral("select 1 from dual"));
+        b.sqlPiece(1, 2, 1, QStringLiteral(" -- segunda parte"));
+        b.occurrence(1, 3, QStringLiteral("E"), QStringLiteral("Falha ao gravar"));
+        b.run(2, QStringLiteral("B.DLL"), QStringLiteral("Exportação"), as(9, 0), QStringLiteral("E"));
+        b.occurrence(2, 1, QStringLiteral("X"), QStringLiteral("XML Envio"), QStringLiteral("S"));
+        b.xml(2, 1, QStringLiteral("<a>1</a>"));
+        b.occurrence(2, 2, QStringLiteral("S"), QStringLiteral("SQL e XML"));
+        b.sqlPiece(2, 2, 0, QStringLiteral("update x set y = 1"));
+        b.xml(2, 2, QStringLiteral("<b/>"));
+        b.run(3, QStringLiteral("O'Brien.dll"), QStringLiteral("Proc d'água"), as(11, 0), QStringLiteral("A"));
+        b.run(4, QStringLiteral("C.DLL"), QStringLiteral("Importação"), as(12, 0));
+        b.occurrence(4, 1, QStringLiteral("N"), QStringLiteral("  com brancos  "), QStringLiteral("S"));
+        b.occurrence(4, 2, QStringLiteral("N"), QStringLiteral("mensagem com d'aspas"), QStringLiteral("N"),
+                     QStringLiteral("E"));
+    }
+
+    const LogDb* backend(const QString& nome)
+    {
+        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
+        if (b.connection.isEmpty())
+            return nullptr;
+        escreveAmostra(b);
+        return &b;
+    }
+
+#define BACKEND()                                                                                  \
+    QFETCH(QString, backend);                                                                      \
+    if (backend == QLatin1String("firebird"))                                                      \
+        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    const LogDb* be = this->backend(backend);                                                      \
+    QVERIFY(be);                                                                                   \
+    const LogDb& b = *be
+
+    // Runs the search of the filter and copies its result; empty when nothing matched.
+    static std::unique_ptr<Db::ClientDataSet> pesquisa(const LogDb& b, const TFiltroPesquisa& filtro,
+                                                       QString* aviso = nullptr)
+    {
+        TdmSentinela dm;
+        dm.AtribuiConexao(b.db());
+        AbrePesquisa(dm.cdsAux(), filtro, dm.ConexaoDB().Tipo());
+        if (dm.cdsAux().isEmpty())
+            return {};
+        auto cdsLog = CriaCdsLog(dm.cdsAux());
+        const QString texto = CopiaResultado(dm.cdsAux(), *cdsLog);
+        if (aviso)
+            *aviso = texto;
+        dm.cdsAux().close();
+        return cdsLog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QSqlDatabase lite = Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("consulta_sqlite"));
+        QVERIFY(lite.isOpen());
+        m_sqlite.connection = QStringLiteral("consulta_sqlite");
+        if (Test::FirebirdServer::available()) {
+            QSqlDatabase fb = Test::FirebirdServer::freshLog(QStringLiteral("consulta.fdb"), QStringLiteral("consulta_fb"));
+            QVERIFY(fb.isOpen());
+            m_firebird.connection = QStringLiteral("consulta_fb");
+            m_firebird.firebird = true;
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        Test::dropConnection(QStringLiteral("consulta_sqlite"));
+        if (!m_firebird.connection.isEmpty())
+            Test::dropConnection(QStringLiteral("consulta_fb"));
+    }
+
+    void retiraVirgulas_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vazio") << QString() << QString();
+        QTest::newRow("so virgula") << QStringLiteral(" , ") << QString();
+        QTest::newRow("duas virgulas") << QStringLiteral(",,") << QString();
+        QTest::newRow("tres virgulas") << QStringLiteral(",,,") << QStringLiteral(",");
+        QTest::newRow("separador final") << QStringLiteral("'A', 'B', ") << QStringLiteral("'A', 'B'");
+        QTest::newRow("inicial e final") << QStringLiteral(" ,'A', ") << QStringLiteral("'A'");
+        QTest::newRow("brancos internos") << QStringLiteral(",  'A' ,") << QStringLiteral("'A'");
+    }
+    void retiraVirgulas()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        QCOMPARE(RetiraVirgulas(texto), esperado);
+    }
+
+    void separaLista_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("vazio") << QString() << QStringList();
+        QTest::newRow("sem separador") << QStringLiteral(" A ") << QStringList{QStringLiteral(" A ")};
+        QTest::newRow("dois") << QStringLiteral("A;B") << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("separador final") << QStringLiteral("A;B;") << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("peca vazia") << QStringLiteral("A;;B") << QStringList{QStringLiteral("A"), QString(), QStringLiteral("B")};
+        QTest::newRow("separador inicial") << QStringLiteral(";A") << QStringList{QString(), QStringLiteral("A")};
+    }
+    void separaLista()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, esperado);
+        QCOMPARE(SeparaLista(texto, QLatin1Char(';')), esperado);
+    }
+
+    void limiteRegistros_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("qtd");
+        QTest::addColumn<QString>("conexao");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("oracle") << "ORACLE" << "50" << "Oracle" << " ROWNUM <= 50 ";
+        QTest::newRow("sql server") << "SQL SERVER" << "50" << "SQL Server" << " TOP 50 ";
+        QTest::newRow("negativo") << "SQL SERVER" << "-5" << "sql server" << " TOP -5 ";
+        QTest::newRow("outro tipo pedido") << "ORACLE" << "50" << "SQL Server" << "";
+        QTest::newRow("firebird") << "SQL SERVER" << "50" << "Firebird" << "";
+        QTest::newRow("sem tipo de conexao") << "ORACLE" << "50" << "" << "";
+        QTest::newRow("sem quantidade") << "ORACLE" << "" << "Oracle" << "";
+        QTest::newRow("tipo em branco") << "  " << "50" << "Oracle" << "";
+    }
+    void limiteRegistros()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, qtd);
+        QFETCH(QString, conexao);
+        QFETCH(QString, esperado);
+        QCOMPARE(LimiteRegistros(tipo, qtd, conexao), esperado);
+    }
+
+    void quantidadeQueNaoEhInteiro_data()
+    {
+        QTest::addColumn<QString>("qtd");
+        QTest::newRow("menos") << "-";
+        QTest::newRow("muitos digitos") << "99999999999";
+        QTest::newRow("virgula") << "1,5";
+    }
+    void quantidadeQueNaoEhInteiro()
+    {
+        QFETCH(QString, qtd);
+        // Raised whatever the connection kind: the count is converted before the kind is looked at.
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, LimiteRegistros(QStringLiteral("ORACLE"), qtd, QStringLiteral("Firebird")));
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = qtd;
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, ComandoPesquisa(filtro, QString()));
+    }
+
+    // Modules A and B, the start date, "Log Detalhado", SQL and XML, "falha", 50 on Oracle.
+    void exemploOracle()
+    {
+        TFiltroPesquisa filtro;
+        filtro.Modulos = {QStringLiteral("A"), QStringLiteral("B")};
+        filtro.DataIni = as(8, 0);
+        filtro.TipoLog = 1;
+        filtro.Sql = true;
+        filtro.Xml = true;
+        filtro.Mensagem = QStringLiteral("falha");
+        filtro.QtdRegistros = QStringLiteral("50");
+        const QStringList esperado{QStringLiteral(" ILP.MODULO in ('A', 'B')"), QStringLiteral("ILP.INICIO >= :dataini"),
+                                   QStringLiteral("ILO.DETALHADO = 'S'"), QStringLiteral(" ILO.TIPO in ('S','X')"),
+                                   QStringLiteral("upper(ILO.DESCRICAO) like '%FALHA%'"), QStringLiteral(" ROWNUM <= 50 ")};
+        QCOMPARE(CondicoesPesquisa(filtro, QStringLiteral("Oracle")), esperado);
+        const QString comando = ComandoPesquisa(filtro, QStringLiteral("Oracle"));
+        QVERIFY(comando.startsWith(QStringLiteral("select  ILP.PROCESSO,")));
+        QVERIFY(!comando.contains(QLatin1String("TOP")));
+        QVERIFY(comando.contains(QStringLiteral(" where ") + esperado.first() + QStringLiteral(" and ILP.INICIO >= :dataini")));
+        QVERIFY(comando.endsWith(QStringLiteral(" and  ROWNUM <= 50  Order by ILP.PROCESSO, ILO.SEQUENCIA ")));
+        QCOMPARE(comando.count(QLatin1Char(':')), 1);
+    }
+
+    void sqlServerTop()
+    {
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = QStringLiteral("50");
+        const QString comando = ComandoPesquisa(filtro, QStringLiteral("SQL Server"));
+        QVERIFY(comando.startsWith(QStringLiteral("select  TOP 50  ILP.PROCESSO,")));
+        QVERIFY(!comando.contains(QLatin1String(" where ")));
+        QVERIFY(!comando.contains(QLatin1String("ROWNUM")));
+        // Another kind, or none, changes nothing.
+        const QString semTipo = ComandoPesquisa(TFiltroPesquisa{}, QString());
+        QCOMPARE(ComandoPesquisa(filtro, QString()), semTipo);
+        QCOMPARE(ComandoPesquisa(filtro, QStringLiteral("Firebird")), semTipo);
+    }
+
+    void condicoesIsoladas_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("so fim") << 0 << QStringList{QStringLiteral("ILP.INICIO <= :datafim")};
+        QTest::newRow("so XML") << 1 << QStringList{QStringLiteral(" ILO.TIPO in ('X')")};
+        QTest::newRow("so Erro") << 2 << QStringList{QStringLiteral(" ILO.TIPO in ('E')")};
+        QTest::newRow("mensagem em branco") << 3 << QStringList{};
+        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like '% AçãO X %'")};
+        QTest::newRow("aspas") << 5
+                               << QStringList{QStringLiteral(" ILP.MODULO in ('O''Brien', 'x'') or (''1''=''1')"),
+                                              QStringLiteral("upper(ILO.DESCRICAO) like '%D''ÁGUA%'")};
+        QTest::newRow("Ambos") << 6 << QStringList{};
+        QTest::newRow("Log Normal") << 7 << QStringList{QStringLiteral("ILO.DETALHADO = 'N'")};
+    }
+    void condicoesIsoladas()
+    {
+        QFETCH(int, caso);
+        QFETCH(QStringList, esperado);
+        TFiltroPesquisa f;
+        switch (caso) {
+        case 0: f.DataFim = as(9, 0); break;
+        case 1: f.Xml = true; break;
+        case 2: f.Erro = true; break;
+        case 3: f.Mensagem = QStringLiteral("   "); break;
+        case 4: f.Mensagem = QStringLiteral(" ação x "); break;
+        case 5:
+            f.Modulos = {QStringLiteral("O'Brien"), QStringLiteral("x') or ('1'='1")};
+            f.Mensagem = QStringLiteral("d'Água");
+            break;
+        case 6: f.TipoLog = 2; break;
+        case 7: f.TipoLog = 0; break;
+        }
+        QCOMPARE(CondicoesPesquisa(f, QStringLiteral("Oracle")), esperado);
+    }
+
+    void semFiltro_data() { addBackends(); }
+    void semFiltro()
+    {
+        BACKEND();
+        auto cdsLog = pesquisa(b, TFiltroPesquisa{});
+        QVERIFY(cdsLog);
+        // Newest run first, last occurrence first; the run without occurrences has one row.
+        QCOMPARE(chaves(*cdsLog), (QStringList{"4/2", "4/1", "3/-", "2/2", "2/1", "1/3", "1/2", "1/1"}));
+        QStringList nomes;
+        for (const Db::FieldDef& f : cdsLog->fieldDefs())
+            nomes << f.name.toUpper();
+        QCOMPARE(nomes, (QStringList{"PROCESSO", "MODULO", "CONFIGURACAO", "DESCRICAO", "INICIO", "FIM", "STATUS",
+                                     "SEQUENCIA", "EXECUCAO", "MENSAGEM", "TIPO", "ENTRADA_SAIDA", "DETALHADO", "COMANDO"}));
+
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("2/2")));  // both SQL and XML: the SQL text
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("update x set y = 1"));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("TIPO")).toString(), QStringLiteral("SQL"));  // no padding
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("2/1")));
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("<a>1</a>"));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("ENTRADA_SAIDA")).toString(), QStringLiteral("Saída"));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
+        QCOMPARE(cdsLog->fieldAsDateTime(QStringLiteral("INICIO")), as(9, 0));
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/2")));  // only the first piece is joined
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("select 1 from dual"));
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/3")));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("TIPO")).toString(), QStringLiteral("Erro"));
+        QVERIFY(cdsLog->isNull(QStringLiteral("COMANDO")) || cdsLog->fieldAsText(QStringLiteral("COMANDO")).isEmpty());
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("4/1")));  // texts lose the blanks at both ends
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("MENSAGEM")).toString(), QStringLiteral("com brancos"));
+        QVERIFY(vaiPara(*cdsLog, QStringLiteral("4/2")));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("ENTRADA_SAIDA")).toString(), QStringLiteral("Entrada"));
+        cdsLog->first();
+        for (; !cdsLog->eof(); cdsLog->next())
+            if (cdsLog->fieldAsInteger(QStringLiteral("PROCESSO")) == 3)
+                break;
+        QVERIFY(cdsLog->isNull(QStringLiteral("FIM")));
+        QVERIFY(cdsLog->isNull(QStringLiteral("TIPO")));
+    }
+
+    void filtros_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QStringList>("esperado");
+        const struct {
+            const char* nome;
+            QStringList esperado;
+        } casos[] = {
+            {"so fim", {"2/2", "2/1", "1/3", "1/2", "1/1"}},
+            {"so inicio", {"4/2", "4/1", "3/-"}},
+            {"so XML", {"2/1"}},
+            {"so Erro", {"1/3"}},
+            {"SQL e XML", {"2/2", "2/1", "1/2"}},
+            {"Log Detalhado", {"4/1", "2/1"}},
+            {"modulo com aspas", {"3/-"}},
+            {"processo com aspas", {"3/-"}},
+            {"mensagem com aspas", {"4/2"}},
+            {"mensagem com brancos", {"4/1"}},
+            {"maiusculas", {"1/3"}},
+            {"valor que tenta fechar o literal", {}},
+            {"processos e configuracao", {"4/2", "4/1", "1/3", "1/2", "1/1"}},
+        };
+        for (const char* backend : {"sqlite", "firebird"}) {
+            int caso = 0;
+            for (const auto& c : casos)
+                QTest::addRow("%s: %s", backend, c.nome) << QString::fromLatin1(backend) << caso++ << c.esperado;
+        }
+    }
+    void filtros()
+    {
+        QFETCH(int, caso);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        TFiltroPesquisa f;
+        switch (caso) {
+        case 0: f.DataFim = as(9, 30); break;
+        case 1: f.DataIni = as(11, 0); break;
+        case 2: f.Xml = true; break;
+        case 3: f.Erro = true; break;
+        case 4: f.Sql = f.Xml = true; break;
+        case 5: f.TipoLog = 1; break;
+        case 6: f.Modulos = {QStringLiteral("O'Brien.dll")}; break;
+        case 7: f.Processos = {QStringLiteral("Proc d'água")}; break;
+        case 8: f.Mensagem = QStringLiteral("d'aspas"); break;
+        case 9: f.Mensagem = QStringLiteral(" com brancos "); break;
+        case 10: f.Mensagem = QStringLiteral("FaLhA"); break;
+        case 11: f.Modulos = {QStringLiteral("x') or ('1'='1")}; break;
+        case 12:
+            f.Processos = {QStringLiteral("Importação")};
+            f.Configuracoes = {QStringLiteral("Padrão")};
+            break;
+        }
+        auto cdsLog = pesquisa(b, f);
+        if (esperado.isEmpty()) {
+            QVERIFY(!cdsLog);
+            return;
+        }
+        QVERIFY(cdsLog);
+        QCOMPARE(chaves(*cdsLog), esperado);
+    }
+
+    void erroNaCopia_data() { addBackends(); }
+    void erroNaCopia()
+    {
+        BACKEND();
+        TdmSentinela dm;
+        dm.AtribuiConexao(b.db());
+        AbrePesquisa(dm.cdsAux(), TFiltroPesquisa{}, QString());
+        QString aviso;
+        // A dataset that is not open fails at the first row: nothing is copied.
+        Db::ClientDataSet fechado;
+        fechado.addFieldDef(QStringLiteral("PROCESSO"), QMetaType::Int);
+        aviso = CopiaResultado(dm.cdsAux(), fechado);
+        QVERIFY2(aviso.startsWith(QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ")), qPrintable(aviso));
+        QCOMPARE(fechado.recordCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConsultaLog)
+#include "test_consultalog.moc"
