@@ -3,6 +3,8 @@
 // its right that drops down a month calendar (TDropDown). It holds one date without time of
 // day, or no date (a null QDate).
 
+#include "Calendario.h"
+
 #include <QColor>
 #include <QDate>
 #include <QFont>
@@ -14,7 +16,6 @@
 
 class QLineEdit;
 class QToolButton;
-class TDropDown;
 class TVelkoTabelaORM;
 Q_MOC_INCLUDE("VelkoTabelaORM.h")
 
