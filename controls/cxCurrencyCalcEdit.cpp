@@ -3,7 +3,9 @@
 #include "EditNumero.h"
 #include "VelkoTabelaORM.h"
 
+#include <QAction>
 #include <QFocusEvent>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -86,6 +88,21 @@ TcxCustomCalcEdit::TcxCustomCalcEdit(std::unique_ptr<TcxCustomCalcEditProperties
 {
     connect(FProperties.get(), &TcxCustomCalcEditProperties::Changed, this,
             &TcxCustomCalcEdit::AplicaPropriedades);
+    // The drop-down button: a small calculator drawn at run time.
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    {
+        QPainter pintor(&glifo);
+        pintor.setPen(QPen(Qt::black, 1));
+        pintor.drawRect(3, 1, 10, 13);
+        pintor.fillRect(5, 3, 7, 3, Qt::black);
+        for (int linha = 0; linha < 3; ++linha)
+            for (int coluna = 0; coluna < 3; ++coluna)
+                pintor.fillRect(5 + coluna * 3, 8 + linha * 2, 1, 1, Qt::black);
+    }
+    auto* botao = addAction(QIcon(glifo), QLineEdit::TrailingPosition);
+    botao->setObjectName(QStringLiteral("btnCalculadora"));
+    connect(botao, &QAction::triggered, this, &TcxCustomCalcEdit::DropDown);
     AplicaPropriedades();
 }
 
