@@ -1,0 +1,537 @@
+#include "TransporteDataSnap.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace Sentinela::DataSnap {
+
+QString kindName(ParamKind kind)
+{
+    switch (kind) {
+    case ParamKind::Text: return QStringLiteral("texto");
+    case ParamKind::Int32: return QStringLiteral("inteiro de 32 bits");
+    case ParamKind::Boolean: return QStringLiteral("booleano");
+    case ParamKind::Double: return QStringLiteral("double");
+    case ParamKind::Variant: return QStringLiteral("variante");
+    case ParamKind::Object: return QStringLiteral("objeto");
+    case ParamKind::DataSet: return QStringLiteral("conjunto de dados");
+    case ParamKind::Stream: return QStringLiteral("stream");
+    case ParamKind::StreamValue: return QStringLiteral("valor de stream");
+    }
+    return {};
+}
+
+namespace {
+
+QJsonValue bytesToJson(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+std::optional<QByteArray> bytesFromJson(const QJsonValue& json)
+{
+    if (json.isNull() || json.isUndefined())
+        return std::nullopt;
+    const QByteArray text = json.toString().toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? std::optional<QByteArray>(std::move(decoded.decoded)) : std::nullopt;
+}
+
+bool isBase64Text(const QJsonValue& json)
+{
+    if (!json.isString())
+        return false;
+    const QString text = json.toString();
+    const QByteArray latin = text.toLatin1();
+    return latin.size() == text.size()
+           && bool(QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors));
+}
+
+bool isInt32(const QJsonValue& json)
+{
+    if (!json.isDouble())
+        return false;
+    const QVariant number = json.toVariant();
+    if (number.typeId() != QMetaType::LongLong)
+        return false;
+    const qint64 n = number.toLongLong();
+    return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+}
+
+}  // namespace
+
+// --- TDataSetReader -------------------------------------------------------------------------
+
+TDataSetReader::TDataSetReader(Db::ClientDataSet* dataSet, bool instanceOwner)
+    : m_dataSet(dataSet), m_owner(instanceOwner)
+{
+}
+
+TDataSetReader::~TDataSetReader()
+{
+    if (m_owner) {
+        const std::unique_ptr<Db::ClientDataSet> owned(m_dataSet.data());
+    }
+}
+
+Db::DataPacket TDataSetReader::read()
+{
+    Db::DataPacket packet;
+    if (!m_dataSet)
+        return packet;
+    packet.fields = m_dataSet->fieldDefs();
+    if (!m_dataSet->active())
+        return packet;
+    const int rows = m_dataSet->recordCount();
+    const int columns = m_dataSet->fieldCount();
+    packet.cells.reserve(qsizetype(rows) * columns);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            packet.cells.append(m_dataSet->value(row, column));
+    return packet;
+}
+
+// --- TDBXParameter --------------------------------------------------------------------------
+
+TDBXParameter::TDBXParameter(QString name, ParamKind kind, ParamDirection direction)
+    : m_name(std::move(name)), m_kind(kind), m_direction(direction)
+{
+}
+
+TDBXParameter::~TDBXParameter() = default;
+TDBXParameter::TDBXParameter(TDBXParameter&&) noexcept = default;
+TDBXParameter& TDBXParameter::operator=(TDBXParameter&&) noexcept = default;
+
+void TDBXParameter::requireKind(ParamKind kind, const char* operation) const
+{
+    if (m_kind != kind)
+        throw InvalidOperationError(QStringLiteral("O parâmetro %1 é do tipo %2; %3 não se aplica")
+                                        .arg(m_name, kindName(m_kind), QString::fromLatin1(operation)));
+}
+
+void TDBXParameter::setNull()
+{
+    m_reader.reset();
+    m_value = QJsonValue::Null;
+}
+
+bool TDBXParameter::isNull() const
+{
+    return !m_reader && m_value.isNull();
+}
+
+void TDBXParameter::setWideString(const QString& value)
+{
+    requireKind(ParamKind::Text, "SetWideString");
+    m_value = value;
+}
+
+QString TDBXParameter::getWideString() const
+{
+    requireKind(ParamKind::Text, "GetWideString");
+    return m_value.toString();
+}
+
+void TDBXParameter::setInt32(qint32 value)
+{
+    requireKind(ParamKind::Int32, "SetInt32");
+    m_value = qint64(value);
+}
+
+qint32 TDBXParameter::getInt32() const
+{
+    requireKind(ParamKind::Int32, "GetInt32");
+    return qint32(m_value.toInteger());
+}
+
+void TDBXParameter::setBoolean(bool value)
+{
+    requireKind(ParamKind::Boolean, "SetBoolean");
+    m_value = value;
+}
+
+bool TDBXParameter::getBoolean() const
+{
+    requireKind(ParamKind::Boolean, "GetBoolean");
+    return m_value.toBool();
+}
+
+void TDBXParameter::setDouble(double value)
+{
+    requireKind(ParamKind::Double, "SetDouble");
+    m_value = variantToJson(value);
+}
+
+double TDBXParameter::getDouble() const
+{
+    requireKind(ParamKind::Double, "GetDouble");
+    return m_value.isNull() ? 0.0 : variantFromJson(m_value).toDouble();
+}
+
+void TDBXParameter::setVariant(const QVariant& value)
+{
+    requireKind(ParamKind::Variant, "SetVariant");
+    m_value = variantToJson(value);
+}
+
+QVariant TDBXParameter::getVariant() const
+{
+    requireKind(ParamKind::Variant, "GetVariant");
+    return variantFromJson(m_value);
+}
+
+void TDBXParameter::setJSONValue(const QJsonValue& value)
+{
+    requireKind(ParamKind::Object, "SetJSONValue");
+    m_value = value;
+}
+
+QJsonValue TDBXParameter::getJSONValue() const
+{
+    requireKind(ParamKind::Object, "GetJSONValue");
+    return m_value;
+}
+
+void TDBXParameter::setDBXReader(std::unique_ptr<TDBXReader> reader)
+{
+    requireKind(ParamKind::DataSet, "SetDBXReader");
+    m_reader = std::move(reader);
+    m_value = QJsonValue::Null;
+}
+
+void TDBXParameter::setStream(const TDBXStreamValue& value)
+{
+    if (m_kind != ParamKind::Stream)
+        requireKind(ParamKind::StreamValue, "SetStream");
+    m_value = value.isNull() ? QJsonValue(QJsonValue::Null) : bytesToJson(value.bytes());
+}
+
+TDBXStreamValue TDBXParameter::getStreamValue() const
+{
+    if (m_kind != ParamKind::Stream)
+        requireKind(ParamKind::StreamValue, "GetStreamValue");
+    const std::optional<QByteArray> bytes = bytesFromJson(m_value);
+    return bytes ? TDBXStreamValue(*bytes) : TDBXStreamValue();
+}
+
+QIODevice* TDBXParameter::getStream(bool instanceOwner)
+{
+    if (m_kind != ParamKind::StreamValue)
+        requireKind(ParamKind::Stream, "GetStream");
+    const std::optional<QByteArray> bytes = bytesFromJson(m_value);
+    if (!bytes)
+        return nullptr;
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(*bytes);
+    stream->open(QIODevice::ReadOnly);
+    if (!instanceOwner)
+        return stream.release();  // the caller's now
+    m_ownedStream = std::move(stream);
+    return m_ownedStream.get();
+}
+
+void TDBXParameter::releaseExecutionObjects()
+{
+    m_ownedStream.reset();
+}
+
+QJsonValue TDBXParameter::wireValue() const
+{
+    if (m_kind == ParamKind::DataSet)
+        return m_reader ? QJsonValue(dataPacketToJson(m_reader->read())) : QJsonValue(QJsonValue::Null);
+    return m_value;
+}
+
+void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
+{
+    bool fits = false;
+    switch (m_kind) {
+    case ParamKind::Text:
+        fits = value.isString();
+        break;
+    case ParamKind::Int32:
+        fits = isInt32(value);
+        break;
+    case ParamKind::Boolean:
+        fits = value.isBool();
+        break;
+    case ParamKind::Double:
+        fits = value.isDouble() || value.isObject();
+        if (fits)
+            fits = variantFromJson(value).typeId() == QMetaType::Double || value.isDouble();
+        break;
+    case ParamKind::Variant:
+        variantFromJson(value);  // throws for a form it does not know
+        fits = true;
+        break;
+    case ParamKind::Object:
+        fits = value.isNull() || value.isObject();
+        break;
+    case ParamKind::DataSet:
+        fits = value.isNull() || value.isObject();
+        if (value.isObject())
+            dataPacketFromJson(value);
+        break;
+    case ParamKind::Stream:
+    case ParamKind::StreamValue:
+        fits = value.isNull() || isBase64Text(value);
+        break;
+    }
+    if (!fits)
+        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
+                                 .arg(where, m_name, kindName(m_kind)));
+}
+
+// --- TDBXCommand ----------------------------------------------------------------------------
+
+TDBXCommand::TDBXCommand(TDBXConnection& connection) : m_connection(connection) {}
+
+TDBXCommand::~TDBXCommand() = default;
+
+void TDBXCommand::setCommandType(const QString& type)
+{
+    m_type = type;
+    m_prepared = false;
+}
+
+void TDBXCommand::setText(const QString& text)
+{
+    m_text = text;
+    m_prepared = false;
+}
+
+TDBXParameter& TDBXCommand::addParameter(ParamKind kind, ParamDirection direction, const QString& name)
+{
+    if (m_prepared)
+        throw InvalidOperationError(QStringLiteral("O comando %1 já foi preparado").arg(m_text));
+    const QString parameterName = name.isEmpty() ? QStringLiteral("#%1").arg(m_parameters.size()) : name;
+    return m_parameters.emplace_back(parameterName, kind, direction);
+}
+
+void TDBXCommand::prepare()
+{
+    if (m_type != QLatin1String(kDSServerMethod))
+        throw InvalidOperationError(QStringLiteral("Tipo de comando não suportado: '%1'").arg(m_type));
+    static const QRegularExpression methodText(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)$"));
+    const QRegularExpressionMatch match = methodText.match(m_text);
+    if (!match.hasMatch())
+        throw InvalidOperationError(QStringLiteral("Método de servidor inválido: '%1'").arg(m_text));
+    for (std::size_t i = 0; i < m_parameters.size(); ++i)
+        if (m_parameters[i].direction() == ParamDirection::Result && i + 1 != m_parameters.size())
+            throw InvalidOperationError(QStringLiteral("O resultado de %1 deve ser o último parâmetro").arg(m_text));
+    m_className = match.captured(1);
+    m_methodName = match.captured(2);
+    m_prepared = true;
+    ++m_prepareCount;
+}
+
+TDBXParameter& TDBXCommand::parameter(int ordinal)
+{
+    if (ordinal < 0 || ordinal >= int(m_parameters.size()))
+        throw InvalidOperationError(QStringLiteral("%1 não tem o parâmetro %2").arg(m_text).arg(ordinal));
+    return m_parameters[std::size_t(ordinal)];
+}
+
+void TDBXCommand::freeOnExecute(std::unique_ptr<QObject> object)
+{
+    if (object)
+        m_freeOnExecute.push_back(std::move(object));
+}
+
+void TDBXCommand::execute()
+{
+    if (!m_prepared)
+        prepare();
+    m_freeOnExecute.clear();
+    for (TDBXParameter& parameter : m_parameters)
+        parameter.releaseExecutionObjects();
+
+    QJsonArray sent;
+    for (const TDBXParameter& parameter : m_parameters)
+        if (parameter.sent())
+            sent.append(parameter.wireValue());
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), sent}}).toJson(QJsonDocument::Compact);
+
+    const TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body);
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
+    const bool isObject = parseError.error == QJsonParseError::NoError && document.isObject();
+    const QJsonObject reply = document.object();
+    if (isObject && reply.contains(QLatin1String("error"))) {
+        const QJsonValue error = reply.value(QLatin1String("error"));
+        if (!error.isString())
+            throw TransportError(QStringLiteral("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
+        throw ServerMethodError(error.toString());
+    }
+    if (answer.httpStatus != 200)
+        throw TransportError(QStringLiteral("O servidor de aplicação respondeu HTTP %1 a %2").arg(answer.httpStatus).arg(m_text));
+    if (parseError.error != QJsonParseError::NoError)
+        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
+                                 .arg(m_text, parseError.errorString()));
+    if (!isObject || !reply.value(QLatin1String("result")).isArray())
+        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
+
+    const QJsonArray result = reply.value(QLatin1String("result")).toArray();
+    std::vector<TDBXParameter*> received;
+    for (TDBXParameter& parameter : m_parameters)
+        if (parameter.received())
+            received.push_back(&parameter);
+    if (result.size() != qsizetype(received.size()))
+        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2 valores, esperados %3")
+                                 .arg(m_text)
+                                 .arg(result.size())
+                                 .arg(received.size()));
+    // All values are checked before any is taken, so a bad answer changes no parameter.
+    for (std::size_t i = 0; i < received.size(); ++i)
+        received[i]->checkAnswer(result.at(qsizetype(i)), m_text);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        received[i]->m_reader.reset();
+        received[i]->m_value = result.at(qsizetype(i));
+    }
+}
+
+// --- TDBXConnection -------------------------------------------------------------------------
+
+TDBXConnection::TDBXConnection(ConnectionSettings settings)
+    : m_settings(std::move(settings)), m_thread(QThread::currentThread())
+{
+}
+
+TDBXConnection::~TDBXConnection() = default;
+
+std::unique_ptr<TDBXCommand> TDBXConnection::createCommand()
+{
+    ++m_commandsCreated;
+    return std::make_unique<TDBXCommand>(*this);
+}
+
+TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body)
+{
+    if (!QCoreApplication::instance())
+        throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
+    if (QThread::currentThread() != m_thread)
+        throw TransportError(QStringLiteral("A conexão com o servidor de aplicação só pode ser usada na thread que a criou"));
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+
+    QUrl url;
+    url.setScheme(m_settings.useTls ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(m_settings.host);
+    url.setPort(m_settings.port);
+    QString prefix = m_settings.pathPrefix;
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    url.setPath(prefix + QLatin1Char('/') + className + QLatin1Char('/') + methodName);
+    const QString where = url.toString(QUrl::RemoveUserInfo);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    request.setRawHeader("Accept", "application/json");
+    // A redirect would carry the credentials elsewhere; the server is addressed directly.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!m_settings.userName.isEmpty())
+        request.setRawHeader("Authorization",
+                             "Basic " + (m_settings.userName + QLatin1Char(':') + m_settings.password).toUtf8().toBase64());
+    if (!m_sessionId.isEmpty())
+        request.setRawHeader("Pragma", "dssession=" + m_sessionId);
+    if (m_settings.useTls) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (!m_settings.caCertificates.isEmpty())
+            tls.addCaCertificates(m_settings.caCertificates);
+        request.setSslConfiguration(tls);
+    }
+
+    std::unique_ptr<QNetworkReply> reply(m_network->post(request, body));
+    QByteArray received;
+    bool tooBig = false;
+    bool timedOut = false;
+    const qint64 limit = m_settings.maxAnswerBytes;
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool ok = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > limit) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (tooBig || timedOut)
+            return;
+        received += reply->read(limit + 1 - received.size());
+        if (received.size() > limit) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(m_settings.timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    if (!tooBig && !timedOut && received.size() <= limit) {
+        received += reply->read(limit + 1 - received.size());
+        tooBig = received.size() > limit;
+    }
+    if (timedOut)
+        throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)")
+                                 .arg(m_settings.timeoutMs)
+                                 .arg(where));
+    if (tooBig)
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2)")
+                                 .arg(limit)
+                                 .arg(where));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
+                                 .arg(where, reply->errorString()));
+    if (reply->error() != QNetworkReply::NoError && received.isEmpty() && status.toInt() == 200)
+        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
+                                 .arg(where, reply->errorString()));
+
+    static const QRegularExpression sessionForm(QStringLiteral("dssession=([A-Za-z0-9._\\-]{1,128})"));
+    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(reply->rawHeader("Pragma")));
+    if (session.hasMatch())
+        m_sessionId = session.captured(1).toLatin1();
+
+    return Answer{status.toInt(), received};
+}
+
+// --- TDSAdminClient -------------------------------------------------------------------------
+
+TDSAdminClient::TDSAdminClient(TDBXConnection* ADBXConnection) : TDSAdminClient(ADBXConnection, true) {}
+
+TDSAdminClient::TDSAdminClient(TDBXConnection* ADBXConnection, bool AInstanceOwner)
+    : FDBXConnection(ADBXConnection), FInstanceOwner(AInstanceOwner)
+{
+    if (!ADBXConnection)
+        throw InvalidOperationError(QStringLiteral("Conexão com o servidor de aplicação não informada"));
+}
+
+TDSAdminClient::~TDSAdminClient() = default;
+
+}  // namespace Sentinela::DataSnap

@@ -1,0 +1,247 @@
+#pragma once
+// The server-method client of the application server: a connection that creates commands,
+// and commands that call one server method ("TdmConexaoServer.ConectaBanco") with parameters
+// by ordinal, each of a kind and a direction.
+//
+// On the wire a call is an HTTP POST to <prefix>/<Class>/<Method> (the prefix is
+// "/datasnap/rest" unless configured) whose body is {"_parameters":[...]}: the in and in-out
+// parameters in ordinal order. The server answers {"result":[...]}: the in-out and out
+// parameters in ordinal order, then the result when the method has one; or {"error":"..."}.
+// Objects travel in the form of TJSONMarshal, datasets as data packets, streams as Base64.
+//
+// A call is synchronous: it runs a local event loop on the calling thread until the answer
+// has arrived, the configured time has passed, or the answer grew beyond its limit. A
+// connection is used from the thread that created it.
+
+#include "ClientDataSet.h"
+#include "TransporteJson.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QBuffer;
+class QNetworkAccessManager;
+class QThread;
+
+namespace Sentinela::DataSnap {
+
+// The command type of a server-method call.
+inline constexpr const char* kDSServerMethod = "DataSnap.ServerMethod";
+
+struct ConnectionSettings {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 8080;
+    bool useTls = false;
+    // Certificates trusted besides the system's (for a server with a private authority).
+    QList<QSslCertificate> caCertificates;
+    // Basic authentication when a user name is given. Without TLS it crosses the network in
+    // the clear.
+    QString userName;
+    QString password;
+    QString pathPrefix = QStringLiteral("/datasnap/rest");
+    int timeoutMs = 30000;
+    qint64 maxAnswerBytes = qint64(64) * 1024 * 1024;
+};
+
+enum class ParamKind { Text, Int32, Boolean, Double, Variant, Object, DataSet, Stream, StreamValue };
+enum class ParamDirection { In, InOut, Out, Result };
+QString kindName(ParamKind kind);
+
+// A stream value as a caller passes it in and gets it back: bytes, or null.
+class TDBXStreamValue {
+public:
+    TDBXStreamValue() = default;
+    explicit TDBXStreamValue(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool isNull() const noexcept { return !m_bytes.has_value(); }
+    QByteArray bytes() const { return m_bytes.value_or(QByteArray()); }
+    void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
+    void setNull() noexcept { m_bytes.reset(); }
+
+private:
+    std::optional<QByteArray> m_bytes;
+};
+
+// Reads a dataset for sending: its fields and all its visible rows.
+class TDBXReader {
+public:
+    virtual ~TDBXReader() = default;
+    virtual Db::DataPacket read() = 0;
+};
+
+// A reader over a client dataset; with ownership it frees the dataset when it goes.
+class TDataSetReader : public TDBXReader {
+public:
+    TDataSetReader(Db::ClientDataSet* dataSet, bool instanceOwner);
+    ~TDataSetReader() override;
+    TDataSetReader(const TDataSetReader&) = delete;
+    TDataSetReader& operator=(const TDataSetReader&) = delete;
+    Db::DataPacket read() override;
+
+private:
+    QPointer<Db::ClientDataSet> m_dataSet;  // a dataset freed elsewhere reads as none
+    bool m_owner;
+};
+
+class TDBXCommand;
+
+// One parameter of a command. Setters and getters must match its kind (InvalidOperationError
+// otherwise); after an execution the getters of in-out, out and result parameters read the
+// server's answer.
+class TDBXParameter {
+public:
+    TDBXParameter(QString name, ParamKind kind, ParamDirection direction);
+    ~TDBXParameter();
+    TDBXParameter(TDBXParameter&&) noexcept;
+    TDBXParameter& operator=(TDBXParameter&&) noexcept;
+
+    const QString& name() const noexcept { return m_name; }
+    ParamKind kind() const noexcept { return m_kind; }
+    ParamDirection direction() const noexcept { return m_direction; }
+    bool sent() const noexcept { return m_direction == ParamDirection::In || m_direction == ParamDirection::InOut; }
+    bool received() const noexcept { return m_direction != ParamDirection::In; }
+
+    void setNull();
+    bool isNull() const;
+    void setWideString(const QString& value);
+    QString getWideString() const;
+    void setInt32(qint32 value);
+    qint32 getInt32() const;
+    void setBoolean(bool value);
+    bool getBoolean() const;
+    void setDouble(double value);
+    double getDouble() const;
+    void setVariant(const QVariant& value);
+    QVariant getVariant() const;
+    // Objects: the JSON of the marshaller, or null.
+    void setJSONValue(const QJsonValue& value);
+    QJsonValue getJSONValue() const;
+    // Datasets: the parameter owns the reader until it is set again or the command goes.
+    void setDBXReader(std::unique_ptr<TDBXReader> reader);
+    // Stream values.
+    void setStream(const TDBXStreamValue& value);
+    TDBXStreamValue getStreamValue() const;
+    // Streams: the bytes as a device positioned at its start, or null. With instance
+    // ownership the command keeps the device and frees it at its next execution or when it
+    // goes; without, the caller owns it.
+    QIODevice* getStream(bool instanceOwner);
+
+private:
+    friend class TDBXCommand;
+    void requireKind(ParamKind kind, const char* operation) const;
+    QJsonValue wireValue() const;                // what is sent
+    void checkAnswer(const QJsonValue& value, const QString& where) const;  // throws TransportError
+    void releaseExecutionObjects();
+
+    QString m_name;
+    ParamKind m_kind;
+    ParamDirection m_direction;
+    QJsonValue m_value = QJsonValue::Null;
+    std::unique_ptr<TDBXReader> m_reader;
+    std::unique_ptr<QBuffer> m_ownedStream;
+};
+
+class TDBXConnection;
+
+class TDBXCommand {
+public:
+    explicit TDBXCommand(TDBXConnection& connection);
+    ~TDBXCommand();
+    TDBXCommand(const TDBXCommand&) = delete;
+    TDBXCommand& operator=(const TDBXCommand&) = delete;
+
+    void setCommandType(const QString& type);
+    const QString& commandType() const noexcept { return m_type; }
+    // "Class.Method"
+    void setText(const QString& text);
+    const QString& text() const noexcept { return m_text; }
+
+    // Declares the next parameter of the server method; a result comes last. Only before
+    // preparation.
+    TDBXParameter& addParameter(ParamKind kind, ParamDirection direction, const QString& name = {});
+    // Checks the type, the text and the parameter list. Throws InvalidOperationError.
+    void prepare();
+    bool prepared() const noexcept { return m_prepared; }
+    int prepareCount() const noexcept { return m_prepareCount; }
+
+    int parameterCount() const noexcept { return int(m_parameters.size()); }
+    // By ordinal, from 0; the result has the ordinal after the last parameter.
+    TDBXParameter& parameter(int ordinal);
+
+    // Sends the call and takes in the answer; prepares first when needed. Objects handed to
+    // freeOnExecute and streams taken with ownership from the previous execution are freed
+    // first. Throws ServerMethodError with the server's message, TransportError otherwise.
+    void execute();
+    // An object from a result that the command frees at its next execution or when it goes.
+    void freeOnExecute(std::unique_ptr<QObject> object);
+
+private:
+    TDBXConnection& m_connection;
+    QString m_type;
+    QString m_text;
+    QString m_className;
+    QString m_methodName;
+    std::vector<TDBXParameter> m_parameters;
+    std::vector<std::unique_ptr<QObject>> m_freeOnExecute;
+    bool m_prepared = false;
+    int m_prepareCount = 0;
+};
+
+// The link to one application server.
+class TDBXConnection {
+public:
+    explicit TDBXConnection(ConnectionSettings settings);
+    ~TDBXConnection();
+    TDBXConnection(const TDBXConnection&) = delete;
+    TDBXConnection& operator=(const TDBXConnection&) = delete;
+
+    const ConnectionSettings& settings() const noexcept { return m_settings; }
+    std::unique_ptr<TDBXCommand> createCommand();
+    int commandsCreated() const noexcept { return m_commandsCreated; }
+    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
+    const QByteArray& sessionId() const noexcept { return m_sessionId; }
+
+    struct Answer {
+        int httpStatus = 0;
+        QByteArray body;
+    };
+    // One POST of a body to <prefix>/<className>/<methodName>. Throws TransportError for a
+    // network failure, a time-out or an answer over the size limit.
+    Answer post(const QString& className, const QString& methodName, const QByteArray& body);
+
+private:
+    ConnectionSettings m_settings;
+    QThread* m_thread;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QByteArray m_sessionId;
+    int m_commandsCreated = 0;
+};
+
+// The base of server-method client proxies: the connection (not owned) and the
+// instance-owner flag that decides who frees the objects and streams of a call.
+class TDSAdminClient {
+public:
+    explicit TDSAdminClient(TDBXConnection* ADBXConnection);
+    TDSAdminClient(TDBXConnection* ADBXConnection, bool AInstanceOwner);
+    virtual ~TDSAdminClient();
+    TDSAdminClient(const TDSAdminClient&) = delete;
+    TDSAdminClient& operator=(const TDSAdminClient&) = delete;
+
+    TDBXConnection& DBXConnection() const noexcept { return *FDBXConnection; }
+    bool InstanceOwner() const noexcept { return FInstanceOwner; }
+
+protected:
+    TDBXConnection* FDBXConnection;
+    bool FInstanceOwner;
+};
+
+}  // namespace Sentinela::DataSnap

@@ -1,0 +1,434 @@
+#include "TransporteJson.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaProperty>
+#include <QMutex>
+#include <QTime>
+
+#include <cmath>
+
+namespace Sentinela::DataSnap {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+[[noreturn]] void invalid(const QString& what)
+{
+    throw TransportError(QStringLiteral("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
+}
+
+// A tagged form: an object with exactly one member.
+bool taggedOne(const QJsonObject& object, QString& tag, QJsonValue& value)
+{
+    if (object.size() != 1)
+        return false;
+    tag = object.begin().key();
+    value = object.begin().value();
+    return true;
+}
+
+QByteArray base64Decode(const QString& text, const QString& what)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || text.size() != text.toLatin1().size())
+        invalid(QStringLiteral("%1 não é Base64").arg(what));
+    return decoded.decoded;
+}
+
+QVariant variantFromJsonAt(const QJsonValue& json, int depth)
+{
+    if (depth > kMaxDepth)
+        invalid(QStringLiteral("valor aninhado demais"));
+    switch (json.type()) {
+    case QJsonValue::Null:
+        return {};
+    case QJsonValue::Bool:
+        return json.toBool();
+    case QJsonValue::Double: {
+        // Integers keep their exact value; anything with a fraction or an exponent is a double.
+        const QVariant number = json.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number;
+        return json.toDouble();
+    }
+    case QJsonValue::String:
+        return json.toString();
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& item : json.toArray())
+            list.append(variantFromJsonAt(item, depth + 1));
+        return list;
+    }
+    case QJsonValue::Object: {
+        QString tag;
+        QJsonValue value;
+        if (!taggedOne(json.toObject(), tag, value))
+            break;
+        if (tag == QLatin1String("double") && value.isString()) {
+            const QString text = value.toString();
+            if (text == QLatin1String("NaN"))
+                return std::nan("");
+            if (text == QLatin1String("Infinity"))
+                return HUGE_VAL;
+            if (text == QLatin1String("-Infinity"))
+                return -HUGE_VAL;
+        } else if (tag == QLatin1String("bytes") && value.isString()) {
+            return base64Decode(value.toString(), QStringLiteral("bytes"));
+        } else if (tag == QLatin1String("datetime") && value.isString()) {
+            const QDateTime dt = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+            if (dt.isValid())
+                return dt;
+        } else if (tag == QLatin1String("date") && value.isString()) {
+            const QDate d = QDate::fromString(value.toString(), Qt::ISODate);
+            if (d.isValid())
+                return d;
+        } else if (tag == QLatin1String("time") && value.isString()) {
+            const QTime t = QTime::fromString(value.toString(), Qt::ISODateWithMs);
+            if (t.isValid())
+                return t;
+        } else if (tag == QLatin1String("map") && value.isObject()) {
+            QVariantMap map;
+            const QJsonObject members = value.toObject();
+            for (auto it = members.begin(); it != members.end(); ++it)
+                map.insert(it.key(), variantFromJsonAt(it.value(), depth + 1));
+            return map;
+        }
+        break;
+    }
+    case QJsonValue::Undefined:
+        break;
+    }
+    invalid(QStringLiteral("forma de variante desconhecida"));
+}
+
+QJsonValue variantToJsonAt(const QVariant& value, int depth)
+{
+    if (depth > kMaxDepth)
+        invalid(QStringLiteral("valor aninhado demais"));
+    if (!value.isValid() || value.isNull())
+        return QJsonValue::Null;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QJsonValue(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qulonglong n = value.toULongLong(&ok);
+        if (n > qulonglong(std::numeric_limits<qint64>::max()))
+            invalid(QStringLiteral("inteiro sem sinal grande demais"));
+        return QJsonValue(qint64(n));
+    }
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return QJsonObject{{QStringLiteral("double"), QStringLiteral("NaN")}};
+        if (std::isinf(d))
+            return QJsonObject{{QStringLiteral("double"), d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")}};
+        return d;
+    }
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QChar:
+        return QString(value.toChar());
+    case QMetaType::QByteArray:
+        return QJsonObject{{QStringLiteral("bytes"), QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+        return QJsonObject{{QStringLiteral("datetime"), value.toDateTime().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QDate:
+        return QJsonObject{{QStringLiteral("date"), value.toDate().toString(Qt::ISODate)}};
+    case QMetaType::QTime:
+        return QJsonObject{{QStringLiteral("time"), value.toTime().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant& item : value.toList())
+            array.append(variantToJsonAt(item, depth + 1));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject members;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            members.insert(it.key(), variantToJsonAt(it.value(), depth + 1));
+        return QJsonObject{{QStringLiteral("map"), members}};
+    }
+    default:
+        break;
+    }
+    invalid(QStringLiteral("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
+}
+
+QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        invalid(QStringLiteral("%1 não é JSON (%2)").arg(what, error.errorString()));
+    return doc;
+}
+
+}  // namespace
+
+QJsonValue variantToJson(const QVariant& value)
+{
+    return variantToJsonAt(value, 0);
+}
+
+QVariant variantFromJson(const QJsonValue& json)
+{
+    return variantFromJsonAt(json, 0);
+}
+
+// --- Data packets ---------------------------------------------------------------------------
+
+QJsonObject dataPacketToJson(const Db::DataPacket& packet)
+{
+    QJsonArray fields;
+    for (const Db::FieldDef& field : packet.fields) {
+        const char* typeName = field.type == QMetaType::UnknownType ? "" : QMetaType(field.type).name();
+        fields.append(QJsonObject{{QStringLiteral("name"), field.name},
+                                  {QStringLiteral("type"), QString::fromLatin1(typeName ? typeName : "")},
+                                  {QStringLiteral("size"), field.size}});
+    }
+    QJsonArray rows;
+    const qsizetype width = packet.fields.size();
+    for (qsizetype start = 0; width > 0 && start + width <= packet.cells.size(); start += width) {
+        QJsonArray row;
+        for (qsizetype column = 0; column < width; ++column)
+            row.append(variantToJson(packet.cells.at(start + column)));
+        rows.append(row);
+    }
+    return QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("rows"), rows}};
+}
+
+Db::DataPacket dataPacketFromJson(const QJsonValue& json)
+{
+    if (!json.isObject())
+        invalid(QStringLiteral("o pacote de dados não é um objeto"));
+    const QJsonObject object = json.toObject();
+    if (!object.value(QLatin1String("fields")).isArray() || !object.value(QLatin1String("rows")).isArray())
+        invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+    Db::DataPacket packet;
+    for (const QJsonValue& item : object.value(QLatin1String("fields")).toArray()) {
+        const QJsonObject field = item.toObject();
+        if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
+            || !field.value(QLatin1String("size")).isDouble())
+            invalid(QStringLiteral("campo do pacote de dados sem nome, tipo ou tamanho"));
+        const QByteArray typeName = field.value(QLatin1String("type")).toString().toLatin1();
+        const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
+        packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
+                              field.value(QLatin1String("size")).toInt()});
+    }
+    const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
+    if (packet.fields.isEmpty() && !rows.isEmpty())
+        invalid(QStringLiteral("linhas sem campos no pacote de dados"));
+    packet.cells.reserve(rows.size() * packet.fields.size());
+    for (const QJsonValue& item : rows) {
+        const QJsonArray row = item.toArray();
+        if (!item.isArray() || row.size() != packet.fields.size())
+            invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos")
+                        .arg(row.size())
+                        .arg(packet.fields.size()));
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            QVariant cell = variantFromJson(row.at(column));
+            const QMetaType type(packet.fields.at(column).type);
+            // Numbers come back in the type the field declares (int, double); others as sent.
+            if (cell.isValid() && type.isValid() && cell.metaType() != type
+                && (cell.typeId() == QMetaType::LongLong || cell.typeId() == QMetaType::Double)) {
+                QVariant converted = cell;
+                if (converted.convert(type))
+                    cell = converted;
+            }
+            packet.cells.append(std::move(cell));
+        }
+    }
+    return packet;
+}
+
+QByteArray dataPacketToBytes(const Db::DataPacket& packet)
+{
+    return QJsonDocument(dataPacketToJson(packet)).toJson(QJsonDocument::Compact);
+}
+
+Db::DataPacket dataPacketFromBytes(const QByteArray& bytes)
+{
+    return dataPacketFromJson(parseDocument(bytes, QStringLiteral("o pacote de dados")).object());
+}
+
+QByteArray paramsToBytes(const QList<Db::CommandParam>& params)
+{
+    QJsonArray array;
+    for (const Db::CommandParam& param : params)
+        array.append(QJsonObject{{QStringLiteral("name"), param.name}, {QStringLiteral("value"), variantToJson(param.value)}});
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QList<Db::CommandParam> paramsFromBytes(const QByteArray& bytes)
+{
+    const QJsonDocument doc = parseDocument(bytes, QStringLiteral("a lista de parâmetros"));
+    if (!doc.isArray())
+        invalid(QStringLiteral("a lista de parâmetros não é uma lista"));
+    QList<Db::CommandParam> params;
+    for (const QJsonValue& item : doc.array()) {
+        const QJsonObject param = item.toObject();
+        if (!param.value(QLatin1String("name")).isString() || !param.contains(QLatin1String("value")))
+            invalid(QStringLiteral("parâmetro sem nome ou valor"));
+        params.append({param.value(QLatin1String("name")).toString(), variantFromJson(param.value(QLatin1String("value")))});
+    }
+    return params;
+}
+
+// --- Objects --------------------------------------------------------------------------------
+
+TJSONObjeto::TJSONObjeto(const QString& typeName, QObject* parent) : QObject(parent), m_typeName(typeName) {}
+
+QJsonValue TJSONMarshal::marshal(const QObject* object)
+{
+    m_ids.clear();
+    if (!object)
+        return QJsonValue::Null;
+    return marshalObject(*object, 0);
+}
+
+QJsonValue TJSONMarshal::marshalValue(const QVariant& value, int depth)
+{
+    if (value.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        const QObject* nested = value.value<QObject*>();
+        return nested ? marshalObject(*nested, depth + 1) : QJsonValue(QJsonValue::Null);
+    }
+    return variantToJson(value);
+}
+
+QJsonValue TJSONMarshal::marshalObject(const QObject& object, int depth)
+{
+    if (depth > kMaxDepth)
+        invalid(QStringLiteral("objeto aninhado demais"));
+    if (const auto known = m_ids.constFind(&object); known != m_ids.cend())
+        return QJsonObject{{QStringLiteral("ref"), *known}};
+    const int id = int(m_ids.size()) + 1;
+    m_ids.insert(&object, id);
+
+    QJsonObject fields;
+    const QMetaObject* meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isReadable() || !property.isStored() || !property.isWritable())
+            continue;
+        fields.insert(QString::fromLatin1(property.name()), marshalValue(property.read(&object), depth));
+    }
+    for (const QByteArray& name : object.dynamicPropertyNames()) {
+        if (name.startsWith("_q_"))
+            continue;
+        fields.insert(QString::fromUtf8(name), marshalValue(object.property(name.constData()), depth));
+    }
+    const auto* generic = qobject_cast<const TJSONObjeto*>(&object);
+    const QString type = generic ? generic->typeName() : QString::fromLatin1(meta->className());
+    return QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("id"), id}, {QStringLiteral("fields"), fields}};
+}
+
+namespace {
+QMutex& registryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+QHash<QString, TJSONUnMarshal::Factory>& registry()
+{
+    static QHash<QString, TJSONUnMarshal::Factory> factories;
+    return factories;
+}
+}  // namespace
+
+void TJSONUnMarshal::registerType(const QString& typeName, Factory factory)
+{
+    const QMutexLocker locker(&registryLock());
+    registry().insert(typeName, std::move(factory));
+}
+
+std::unique_ptr<QObject> TJSONUnMarshal::unmarshal(const QJsonValue& json)
+{
+    m_byId.clear();
+    if (json.isNull())
+        return nullptr;
+    if (!json.isObject())
+        invalid(QStringLiteral("o objeto não é um objeto JSON"));
+    return unmarshalObject(json.toObject(), nullptr, 0);
+}
+
+std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json, QObject* top, int depth)
+{
+    if (depth > kMaxDepth)
+        invalid(QStringLiteral("objeto aninhado demais"));
+    if (!json.value(QLatin1String("type")).isString() || !json.value(QLatin1String("id")).isDouble()
+        || !json.value(QLatin1String("fields")).isObject())
+        invalid(QStringLiteral("objeto sem tipo, identificador ou campos"));
+    const QString typeName = json.value(QLatin1String("type")).toString();
+    const int id = json.value(QLatin1String("id")).toInt();
+    if (m_byId.contains(id))
+        invalid(QStringLiteral("identificador de objeto %1 repetido").arg(id));
+
+    Factory factory;
+    {
+        const QMutexLocker locker(&registryLock());
+        factory = registry().value(typeName);
+    }
+    std::unique_ptr<QObject> object = factory ? factory() : std::make_unique<TJSONObjeto>(typeName);
+    if (!object)
+        invalid(QStringLiteral("o tipo %1 não pôde ser criado").arg(typeName));
+    m_byId.insert(id, object.get());
+    QObject* const root = top ? top : object.get();
+
+    const QJsonObject fields = json.value(QLatin1String("fields")).toObject();
+    const QMetaObject* meta = object->metaObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QVariant value = unmarshalValue(it.value(), root, depth);
+        const int index = meta->indexOfProperty(name.constData());
+        if (index < 0) {
+            object->setProperty(name.constData(), value);
+            continue;
+        }
+        const QMetaProperty property = meta->property(index);
+        QVariant converted = value;
+        const bool fits = !value.isValid() || value.metaType() == property.metaType() || converted.convert(property.metaType());
+        if (!fits || !property.isWritable() || !property.write(object.get(), converted))
+            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor recebido").arg(it.key(), typeName));
+    }
+    return object;
+}
+
+QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, int depth)
+{
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        if (object.size() == 1 && object.contains(QLatin1String("ref"))) {
+            QObject* known = m_byId.value(object.value(QLatin1String("ref")).toInt(-1));
+            if (!known)
+                invalid(QStringLiteral("referência a um objeto desconhecido"));
+            return QVariant::fromValue(known);
+        }
+        if (object.contains(QLatin1String("type")) && object.contains(QLatin1String("fields"))) {
+            std::unique_ptr<QObject> nested = unmarshalObject(object, top, depth + 1);
+            nested->setParent(top);
+            return QVariant::fromValue(nested.release());  // owned by the top object now
+        }
+    }
+    return variantFromJson(json);
+}
+
+}  // namespace Sentinela::DataSnap

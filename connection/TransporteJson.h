@@ -1,0 +1,114 @@
+#pragma once
+// The JSON forms of values that travel in server-method calls to the application server:
+// variants (tagged where JSON has no form of their own), objects (through a marshaller that
+// writes the type name, an id and the fields of a QObject) and data packets (fields with
+// name, type and size, then the rows).
+
+#include "DbAccess.h"
+#include "Provider.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace Sentinela::DataSnap {
+
+// A failure of the link to the application server: the network, the HTTP answer, or an
+// answer whose content does not fit the call. The message tells which.
+class TransportError : public Db::DbError {
+public:
+    using Db::DbError::DbError;
+};
+
+// A failure the application server reported for a call: the message is the server's own
+// text, unchanged.
+class ServerMethodError : public Db::DbError {
+public:
+    using Db::DbError::DbError;
+};
+
+// An operation that cannot be done on the object in its state (a missing connection, a
+// command of another type, a parameter of another kind).
+class InvalidOperationError : public Db::DbError {
+public:
+    using Db::DbError::DbError;
+};
+
+// --- Variants -------------------------------------------------------------------------------
+// null, Boolean, numbers and texts as themselves; a non-finite double as {"double":"NaN"};
+// bytes as {"bytes":"<Base64>"}; date-times, dates and times as {"datetime"|"date"|"time":
+// "<ISO 8601>"}; lists as arrays; maps as {"map":{...}}. Other types throw TransportError.
+QJsonValue variantToJson(const QVariant& value);
+// The reverse; a form it does not know throws TransportError.
+QVariant variantFromJson(const QJsonValue& json);
+
+// --- Data packets ---------------------------------------------------------------------------
+// {"fields":[{"name":"PROCESSO","type":"qlonglong","size":-1},...],"rows":[[...],...]}
+QJsonObject dataPacketToJson(const Db::DataPacket& packet);
+// Throws TransportError when the packet is malformed (no field list, a row of another width).
+Db::DataPacket dataPacketFromJson(const QJsonValue& json);
+QByteArray dataPacketToBytes(const Db::DataPacket& packet);
+Db::DataPacket dataPacketFromBytes(const QByteArray& bytes);
+
+// The named parameters of a provider command: [{"name":"PROCESSO","value":57},...]
+QByteArray paramsToBytes(const QList<Db::CommandParam>& params);
+QList<Db::CommandParam> paramsFromBytes(const QByteArray& bytes);
+
+// --- Objects --------------------------------------------------------------------------------
+// An object with no class of its own on this side: it keeps the type name it came with and
+// carries its fields as dynamic properties.
+class TJSONObjeto : public QObject {
+    Q_OBJECT
+public:
+    explicit TJSONObjeto(const QString& typeName, QObject* parent = nullptr);
+    const QString& typeName() const noexcept { return m_typeName; }
+
+private:
+    QString m_typeName;
+};
+
+// Serialises a QObject: {"type":"<class>","id":1,"fields":{"objectName":"...",...}}. The
+// fields are the object's stored properties and its dynamic properties; a property holding
+// another object is serialised in place, or as {"ref":<id>} when that object was already
+// written. Throws TransportError for a property value without a JSON form.
+class TJSONMarshal {
+public:
+    QJsonValue marshal(const QObject* object);
+
+private:
+    QJsonValue marshalObject(const QObject& object, int depth);
+    QJsonValue marshalValue(const QVariant& value, int depth);
+    QHash<const QObject*, int> m_ids;
+};
+
+// Turns that JSON back into an object: a class registered under its type name (see
+// registerType), otherwise a TJSONObjeto. null gives no object. Throws TransportError when
+// the JSON is not of that form or a field does not fit its property.
+class TJSONUnMarshal {
+public:
+    using Factory = std::function<std::unique_ptr<QObject>()>;
+    // Process-wide; register types before calls are made.
+    static void registerType(const QString& typeName, Factory factory);
+    template <typename T>
+    static void registerType()
+    {
+        registerType(QString::fromLatin1(T::staticMetaObject.className()), [] { return std::make_unique<T>(); });
+    }
+
+    std::unique_ptr<QObject> unmarshal(const QJsonValue& json);
+
+private:
+    // Nested objects become children of the top object, so that they go with it.
+    std::unique_ptr<QObject> unmarshalObject(const QJsonObject& json, QObject* top, int depth);
+    QVariant unmarshalValue(const QJsonValue& json, QObject* top, int depth);
+    QHash<int, QObject*> m_byId;
+};
+
+}  // namespace Sentinela::DataSnap
