@@ -1,0 +1,31 @@
+#include "MonitorEntry.h"
+
+#include "monitor.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Sentinela {
+
+void abreMonitor()
+{
+    // A host that runs no Qt application of its own gets one while the monitor is open.
+    std::unique_ptr<QApplication> aplicacao;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char nome[] = "Sentinela";
+        static char* argv[] = {nome, nullptr};
+        aplicacao = std::make_unique<QApplication>(argc, argv);
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        throw std::runtime_error("The host's Qt application cannot show windows (it is not a QApplication)");
+    }
+
+    {
+        TfrmMonitor frmMonitor;
+        frmMonitor.exec();
+    }
+}
+
+}  // namespace Sentinela

@@ -1,0 +1,1170 @@
+#include "monitor.h"
+
+#include "ConfigConexao.h"
+#include "ConfiguracaoMonitor.h"
+#include "DbAccess.h"
+#include "ONDSchema.h"
+#include "ViewText.h"
+#include "udmSentinela.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStylePainter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Sentinela {
+
+namespace {
+
+const QColor kTeal(0, 128, 128);
+
+TfrmMonitor::AbrePesquisaLog& abrePesquisaLog()
+{
+    static TfrmMonitor::AbrePesquisaLog opener;
+    return opener;
+}
+
+QFont tahoma(int pixelHeight, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+QFrame* panel(const QString& name, QWidget* parent, bool bevel = true)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(bevel ? QFrame::StyledPanel : QFrame::NoFrame);
+    return frame;
+}
+
+// The busy cursor for long work.
+struct CursorOcupado {
+    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+};
+
+bool isSpaceOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString trimmedSpacesAndControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrControl(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrControl(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Trims a list of values and drops one leading and one trailing comma.
+QString RetiraVirgulas(const QString& lista)
+{
+    QString result = trimmedSpacesAndControls(lista);
+    if (!result.isEmpty() && result.startsWith(QLatin1Char(',')))
+        result.remove(0, 1);
+    if (!result.isEmpty() && result.endsWith(QLatin1Char(',')))
+        result.chop(1);
+    return trimmedSpacesAndControls(result);
+}
+
+// Date-times that a driver returns as ISO text are shown as the datasets show date-times.
+QString cellText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() >= 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T')) {
+            const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (dateTime.isValid())
+                return Db::displayText(dateTime);
+        }
+    }
+    return Db::displayText(value);
+}
+
+QString messageOf(const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const Db::DbError*>(&error))
+        return db->message();
+    if (const auto* cfg = dynamic_cast<const ConfiguracaoError*>(&error))
+        return cfg->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void mostraErro(QWidget* parent, const QString& message)
+{
+    QMessageBox::critical(parent, QStringLiteral("Erro"), message, QMessageBox::Ok);
+}
+
+}  // namespace
+
+namespace MonitorUi {
+
+// ----- CheckListDropDown -----------------------------------------------------------------
+
+CheckListDropDown::CheckListDropDown(QWidget* parent) : QComboBox(parent), m_items(new QStandardItemModel(this))
+{
+    setModel(m_items);
+    view()->viewport()->installEventFilter(this);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+}
+
+void CheckListDropDown::clearItems()
+{
+    m_items->clear();
+    update();
+}
+
+void CheckListDropDown::appendItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setData(Qt::Unchecked, Qt::CheckStateRole);
+    m_items->appendRow(item);
+    setCurrentIndex(-1);
+}
+
+int CheckListDropDown::itemCount() const
+{
+    return m_items->rowCount();
+}
+
+QString CheckListDropDown::itemTextAt(int index) const
+{
+    return m_items->item(index)->text();
+}
+
+bool CheckListDropDown::isTicked(int index) const
+{
+    return m_items->item(index)->checkState() == Qt::Checked;
+}
+
+void CheckListDropDown::setTicked(int index, bool ticked)
+{
+    m_items->item(index)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    update();
+}
+
+QStringList CheckListDropDown::tickedTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < itemCount(); ++i)
+        if (isTicked(i))
+            texts << itemTextAt(i);
+    return texts;
+}
+
+QString CheckListDropDown::shownText() const
+{
+    return tickedTexts().join(QStringLiteral("; "));
+}
+
+bool CheckListDropDown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+        if (index.isValid()) {
+            setTicked(index.row(), !isTicked(index.row()));
+            return true;  // the list stays open
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CheckListDropDown::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        emit exited();
+}
+
+void CheckListDropDown::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownText();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+QString ListaMarcados(const CheckListDropDown& lista)
+{
+    QString texto;
+    for (int i = 0; i < lista.itemCount(); ++i)
+        if (lista.isTicked(i))
+            texto += Db::quoted(lista.itemTextAt(i)) + QStringLiteral(", ");
+    return RetiraVirgulas(texto);
+}
+
+// ----- DataSource, columns, models -------------------------------------------------------
+
+void DataSource::setDataSet(Db::ClientDataSet* dataSet)
+{
+    if (m_dataSet == dataSet)
+        return;
+    m_dataSet = dataSet;
+    emit dataSetChanged();
+}
+
+GridColumn::GridColumn(const QString& name, const QString& fieldName_, const QString& caption_, int width_,
+                       int bestFitMaxWidth_, bool visible_, QObject* parent)
+    : QObject(parent), fieldName(fieldName_), caption(caption_), width(width_), bestFitMaxWidth(bestFitMaxWidth_),
+      visible(visible_)
+{
+    setObjectName(name);
+}
+
+GridViewModel::GridViewModel(DataSource* source, bool completeViewColours, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source), m_colours(completeViewColours)
+{
+    connect(m_source, &DataSource::dataSetChanged, this, &GridViewModel::attach);
+    attach();
+}
+
+void GridViewModel::attach()
+{
+    beginResetModel();
+    for (auto* c : {&m_reset, &m_resetDone, &m_changed, &m_inserted, &m_removed, &m_layout})
+        disconnect(*c);
+    if (Db::ClientDataSet* ds = m_source->dataSet()) {
+        m_reset = connect(ds, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        m_resetDone = connect(ds, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+        m_changed = connect(ds, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+            if (!m_columns.empty())
+                emit dataChanged(index(a.row(), 0), index(b.row(), int(m_columns.size()) - 1));
+        });
+        m_inserted = connect(ds, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        connect(ds, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        m_removed = connect(ds, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+        connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        m_layout = connect(ds, &QObject::destroyed, this, [this] { m_source->setDataSet(nullptr); });
+    }
+    endResetModel();
+}
+
+int GridViewModel::rowCount(const QModelIndex& parent) const
+{
+    const Db::ClientDataSet* ds = dataSet();
+    return parent.isValid() || !ds || !ds->active() ? 0 : ds->recordCount();
+}
+
+int GridViewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridViewModel::fieldValue(int row, const QString& field) const
+{
+    const Db::ClientDataSet* ds = dataSet();
+    const int position = ds ? ds->fieldIndex(field) : -1;
+    return position < 0 ? QVariant() : ds->value(row, position);
+}
+
+QColor GridViewModel::inactiveCaptionColour()
+{
+    return QColor(191, 205, 219);
+}
+
+QVariant GridViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= int(m_columns.size()) || index.row() >= rowCount())
+        return {};
+    const GridColumn* column = m_columns[std::size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return cellText(fieldValue(index.row(), column->fieldName));
+    case Qt::EditRole:
+        return fieldValue(index.row(), column->fieldName);
+    default:
+        break;
+    }
+    if (!m_colours)
+        return {};
+    const Db::ClientDataSet* ds = dataSet();
+    const bool temTipo = ds->hasField(QStringLiteral("TIPO"));
+    const bool temSequencia = ds->hasField(QStringLiteral("SEQUENCIA"));
+    const bool temUltimo = ds->hasField(QStringLiteral("ULTIMO_REGISTRO"));
+    const auto primeira = [&] {
+        bool ok = false;
+        return temSequencia && fieldValue(index.row(), QStringLiteral("SEQUENCIA")).toLongLong(&ok) == 1 && ok;
+    };
+    const auto encerramento = [&] {
+        return temUltimo && fieldValue(index.row(), QStringLiteral("ULTIMO_REGISTRO")).toString() == QLatin1String("S");
+    };
+    switch (role) {
+    case Qt::ForegroundRole:
+        if (temTipo && fieldValue(index.row(), QStringLiteral("TIPO")).toString() == QLatin1String("Erro"))
+            return QColor(255, 0, 0);
+        return {};
+    case Qt::BackgroundRole:
+        if (encerramento())
+            return inactiveCaptionColour();
+        if (primeira())
+            return QColor(192, 220, 192);
+        return {};
+    case Qt::FontRole:
+        if (primeira() || encerramento()) {
+            QFont font = tahoma(11, true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(m_columns.size()))
+        return m_columns[std::size_t(section)]->caption;
+    return {};
+}
+
+Qt::ItemFlags GridViewModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void FilterRowModel::setColumnFilter(int column, const QString& text)
+{
+    if (text.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, text);
+    invalidateFilter();
+}
+
+QString FilterRowModel::columnFilter(int column) const
+{
+    return m_filters.value(column);
+}
+
+bool FilterRowModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+        const QString cell = sourceModel()->index(sourceRow, it.key(), sourceParent).data(Qt::DisplayRole).toString();
+        if (!cell.contains(it.value(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+FilterRowGrid::FilterRowGrid(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    setObjectName(gridName);
+    m_filter = new FilterRowModel(this);
+    m_filter->setObjectName(viewName + QStringLiteral("Filtro"));
+    m_filter->setSourceModel(model);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_filterBar = new QWidget(this);
+    m_filterBar->setObjectName(viewName + QStringLiteral("LinhaFiltro"));
+    m_view = new QTableView(this);
+    m_view->setObjectName(viewName);
+    m_view->setModel(m_filter);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(false);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->verticalHeader()->setDefaultSectionSize(20);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setWordWrap(false);
+
+    for (int c = 0; c < int(model->columns().size()); ++c) {
+        const GridColumn* column = model->columns()[std::size_t(c)];
+        auto* edit = new QLineEdit(m_filterBar);
+        edit->setObjectName(column->objectName() + QStringLiteral("Filtro"));
+        edit->setPlaceholderText(QStringLiteral("Filtrar"));
+        edit->setClearButtonEnabled(true);
+        connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { m_filter->setColumnFilter(c, text); });
+        m_edits.push_back(edit);
+        if (column->width > 0)
+            m_view->setColumnWidth(c, column->width);
+        m_view->setColumnHidden(c, !column->visible);
+    }
+    m_filterBar->setFixedHeight(m_edits.empty() ? 0 : m_edits.front()->sizeHint().height());
+    layout->addWidget(m_filterBar);
+    layout->addWidget(m_view, 1);
+
+    QHeaderView* header = m_view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &FilterRowGrid::placeFilterEdits);
+    connect(header, &QHeaderView::sectionMoved, this, &FilterRowGrid::placeFilterEdits);
+    connect(header, &QHeaderView::geometriesChanged, this, &FilterRowGrid::placeFilterEdits);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterRowGrid::placeFilterEdits);
+    m_view->installEventFilter(this);
+    m_filterBar->installEventFilter(this);
+}
+
+QLineEdit* FilterRowGrid::filterEdit(int column) const
+{
+    return column >= 0 && column < int(m_edits.size()) ? m_edits[std::size_t(column)] : nullptr;
+}
+
+int FilterRowGrid::dataSetRow(int viewRow) const
+{
+    const QModelIndex index = m_filter->mapToSource(m_filter->index(viewRow, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
+bool FilterRowGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        placeFilterEdits();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilterRowGrid::placeFilterEdits()
+{
+    // Each filter edit stands exactly above its column.
+    const QHeaderView* header = m_view->horizontalHeader();
+    const int offset = m_view->viewport()->geometry().left() + m_view->frameWidth() * 0;
+    for (int c = 0; c < int(m_edits.size()); ++c) {
+        QLineEdit* edit = m_edits[std::size_t(c)];
+        if (header->isSectionHidden(c)) {
+            edit->hide();
+            continue;
+        }
+        const int x = header->sectionViewportPosition(c) + offset;
+        edit->setGeometry(x, 0, header->sectionSize(c), m_filterBar->height());
+        edit->show();
+    }
+}
+
+}  // namespace MonitorUi
+
+using MonitorUi::CheckListDropDown;
+using MonitorUi::GridColumn;
+using MonitorUi::GridViewModel;
+
+// ----- TfrmMonitor -----------------------------------------------------------------------
+
+void TfrmMonitor::setAbrePesquisaLog(AbrePesquisaLog opener)
+{
+    abrePesquisaLog() = std::move(opener);
+}
+
+TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMonitor"));
+    setWindowTitle(QStringLiteral("Monitor do Log de Execução do Ondara"));
+    setFont(tahoma(11));
+    resize(765, 495);
+    setWindowState(Qt::WindowMaximized);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pnlgeral = panel(QStringLiteral("pnlgeral"), this, false);
+    outer->addWidget(pnlgeral);
+    auto* geral = new QVBoxLayout(pnlgeral);
+    geral->setContentsMargins(0, 0, 0, 0);
+    geral->setSpacing(0);
+
+    // Header: title and settings.
+    pnlCabecalho = panel(QStringLiteral("pnlCabecalho"), pnlgeral);
+    pnlCabecalho->setFixedHeight(184);
+    geral->addWidget(pnlCabecalho);
+    auto* cabecalho = new QVBoxLayout(pnlCabecalho);
+    cabecalho->setContentsMargins(1, 1, 1, 1);
+    cabecalho->setSpacing(0);
+
+    pnltitulo = new QLabel(QStringLiteral("Monitorando processamento do dia"), pnlCabecalho);
+    pnltitulo->setObjectName(QStringLiteral("pnltitulo"));
+    pnltitulo->setFixedHeight(39);
+    pnltitulo->setAlignment(Qt::AlignCenter);
+    pnltitulo->setFrameShape(QFrame::StyledPanel);
+    pnltitulo->setFont(tahoma(21, true));
+    {
+        QPalette palette = pnltitulo->palette();
+        palette.setColor(QPalette::WindowText, kTeal);
+        pnltitulo->setPalette(palette);
+    }
+    auto* titulo = new QHBoxLayout(pnltitulo);
+    titulo->setContentsMargins(2, 1, 2, 1);
+    titulo->addStretch();
+    jvbtbtnatualizalog = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
+                                         QStringLiteral("Atualizar Log"), pnltitulo);
+    jvbtbtnatualizalog->setObjectName(QStringLiteral("jvbtbtnatualizalog"));
+    jvbtbtnatualizalog->setToolTip(QStringLiteral("Atualiza informações do log"));
+    jvbtbtnatualizalog->setFixedWidth(104);
+    jvbtbtnatualizalog->setMaximumHeight(37);
+    jvbtbtnatualizalog->setFont(tahoma(12, true));
+    jvbtbtnatualizalog->setAutoDefault(false);
+    {
+        QPalette palette = jvbtbtnatualizalog->palette();
+        palette.setColor(QPalette::ButtonText, kTeal);
+        jvbtbtnatualizalog->setPalette(palette);
+    }
+    titulo->addWidget(jvbtbtnatualizalog);
+    cabecalho->addWidget(pnltitulo);
+
+    pnlConfig = panel(QStringLiteral("pnlConfig"), pnlCabecalho);
+    cabecalho->addWidget(pnlConfig, 1);
+    auto* config = new QVBoxLayout(pnlConfig);
+    config->setContentsMargins(2, 0, 2, 2);
+    config->setSpacing(0);
+
+    pnlbarra = panel(QStringLiteral("pnlbarra"), pnlConfig, false);
+    pnlbarra->setFixedHeight(48);
+    auto* barra = new QHBoxLayout(pnlbarra);
+    barra->setContentsMargins(4, 0, 0, 0);
+    trIntervalo = new QSlider(Qt::Horizontal, pnlbarra);
+    trIntervalo->setObjectName(QStringLiteral("trIntervalo"));
+    trIntervalo->setRange(kIntervaloMinimo, kIntervaloMaximo);
+    trIntervalo->setTickPosition(QSlider::TicksBelow);
+    trIntervalo->setTickInterval(12);
+    trIntervalo->setPageStep(12);
+    trIntervalo->setValue(1);
+    barra->addWidget(trIntervalo, 1);
+    pnltempo = new QLabel(pnlbarra);
+    pnltempo->setObjectName(QStringLiteral("pnltempo"));
+    pnltempo->setFixedWidth(90);
+    pnltempo->setAlignment(Qt::AlignCenter);
+    pnltempo->setFont(tahoma(13, true));
+    {
+        QPalette palette = pnltempo->palette();
+        palette.setColor(QPalette::WindowText, kTeal);
+        pnltempo->setPalette(palette);
+    }
+    barra->addWidget(pnltempo);
+    config->addWidget(pnlbarra);
+
+    auto* filtros = new QHBoxLayout;
+    filtros->setSpacing(6);
+    config->addLayout(filtros, 1);
+
+    auto* colunaLog = new QVBoxLayout;
+    rgblog = new QGroupBox(QStringLiteral("Exibir Log:"), pnlConfig);
+    rgblog->setObjectName(QStringLiteral("rgblog"));
+    rgblogItens = new QButtonGroup(rgblog);
+    rgblogItens->setObjectName(QStringLiteral("rgblogItens"));
+    {
+        auto* grid = new QGridLayout(rgblog);
+        grid->setContentsMargins(6, 2, 6, 2);
+        const QString itens[] = {QStringLiteral("Completo"), QStringLiteral("Resumido")};
+        for (int i = 0; i < 2; ++i) {
+            auto* radio = new QRadioButton(itens[i], rgblog);
+            radio->setObjectName(QStringLiteral("rgblogItem%1").arg(i));
+            rgblogItens->addButton(radio, i);
+            grid->addWidget(radio, 0, i);
+        }
+        rgblogItens->button(1)->setChecked(true);
+    }
+    colunaLog->addWidget(rgblog);
+    chkDetalhado = new QCheckBox(QStringLiteral("Exibir Log Detalhado"), pnlConfig);
+    chkDetalhado->setObjectName(QStringLiteral("chkDetalhado"));
+    colunaLog->addWidget(chkDetalhado);
+    colunaLog->addStretch();
+    filtros->addLayout(colunaLog);
+
+    const auto checkList = [&](QGroupBox*& box, const char* boxName, const QString& caption,
+                               CheckListDropDown*& list, const char* listName) {
+        box = new QGroupBox(caption, pnlConfig);
+        box->setObjectName(QLatin1String(boxName));
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(6, 2, 6, 2);
+        list = new CheckListDropDown(box);
+        list->setObjectName(QLatin1String(listName));
+        layout->addWidget(list);
+        layout->addStretch();
+        filtros->addWidget(box, 1);
+    };
+    checkList(cxgrpbxmodulo, "cxgrpbxmodulo", QStringLiteral("Módulo - dll"), cbbModulos, "cbbModulos");
+    checkList(cxgrpbxProcessos, "cxgrpbxProcessos", QStringLiteral("Processos"), cbbProcessos, "cbbProcessos");
+    checkList(cbbConfig, "cbbConfig", QStringLiteral("Configuração"), cbbConfiguracao, "cbbConfiguracao");
+
+    cbbminutos = new QGroupBox(QStringLiteral("Retrição de Log"), pnlConfig);
+    cbbminutos->setObjectName(QStringLiteral("cbbminutos"));
+    {
+        auto* grid = new QGridLayout(cbbminutos);
+        grid->setContentsMargins(6, 2, 6, 2);
+        const auto label = [&](QLabel*& l, const char* name, const QString& text, int row, int column) {
+            l = new QLabel(text, cbbminutos);
+            l->setObjectName(QLatin1String(name));
+            grid->addWidget(l, row, column);
+        };
+        label(cxlbl1, "cxlbl1", QStringLiteral("Exibir registros dos últimos"), 0, 0);
+        edtmin = new QSpinBox(cbbminutos);
+        edtmin->setObjectName(QStringLiteral("edtmin"));
+        edtmin->setRange(1, 1440);
+        edtmin->setValue(60);
+        grid->addWidget(edtmin, 0, 1);
+        label(cxlbl2, "cxlbl2", QStringLiteral("minutos."), 0, 2);
+        label(cxlbllbl1, "cxlbllbl1", QStringLiteral("Exibir os últimos"), 1, 0);
+        edtReg = new QLineEdit(QStringLiteral("100"), cbbminutos);
+        edtReg->setObjectName(QStringLiteral("edtReg"));
+        edtReg->setFixedWidth(edtmin->sizeHint().width());
+        grid->addWidget(edtReg, 1, 1);
+        label(cxlbllbl2, "cxlbllbl2", QStringLiteral("registros."), 1, 2);
+    }
+    filtros->addWidget(cbbminutos);
+
+    // The two views share the space between header and footer; one of them is seen.
+    dtsLog = new MonitorUi::DataSource(this);
+    dtsLog->setObjectName(QStringLiteral("dtsLog"));
+    auto* area = new QWidget(pnlgeral);
+    auto* areaLayout = new QGridLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    geral->addWidget(area, 1);
+
+    pnlLogCompleto = panel(QStringLiteral("pnlLogCompleto"), area, false);
+    gdrlwMonitorCompleto = new GridViewModel(dtsLog, true, this);
+    gdrlwMonitorCompleto->setObjectName(QStringLiteral("gdrlwMonitorCompleto"));
+    const auto coluna = [](GridViewModel* model, const char* name, const char* field, const QString& caption,
+                           int width, int bestFit, bool visible = true) {
+        model->addColumn(new GridColumn(QLatin1String(name), QLatin1String(field), caption, width, bestFit, visible, model));
+    };
+    coluna(gdrlwMonitorCompleto, "cxclEXECUCAO", "EXECUCAO", QStringLiteral("Data/Hora"), 120, 64);
+    coluna(gdrlwMonitorCompleto, "cxclmodulo", "MODULO", QStringLiteral("Módulo"), 120, 64);
+    coluna(gdrlwMonitorCompleto, "cxclCONFIGURACAO", "CONFIGURACAO", QStringLiteral("Configuração"), 120, 85);
+    coluna(gdrlwMonitorCompleto, "cxclDescricao_processo", "DESCRICAO_PROCESSO", QStringLiteral("Descrição do Processo"),
+           220, 150);
+    coluna(gdrlwMonitorCompleto, "cxcldescricao_ocorrencia", "descricao_ocorrencia", QStringLiteral("Mensagem Log"), 550,
+           260);
+    coluna(gdrlwMonitorCompleto, "cxcltipo", "TIPO", QStringLiteral("Tipo"), 35, 40);
+    coluna(gdrlwMonitorCompleto, "cxclseq", "SEQUENCIA", QStringLiteral("Sequencia"), 0, 0, false);
+    coluna(gdrlwMonitorCompleto, "cxclULTIMO_REGISTRO", "ULTIMO_REGISTRO", QString(), 0, 0, false);
+    cxgrdMonitorCompleto = new MonitorUi::FilterRowGrid(QStringLiteral("cxgrdMonitorCompleto"),
+                                                        QStringLiteral("gdrMonitorCompleto"), gdrlwMonitorCompleto,
+                                                        pnlLogCompleto);
+    gdrMonitorCompleto = cxgrdMonitorCompleto->view();
+    gdrMonitorCompleto->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gdrMonitorCompleto->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gdrMonitorCompleto->setMouseTracking(true);  // cell hints
+    (new QVBoxLayout(pnlLogCompleto))->addWidget(cxgrdMonitorCompleto);
+    pnlLogCompleto->layout()->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(pnlLogCompleto, 0, 0);
+
+    pnlLogResumido = panel(QStringLiteral("pnlLogResumido"), area, false);
+    gdrlwLogResumido = new GridViewModel(dtsLog, false, this);
+    gdrlwLogResumido->setObjectName(QStringLiteral("gdrlwLogResumido"));
+    coluna(gdrlwLogResumido, "cxcl1", "INICIO", QStringLiteral("Início"), 115, 64);
+    coluna(gdrlwLogResumido, "cxcl2", "FIM", QStringLiteral("Fim"), 115, 64);
+    coluna(gdrlwLogResumido, "cxcl5", "MODULO", QStringLiteral("Módulo"), 151, 260);
+    coluna(gdrlwLogResumido, "cxcl4", "DESCRICAO", QStringLiteral("Descrição do Processo"), 269, 150);
+    coluna(gdrlwLogResumido, "cxcl3", "CONFIGURACAO", QStringLiteral("Configuração"), 130, 85);
+    coluna(gdrlwLogResumido, "cxclStatus", "STATUS", QStringLiteral("Status"), 130, 0);
+    cxgrdLogResumido = new MonitorUi::FilterRowGrid(QStringLiteral("cxgrdLogResumido"), QStringLiteral("gdrLogResumido"),
+                                                    gdrlwLogResumido, pnlLogResumido);
+    gdrLogResumido = cxgrdLogResumido->view();
+    gdrLogResumido->setSelectionMode(QAbstractItemView::SingleSelection);
+    gdrLogResumido->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The user may change the row height.
+    gdrLogResumido->verticalHeader()->setVisible(true);
+    gdrLogResumido->verticalHeader()->setFixedWidth(8);
+    gdrLogResumido->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    (new QVBoxLayout(pnlLogResumido))->addWidget(cxgrdLogResumido);
+    pnlLogResumido->layout()->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(pnlLogResumido, 0, 0);
+    pnlLogCompleto->setVisible(false);  // the summary panel lies above and is the one seen
+
+    // Footer.
+    pnlrodape = panel(QStringLiteral("pnlrodape"), pnlgeral);
+    pnlrodape->setFixedHeight(51);
+    auto* rodape = new QHBoxLayout(pnlrodape);
+    rodape->setContentsMargins(8, 4, 8, 4);
+    btnPesquisar = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                   QStringLiteral("Pesquisar em logs anteriores"), pnlrodape);
+    btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
+    btnPesquisar->setFixedSize(194, 33);
+    btnPesquisar->setFlat(true);
+    btnPesquisar->setAutoDefault(false);
+    rodape->addWidget(btnPesquisar);
+    rodape->addStretch();
+    btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Configurar Conexão"),
+                                 pnlrodape);
+    btnConexao->setObjectName(QStringLiteral("btnConexao"));
+    btnConexao->setFixedSize(130, 25);
+    btnConexao->setAutoDefault(false);
+    rodape->addWidget(btnConexao);
+    geral->addWidget(pnlrodape);
+
+    tmrIntervalo = new QTimer(this);
+    tmrIntervalo->setObjectName(QStringLiteral("tmrIntervalo"));
+
+    // Tab order of the settings, top to bottom, left to right.
+    QWidget* ordem[] = {jvbtbtnatualizalog, trIntervalo, rgblogItens->button(0), chkDetalhado, cbbModulos,
+                        cbbProcessos,       cbbConfiguracao, edtmin, edtReg, gdrLogResumido, gdrMonitorCompleto,
+                        btnPesquisar,       btnConexao};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
+    connect(tmrIntervalo, &QTimer::timeout, this, &TfrmMonitor::tmrIntervaloTimer);
+    connect(trIntervalo, &QSlider::valueChanged, this, &TfrmMonitor::trIntervaloPropertiesChange);
+    connect(rgblogItens, &QButtonGroup::idClicked, this, &TfrmMonitor::rgblogClick);
+    connect(jvbtbtnatualizalog, &QPushButton::clicked, this, &TfrmMonitor::jvbtbtnatualizalogClick);
+    connect(btnConexao, &QPushButton::clicked, this, &TfrmMonitor::btnConexaoClick);
+    connect(btnPesquisar, &QPushButton::clicked, this, &TfrmMonitor::btnPesquisarClick);
+    connect(cbbModulos, &CheckListDropDown::exited, this, &TfrmMonitor::cbbModulosExit);
+    connect(cbbProcessos, &CheckListDropDown::exited, this, &TfrmMonitor::cbbProcessosExit);
+    connect(gdrMonitorCompleto, &QAbstractItemView::doubleClicked, this, &TfrmMonitor::gdrMonitorCompletoDblClick);
+    connect(gdrLogResumido, &QAbstractItemView::doubleClicked, this, &TfrmMonitor::gdrMonitorCompletoDblClick);
+    // The data module's cursor follows the focused row of the view that is seen.
+    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+        connect(grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [grid](const QModelIndex& current) {
+                    Db::ClientDataSet* ds = grid->columnsModel()->dataSet();
+                    const int row = current.isValid() ? grid->dataSetRow(current.row()) : -1;
+                    if (ds && ds->active() && row >= 0 && ds->recNo() != row)
+                        ds->setRecNo(row);
+                });
+    }
+
+    // FormCreate.
+    tmrIntervalo->stop();
+    FdmSentinela = std::make_unique<TdmSentinela>();
+    setDmSentinela(FdmSentinela.get());
+    bLcProcessando = true;
+}
+
+TfrmMonitor::~TfrmMonitor()
+{
+    tmrIntervalo->stop();
+    dtsLog->setDataSet(nullptr);
+    if (dmSentinela() == FdmSentinela.get())
+        setDmSentinela(nullptr);
+    FdmSentinela.reset();
+}
+
+bool TfrmMonitor::conectado() const
+{
+    return FdmSentinela && FdmSentinela->ConexaoDB().Conectado();
+}
+
+void TfrmMonitor::protegido(const std::function<void()>& work)
+{
+    QString erro;
+    try {
+        work();
+        return;
+    } catch (const std::exception& error) {
+        erro = messageOf(error);
+    } catch (...) {
+        erro = QStringLiteral("Erro desconhecido.");
+    }
+    mostraErro(this, erro);
+}
+
+int TfrmMonitor::tipoLogSelecionado() const
+{
+    return rgblogItens->checkedId();
+}
+
+void TfrmMonitor::setVisible(bool visible)
+{
+    // The window is set up before it is first seen, so that a connection dialog opened by
+    // the set-up comes before the monitor itself.
+    if (visible && !FMostrado && !FFechado) {
+        FMostrado = true;
+        FormShow();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TfrmMonitor::FormShow()
+{
+    protegido([this] { LeConfiguracao(); });
+    if (conectado()) {
+        protegido([this] {
+            CarregaModulos();
+            FListasCarregadas = true;
+        });
+        protegido([this] { AtualizaLog(); });
+    } else {
+        // No working connection: the window opens with empty lists; "Configurar Conexão"
+        // repairs it and the timer picks the new connection up.
+        AtualizaLog(/*buscar=*/false);
+    }
+    MostraPainelDoLog();
+    dtsLog->setDataSet(&FdmSentinela->cdsLogFinal());
+    trIntervaloPropertiesChange();
+    bLcProcessando = false;
+}
+
+void TfrmMonitor::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmMonitor::FormClose()
+{
+    if (FFechado)
+        return;
+    FFechado = true;
+    tmrIntervalo->stop();
+    if (FMostrado)
+        protegido([this] { GravaConfiguracao(); });
+    dtsLog->setDataSet(nullptr);
+    if (dmSentinela() == FdmSentinela.get())
+        setDmSentinela(nullptr);
+    FdmSentinela.reset();
+}
+
+void TfrmMonitor::CarregaModulos()
+{
+    CursorOcupado ocupado;
+    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
+    sds.close();
+    sds.setCommandText(QStringLiteral("Select distinct MODULO   from ITC_LOG_PROCESSO ") +
+                       QStringLiteral(" order by MODULO "));
+    sds.open();
+    while (!sds.eof()) {
+        cbbModulos->appendItem(sds.fieldAsText(QStringLiteral("MODULO")));
+        sds.next();
+    }
+    sds.close();
+    CarregaProcessos();
+}
+
+void TfrmMonitor::CarregaProcessos()
+{
+    CursorOcupado ocupado;
+    cbbProcessos->clearItems();
+    const QString modulos = MonitorUi::ListaMarcados(*cbbModulos);
+    QString comando = QStringLiteral("Select distinct DESCRICAO   from ITC_LOG_PROCESSO ");
+    if (!modulos.isEmpty())
+        comando += QStringLiteral(" where MODULO in (") + modulos + QStringLiteral(")");
+    comando += QStringLiteral(" order by DESCRICAO ");
+    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
+    sds.close();
+    sds.setCommandText(comando);
+    sds.open();
+    while (!sds.eof()) {
+        cbbProcessos->appendItem(sds.fieldAsText(QStringLiteral("DESCRICAO")));
+        sds.next();
+    }
+    sds.close();
+    CarregaConfiguracoes();
+}
+
+void TfrmMonitor::CarregaConfiguracoes()
+{
+    CursorOcupado ocupado;
+    cbbConfiguracao->clearItems();
+    QStringList condicoes;
+    const QString modulos = MonitorUi::ListaMarcados(*cbbModulos);
+    if (!modulos.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + modulos + QStringLiteral(")");
+    const QString processos = MonitorUi::ListaMarcados(*cbbProcessos);
+    if (!processos.isEmpty())
+        condicoes << QStringLiteral("DESCRICAO in (") + processos + QStringLiteral(")");
+    QString comando = QStringLiteral("Select distinct CONFIGURACAO   from ITC_LOG_PROCESSO ");
+    for (int i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    comando += QStringLiteral(" order by 1 ");
+    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
+    sds.close();
+    sds.setCommandText(comando);
+    sds.open();
+    while (!sds.eof()) {
+        cbbConfiguracao->appendItem(sds.fieldAsText(QStringLiteral("CONFIGURACAO")));
+        sds.next();
+    }
+    sds.close();
+}
+
+void TfrmMonitor::AtualizaLog()
+{
+    AtualizaLog(true);
+}
+
+void TfrmMonitor::AtualizaLog(bool buscar)
+{
+    TParConsulta par;
+    par.TipoLog = tipoLogSelecionado() == 0 ? QStringLiteral("C") : QStringLiteral("R");
+    bool ok = false;
+    par.Minutos = edtmin->text().trimmed().toInt(&ok);
+    if (!ok)
+        par.Minutos = 60;
+    par.Ultimosreg = edtReg->text().trimmed().toInt(&ok);
+    if (!ok)
+        par.Ultimosreg = 0;
+    par.Detalhado = chkDetalhado->isChecked();
+    par.Modulos = MonitorUi::ListaMarcados(*cbbModulos);
+    par.Processos = MonitorUi::ListaMarcados(*cbbProcessos);
+    par.Configuracoes = MonitorUi::ListaMarcados(*cbbConfiguracao);
+
+    pnltitulo->setText(QStringLiteral(" Monitorando processamento do dia ") +
+                       QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    if (!tmrIntervalo->isActive())
+        tmrIntervalo->start();
+    if (!buscar)
+        return;
+    CursorOcupado ocupado;
+    FdmSentinela->BuscaLogDia(par);
+}
+
+void TfrmMonitor::MostraPainelDoLog()
+{
+    pnlLogCompleto->setVisible(tipoLogSelecionado() == 0);
+    pnlLogResumido->setVisible(pnlLogCompleto->isHidden());
+}
+
+namespace {
+
+// What identifies a row across refreshes: its run, sequence and closing mark.
+QString chaveDaLinha(const MonitorUi::FilterRowGrid& grid, int viewRow)
+{
+    const Db::ClientDataSet* ds = grid.columnsModel()->dataSet();
+    const int row = grid.dataSetRow(viewRow);
+    if (!ds || row < 0)
+        return {};
+    QString chave = QString::number(ds->fieldCount());
+    for (const char* field : {"PROCESSO", "SEQUENCIA", "ULTIMO_REGISTRO"}) {
+        const int position = ds->fieldIndex(QLatin1String(field));
+        if (position >= 0)
+            chave += QLatin1Char('|') + Db::displayText(ds->value(row, position));
+    }
+    return chave;
+}
+
+int linhaDaChave(const MonitorUi::FilterRowGrid& grid, const QString& chave)
+{
+    if (chave.isEmpty())
+        return -1;
+    const int rows = grid.filterModel()->rowCount();
+    for (int r = 0; r < rows; ++r)
+        if (chaveDaLinha(grid, r) == chave)
+            return r;
+    return -1;
+}
+
+}  // namespace
+
+void TfrmMonitor::atualizaMantendoPosicao()
+{
+    MonitorUi::FilterRowGrid* antes = pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
+    QTableView* view = antes->view();
+    const QModelIndex current = view->currentIndex();
+    const QString chaveAtual = current.isValid() ? chaveDaLinha(*antes, current.row()) : QString();
+    const int colunaAtual = current.isValid() ? current.column() : 0;
+    const int topo = view->rowAt(0);
+    const QString chaveTopo = topo >= 0 ? chaveDaLinha(*antes, topo) : QString();
+    const int horizontal = view->horizontalScrollBar()->value();
+    const int vertical = view->verticalScrollBar()->value();
+
+    AtualizaLog();
+    MostraPainelDoLog();
+
+    MonitorUi::FilterRowGrid* depois = pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
+    if (depois != antes)
+        return;
+    const int linhaAtual = linhaDaChave(*depois, chaveAtual);
+    if (linhaAtual >= 0) {
+        const QModelIndex index = depois->filterModel()->index(linhaAtual, colunaAtual);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           (view == gdrLogResumido ? QItemSelectionModel::Rows
+                                                                                   : QItemSelectionModel::NoUpdate));
+    }
+    const int linhaTopo = linhaDaChave(*depois, chaveTopo);
+    if (linhaTopo >= 0)
+        view->scrollTo(depois->filterModel()->index(linhaTopo, 0), QAbstractItemView::PositionAtTop);
+    else
+        view->verticalScrollBar()->setValue(vertical);
+    view->horizontalScrollBar()->setValue(horizontal);
+}
+
+void TfrmMonitor::tmrIntervaloTimer()
+{
+    // The grids are redrawn once, when the new result is complete.
+    cxgrdMonitorCompleto->setUpdatesEnabled(false);
+    cxgrdLogResumido->setUpdatesEnabled(false);
+    QString erro;
+    if (!bLcProcessando && FdmSentinela) {
+        tmrIntervalo->stop();
+        bLcProcessando = true;
+        try {
+            if (conectado()) {
+                atualizaMantendoPosicao();
+                FErroTimerMostrado = false;
+            } else {
+                AtualizaLog(false);
+                MostraPainelDoLog();
+            }
+        } catch (const std::exception& error) {
+            erro = messageOf(error);
+        } catch (...) {
+            erro = QStringLiteral("Erro desconhecido.");
+        }
+        bLcProcessando = false;
+        tmrIntervalo->start();
+    }
+    cxgrdMonitorCompleto->setUpdatesEnabled(true);
+    cxgrdLogResumido->setUpdatesEnabled(true);
+    // A query that keeps failing is reported once, until a refresh succeeds again; the
+    // timer goes on meanwhile.
+    if (!erro.isEmpty() && !FErroTimerMostrado) {
+        FErroTimerMostrado = true;
+        mostraErro(this, erro);
+    }
+}
+
+void TfrmMonitor::trIntervaloPropertiesChange()
+{
+    const int p = trIntervalo->value();
+    if (p < 60)
+        pnltempo->setText(QString::number(p) + QStringLiteral(" seg"));
+    else
+        pnltempo->setText(QString::number(p / 60) + QLatin1Char(':') +
+                          QStringLiteral("%1").arg(p % 60, 2, 10, QLatin1Char('0')) + QStringLiteral(" min "));
+    tmrIntervalo->setInterval(p * 1000);
+}
+
+void TfrmMonitor::rgblogClick()
+{
+    chkDetalhado->setEnabled(tipoLogSelecionado() == 0);
+}
+
+void TfrmMonitor::jvbtbtnatualizalogClick()
+{
+    protegido([this] { atualizaMantendoPosicao(); });
+}
+
+void TfrmMonitor::btnConexaoClick()
+{
+    protegido([this] {
+        {
+            TfrmConfigConexao dialogo(this);
+            dialogo.exec();
+        }
+        GravaConfiguracao();
+        LeConfiguracao();
+        // A window that opened without a connection gets its lists once one works.
+        if (!FListasCarregadas && FMostrado && conectado()) {
+            CarregaModulos();
+            FListasCarregadas = true;
+        }
+    });
+}
+
+void TfrmMonitor::btnPesquisarClick()
+{
+    if (const AbrePesquisaLog& abre = abrePesquisaLog())
+        protegido([this, &abre] { abre(this); });
+}
+
+void TfrmMonitor::cbbModulosExit()
+{
+    if (FListasCarregadas)
+        protegido([this] { CarregaProcessos(); });
+}
+
+void TfrmMonitor::cbbProcessosExit()
+{
+    if (FListasCarregadas)
+        protegido([this] { CarregaConfiguracoes(); });
+}
+
+void TfrmMonitor::gdrMonitorCompletoDblClick(const QModelIndex& index)
+{
+    const auto* view = qobject_cast<const QTableView*>(sender());
+    const MonitorUi::FilterRowGrid* grid = view == gdrLogResumido ? cxgrdLogResumido : cxgrdMonitorCompleto;
+    const Db::ClientDataSet* ds = dtsLog->dataSet();
+    if (!ds || !ds->active() || !ds->hasField(QStringLiteral("TIPO")))
+        return;
+    const int row = index.isValid() ? grid->dataSetRow(index.row()) : ds->recNo();
+    if (row < 0)
+        return;
+    const QString tipo = ds->value(row, ds->fieldIndex(QStringLiteral("TIPO"))).toString();
+    if (tipo != QLatin1String("SQL") && tipo != QLatin1String("XML"))
+        return;
+    const int processo = ds->value(row, ds->fieldIndex(QStringLiteral("PROCESSO"))).toInt();
+    const int sequencia = ds->value(row, ds->fieldIndex(QStringLiteral("SEQUENCIA"))).toInt();
+    protegido([&] {
+        TfrmViewText viewer(this);
+        viewer.sPbTipo = tipo;
+        viewer.iPbProcesso = processo;
+        viewer.iPbSequencia = sequencia;
+        viewer.exec();
+    });
+}
+
+void TfrmMonitor::LeConfiguracao()
+{
+    const QString caminho = caminhoConfiguracaoMonitor();
+    if (!QFileInfo::exists(caminho)) {
+        btnConexaoClick();
+        return;
+    }
+    const std::optional<ConfiguracaoMonitor> lida = leConfiguracaoMonitor(caminho);
+    if (!lida)
+        return;  // not the monitor's document: the connection stays unopened
+    TBD& conexao = FdmSentinela->ConexaoDB();
+    if (conexao.Conectado())
+        conexao.Fechar();
+    conexao.setTipo(lida->Tipo);
+    conexao.setHost(lida->Host);
+    conexao.setDataBase(lida->DataBase);
+    conexao.setUserName(lida->UserName);
+    conexao.setPasswd(lida->Passwd);
+    FdmSentinela->setDMS(lida->DMS);
+    trIntervalo->setValue(lida->intervalo);
+    if (lida->campoDetalheEncontrado)
+        chkDetalhado->setChecked(lida->logDetalhado);
+    CursorOcupado ocupado;
+    FdmSentinela->AbreBanco();
+}
+
+void TfrmMonitor::GravaConfiguracao()
+{
+    const QString caminho = caminhoConfiguracaoMonitor();
+    // The "Configuracoes" folder is made on first use, so that the settings can be kept.
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    const TBD& conexao = FdmSentinela->ConexaoDB();
+    ConfiguracaoMonitor valores;
+    valores.Tipo = conexao.Tipo();
+    valores.Host = conexao.Host();
+    valores.DataBase = conexao.DataBase();
+    valores.UserName = conexao.UserName();
+    valores.Passwd = conexao.Passwd();
+    valores.DMS = FdmSentinela->DMS();
+    valores.intervalo = trIntervalo->value();
+    valores.logDetalhado = chkDetalhado->isChecked();
+    gravaConfiguracaoMonitor(caminho, valores);
+}
+
+}  // namespace Sentinela

@@ -1,0 +1,279 @@
+#pragma once
+// TfrmMonitor: the live monitor. It follows the runs of the last minutes in the log tables,
+// refreshing itself on a timer, in a complete view (every occurrence, with a closing row per
+// finished run) or a summary view (one row per run), narrowed by module, process and
+// configuration. It owns the data module TdmSentinela while it is open, keeps its interval,
+// detail setting and connection in the configuration document, and opens the connection
+// dialog, the search window and the SQL/XML viewer.
+
+#include "ClientDataSet.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+
+namespace Sentinela {
+
+class TdmSentinela;
+
+namespace MonitorUi {
+
+// A drop-down list of checkable items that shows the ticked ones. Clicking an item in the
+// open list ticks or unticks it and leaves the list open. exited() is sent when the control
+// loses the focus (not when its own list opens).
+class CheckListDropDown : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CheckListDropDown(QWidget* parent = nullptr);
+    void clearItems();
+    void appendItem(const QString& text);  // unticked
+    int itemCount() const;
+    QString itemTextAt(int index) const;
+    bool isTicked(int index) const;
+    void setTicked(int index, bool ticked);
+    QStringList tickedTexts() const;
+    // The text the closed control shows: the ticked items separated by "; ".
+    QString shownText() const;
+
+signals:
+    void exited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStandardItemModel* m_items;
+};
+
+// The data source between the data module's dataset and the grids.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
+    Db::ClientDataSet* dataSet() const noexcept { return m_dataSet; }
+    void setDataSet(Db::ClientDataSet* dataSet);
+
+signals:
+    void dataSetChanged();
+
+private:
+    QPointer<Db::ClientDataSet> m_dataSet;
+};
+
+// One column of a grid view: the field it shows (matched without regard to case), caption,
+// width, best-fit limit and whether it is seen.
+class GridColumn : public QObject {
+    Q_OBJECT
+public:
+    GridColumn(const QString& name, const QString& fieldName, const QString& caption, int width, int bestFitMaxWidth,
+               bool visible, QObject* parent);
+    const QString fieldName;
+    const QString caption;
+    const int width;
+    const int bestFitMaxWidth;
+    const bool visible;
+};
+
+// A grid view's columns over the data source: one model column per GridColumn, the cell of a
+// field the dataset lacks empty. In the complete view the rows carry the monitor's colours:
+// red letters for an error occurrence, light green and bold for a run's first occurrence,
+// the inactive-title colour and bold for a finished run's closing row.
+class GridViewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    GridViewModel(DataSource* source, bool completeViewColours, QObject* parent);
+    void addColumn(GridColumn* column) { m_columns.push_back(column); }
+    const std::vector<GridColumn*>& columns() const noexcept { return m_columns; }
+    Db::ClientDataSet* dataSet() const { return m_source->dataSet(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The background colour of an inactive window's title bar.
+    static QColor inactiveCaptionColour();
+
+private:
+    void attach();
+    QVariant fieldValue(int row, const QString& field) const;
+
+    DataSource* m_source;
+    bool m_colours;
+    std::vector<GridColumn*> m_columns;
+    QMetaObject::Connection m_reset, m_resetDone, m_changed, m_inserted, m_removed, m_layout;
+};
+
+// The filter row's conditions: a row passes when, for every column with a filter text, the
+// cell's text contains it (letters compared without regard to case).
+class FilterRowModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setColumnFilter(int column, const QString& text);
+    QString columnFilter(int column) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QHash<int, QString> m_filters;
+};
+
+// A grid: the filter row above the columns of a table view.
+class FilterRowGrid : public QWidget {
+    Q_OBJECT
+public:
+    FilterRowGrid(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent);
+    QTableView* view() const noexcept { return m_view; }
+    FilterRowModel* filterModel() const noexcept { return m_filter; }
+    QLineEdit* filterEdit(int column) const;
+    GridViewModel* columnsModel() const noexcept { return m_model; }
+    // The dataset row behind a row of the view, or -1.
+    int dataSetRow(int viewRow) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeFilterEdits();
+
+    GridViewModel* m_model;
+    FilterRowModel* m_filter;
+    QWidget* m_filterBar;
+    std::vector<QLineEdit*> m_edits;
+    QTableView* m_view;
+};
+
+}  // namespace MonitorUi
+
+class TfrmMonitor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMonitor(QWidget* parent = nullptr);  // FormCreate
+    ~TfrmMonitor() override;
+
+    // True while the window is set up and while a timed refresh runs.
+    bool bLcProcessando = false;
+
+    // How "Pesquisar em logs anteriores" opens the search window (modally, on the current
+    // data module, with empty preselections). Set by whoever links the search window.
+    using AbrePesquisaLog = std::function<void(QWidget* owner)>;
+    static void setAbrePesquisaLog(AbrePesquisaLog opener);
+
+    TdmSentinela* dataModule() const noexcept { return FdmSentinela.get(); }
+
+    // --- Controls -----------------------------------------------------------------------
+    QFrame* pnlgeral = nullptr;
+    QFrame* pnlCabecalho = nullptr;
+    QLabel* pnltitulo = nullptr;
+    QPushButton* jvbtbtnatualizalog = nullptr;
+    QFrame* pnlConfig = nullptr;
+    QFrame* pnlbarra = nullptr;
+    QSlider* trIntervalo = nullptr;
+    QLabel* pnltempo = nullptr;
+    QGroupBox* rgblog = nullptr;
+    QButtonGroup* rgblogItens = nullptr;
+    QGroupBox* cxgrpbxmodulo = nullptr;
+    MonitorUi::CheckListDropDown* cbbModulos = nullptr;
+    QGroupBox* cxgrpbxProcessos = nullptr;
+    MonitorUi::CheckListDropDown* cbbProcessos = nullptr;
+    QGroupBox* cbbConfig = nullptr;
+    MonitorUi::CheckListDropDown* cbbConfiguracao = nullptr;
+    QGroupBox* cbbminutos = nullptr;
+    QLabel* cxlbl1 = nullptr;
+    QSpinBox* edtmin = nullptr;
+    QLabel* cxlbl2 = nullptr;
+    QLabel* cxlbllbl1 = nullptr;
+    QLineEdit* edtReg = nullptr;
+    QLabel* cxlbllbl2 = nullptr;
+    QCheckBox* chkDetalhado = nullptr;
+    QFrame* pnlLogCompleto = nullptr;
+    MonitorUi::FilterRowGrid* cxgrdMonitorCompleto = nullptr;
+    QTableView* gdrMonitorCompleto = nullptr;
+    MonitorUi::GridViewModel* gdrlwMonitorCompleto = nullptr;
+    QFrame* pnlLogResumido = nullptr;
+    MonitorUi::FilterRowGrid* cxgrdLogResumido = nullptr;
+    QTableView* gdrLogResumido = nullptr;
+    MonitorUi::GridViewModel* gdrlwLogResumido = nullptr;
+    QFrame* pnlrodape = nullptr;
+    QPushButton* btnPesquisar = nullptr;
+    QPushButton* btnConexao = nullptr;
+    QTimer* tmrIntervalo = nullptr;
+    MonitorUi::DataSource* dtsLog = nullptr;
+
+    // Item index of rgblog: 0 "Completo", 1 "Resumido".
+    int tipoLogSelecionado() const;
+
+public slots:
+    void tmrIntervaloTimer();
+    void trIntervaloPropertiesChange();
+    void rgblogClick();
+    void jvbtbtnatualizalogClick();
+    void btnConexaoClick();
+    void btnPesquisarClick();
+    void cbbModulosExit();
+    void cbbProcessosExit();
+    void gdrMonitorCompletoDblClick(const QModelIndex& index);
+
+    // The window's close: writes the configuration and frees the data module.
+    void done(int result) override;
+
+protected:
+    void setVisible(bool visible) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void CarregaModulos();
+    void CarregaProcessos();
+    void CarregaConfiguracoes();
+    void AtualizaLog();
+    void AtualizaLog(bool buscar);  // false: everything but the query
+    void LeConfiguracao();
+    void GravaConfiguracao();
+    void MostraPainelDoLog();
+
+    // A refresh that keeps the selected row and the scroll position of the visible grid.
+    void atualizaMantendoPosicao();
+    // Runs an event handler's work; an error is shown in an error box and the window stays.
+    void protegido(const std::function<void()>& work);
+    bool conectado() const;
+
+    std::unique_ptr<TdmSentinela> FdmSentinela;
+    bool FMostrado = false;
+    bool FFechado = false;
+    bool FListasCarregadas = false;
+    bool FErroTimerMostrado = false;  // a failing timed refresh shows its error once
+};
+
+namespace MonitorUi {
+// Quoted list of the ticked items of a check list: each as an SQL string literal, ", "
+// between them; empty when none is ticked.
+QString ListaMarcados(const CheckListDropDown& lista);
+}  // namespace MonitorUi
+
+}  // namespace Sentinela

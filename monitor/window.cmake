@@ -1,0 +1,7 @@
+# The monitor window TfrmMonitor and the entry point that shows it.
+add_library(sentinela_monitor_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/monitor.h
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorEntry.cpp ${CMAKE_CURRENT_LIST_DIR}/MonitorEntry.h)
+target_include_directories(sentinela_monitor_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(sentinela_monitor_ui
+  PUBLIC Qt6::Widgets sentinela_connection sentinela_monitor_data sentinela_dialog sentinela_viewer)
