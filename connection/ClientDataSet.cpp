@@ -572,8 +572,47 @@ void ClientDataSet::rebuildView()
     for (const int row : m_physical)
         if (passesFilter(row))
             m_view.push_back(row);
-    if (!m_indexKeys.empty())
+    if (!m_indexKeys.empty() && !sortViewByIntegerKeys())
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessByIndex(a, b); });
+}
+
+bool ClientDataSet::sortViewByIntegerKeys()
+{
+    // The usual index (run and sequence numbers) sorts on plain integers taken out once.
+    const std::size_t rows = m_view.size();
+    const std::size_t width = m_indexKeys.size();
+    std::vector<qint64> values(rows * width);
+    std::vector<unsigned char> nulls(rows * width);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < width; ++k) {
+            const QVariant& v = cell(m_view[r], m_indexKeys[k].field);
+            if (v.isNull())
+                nulls[r * width + k] = 1;
+            else if (isIntegral(v.typeId()))
+                values[r * width + k] = v.toLongLong();
+            else
+                return false;
+        }
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (std::size_t k = 0; k < width; ++k) {
+            const std::size_t ia = std::size_t(a) * width + k;
+            const std::size_t ib = std::size_t(b) * width + k;
+            int cmp = nulls[ia] != nulls[ib] ? (nulls[ia] ? -1 : 1)
+                                             : (nulls[ia] ? 0 : threeWay(values[ia], values[ib]));
+            if (m_indexKeys[k].descending)
+                cmp = -cmp;
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        sorted[r] = m_view[std::size_t(order[r])];
+    m_view = std::move(sorted);
+    return true;
 }
 
 void ClientDataSet::addIndexDef(const QString& name, const QString& fields, bool descending)
@@ -786,8 +825,8 @@ void ClientDataSet::cancel()
 void ClientDataSet::postNew()
 {
     const int row = int(m_cells.size() / m_stride);
-    m_cells.append(m_buffer);
-    m_buffer.clear();
+    m_cells.append(std::move(m_buffer));
+    m_buffer = QList<QVariant>();
     m_state = State::Browse;
 
     // Where the record goes in the physical order: after the last one, or in front of the

@@ -190,6 +190,7 @@ private:
     void resolveIndex();
     void useIndex(const QString& name, const QString& fields);
     void rebuildView();
+    bool sortViewByIntegerKeys();
     void resetRows();  // rebuilds the view and tells the views; cursor to the first row
     void loadPacket(DataPacket&& packet);
     void setCursor(int position);

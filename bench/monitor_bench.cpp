@@ -1,0 +1,259 @@
+// BuscaLogDia on an SQLite log of 1,000,000 occurrences in 100,000 runs, of which the last
+// 60 minutes hold 1,000 runs with 10,000 occurrences, against the same statement run and read
+// row by row through SQLite's C API in the same process.
+//
+//   monitor/BuscaLogDia/<form>/<limit>  the data module: statement, copy into cdsLogFinal
+//                                      (limit 0: the whole result), descending index
+//   monitor/raw/<form>                 sqlite3_prepare + bind + step + read every column
+//
+// The ratios at the end divide the first by the second.
+
+#include "RatioReporter.h"
+
+#include "LogTablesDdl.h"
+#include "udmSentinela.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRuns = 100000;
+constexpr int kPerRun = 10;
+constexpr qint64 kRunSpacingMs = 3600;  // 1,000 runs an hour
+
+const QDateTime kBase(QDate(2024, 3, 1), QTime(0, 0));
+// Half a spacing after the start of the last run: the 60-minute window holds exactly 1,000 runs.
+const QDateTime kNow = kBase.addMSecs(kRuns * kRunSpacingMs + kRunSpacingMs / 2);
+
+QString isoText(const QDateTime& t)
+{
+    return t.toString(Qt::ISODateWithMs);  // as Qt's SQLite driver binds date-times
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The log file, built once per process with SQLite's C API.
+class LogFile {
+public:
+    LogFile()
+    {
+        m_path = m_dir.filePath(QStringLiteral("monitor-bench.db"));
+        sqlite3* db = nullptr;
+        check(sqlite3_open(m_path.toUtf8().constData(), &db), db, "open");
+        for (const QString& ddl : Sentinela::logTablesDdl(Sentinela::LogDatabaseKind::SQLite))
+            check(sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr), db, "ddl");
+        check(sqlite3_exec(db, "pragma journal_mode=off; pragma synchronous=off; begin", nullptr, nullptr, nullptr), db,
+              "begin");
+        sqlite3_stmt* run = nullptr;
+        sqlite3_stmt* occ = nullptr;
+        check(sqlite3_prepare_v2(db, "insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)", -1, &run, nullptr),
+              db, "prepare run");
+        check(sqlite3_prepare_v2(db,
+                                 "insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                                 "ENTRADA_SAIDA, DETALHADO) values (?, ?, ?, ?, ?, 'S', ?)",
+                                 -1, &occ, nullptr),
+              db, "prepare occurrence");
+        const char* modules[] = {"Integrador", "Faturamento", "Estoque", "Financeiro"};
+        const std::string message(120, 'x');
+        for (int p = 1; p <= kRuns; ++p) {
+            const QDateTime start = kBase.addMSecs(qint64(p) * kRunSpacingMs);
+            const std::string startText = isoText(start).toStdString();
+            const std::string endText = isoText(start.addMSecs(kPerRun)).toStdString();
+            const bool open = p > kRuns - 10;
+            sqlite3_bind_int(run, 1, p);
+            sqlite3_bind_text(run, 2, modules[p % 4], -1, SQLITE_STATIC);
+            sqlite3_bind_text(run, 3, "Padrão", -1, SQLITE_STATIC);
+            sqlite3_bind_text(run, 4, "Importação de pedidos", -1, SQLITE_STATIC);
+            sqlite3_bind_text(run, 5, startText.c_str(), -1, SQLITE_TRANSIENT);
+            if (open)
+                sqlite3_bind_null(run, 6);
+            else
+                sqlite3_bind_text(run, 6, endText.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(run, 7, open ? "A" : (p % 50 == 0 ? "E" : "C"), -1, SQLITE_STATIC);
+            check(sqlite3_step(run), db, "insert run");
+            sqlite3_reset(run);
+            for (int s = 1; s <= kPerRun; ++s) {
+                const std::string when = isoText(start.addMSecs(s)).toStdString();
+                sqlite3_bind_int(occ, 1, p);
+                sqlite3_bind_int(occ, 2, s);
+                sqlite3_bind_text(occ, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(occ, 4, message.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(occ, 5, s % 5 == 0 ? "S" : "N", -1, SQLITE_STATIC);
+                sqlite3_bind_text(occ, 6, "N", -1, SQLITE_STATIC);
+                check(sqlite3_step(occ), db, "insert occurrence");
+                sqlite3_reset(occ);
+            }
+        }
+        sqlite3_finalize(run);
+        sqlite3_finalize(occ);
+        check(sqlite3_exec(db, "commit; analyze", nullptr, nullptr, nullptr), db, "commit");
+        sqlite3_close(db);
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+LogFile& logFile()
+{
+    static LogFile file;
+    return file;
+}
+
+Sentinela::TParConsulta params(bool complete, int limit)
+{
+    Sentinela::TParConsulta par;
+    par.TipoLog = complete ? QStringLiteral("C") : QStringLiteral("R");
+    par.Minutos = 60;
+    par.Ultimosreg = limit;
+    par.Detalhado = true;
+    return par;
+}
+
+void buscaLogDia(benchmark::State& state, bool complete)
+{
+    const int limit = int(state.range(0));
+    Sentinela::TdmSentinela dm;
+    dm.setRelogio([] { return kNow; });
+    dm.ConexaoDB().setTipo(QStringLiteral("SQLite"));
+    dm.ConexaoDB().setDataBase(logFile().path());
+    dm.AbreBanco();
+    const Sentinela::TParConsulta par = params(complete, limit);
+    for (auto _ : state) {
+        dm.BuscaLogDia(par);
+        benchmark::DoNotOptimize(dm.cdsLogFinal().recordCount());
+    }
+    state.counters["rows"] = dm.cdsLogFinal().recordCount();
+    state.SetItemsProcessed(state.iterations() * dm.cdsLogFinal().recordCount());
+}
+
+void raw(benchmark::State& state, bool complete)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(logFile().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    const std::string text = Sentinela::TdmSentinela::ComandoLogDia(params(complete, 0), false).toStdString();
+    const std::string start = isoText(kNow.addSecs(-3600)).toStdString();
+    const std::string end = isoText(kNow).toStdString();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(db, text.c_str(), -1, &stmt, nullptr), db, "prepare");
+        for (const char* name : {":dataini", ":dataini2"})
+            if (const int i = sqlite3_bind_parameter_index(stmt, name))
+                sqlite3_bind_text(stmt, i, start.c_str(), -1, SQLITE_STATIC);
+        for (const char* name : {":datafim", ":datafim2"})
+            if (const int i = sqlite3_bind_parameter_index(stmt, name))
+                sqlite3_bind_text(stmt, i, end.c_str(), -1, SQLITE_STATIC);
+        const int columns = sqlite3_column_count(stmt);
+        rows = 0;
+        std::size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    bytes += std::size_t(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    bytes += std::size_t(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    bytes += std::size_t(sqlite3_column_bytes(stmt, c));
+                    break;
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The floor of the access layer: the same statement through SqlDataSet on the data module's
+// connection, every value read and dropped.
+void accessLayer(benchmark::State& state, bool complete)
+{
+    Sentinela::TdmSentinela dm;
+    dm.ConexaoDB().setTipo(QStringLiteral("SQLite"));
+    dm.ConexaoDB().setDataBase(logFile().path());
+    dm.AbreBanco();
+    const QString text = Sentinela::TdmSentinela::ComandoLogDia(params(complete, 0), false);
+    Sentinela::Db::SqlDataSet& sds = dm.sdsLog();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sds.setCommandText(text);
+        for (const char* name : {"dataini", "dataini2"})
+            sds.setParamDateTime(QLatin1String(name), kNow.addSecs(-3600));
+        for (const char* name : {"datafim", "datafim2"})
+            sds.setParamDateTime(QLatin1String(name), kNow);
+        sds.open();
+        const int columns = int(sds.fields().size());
+        rows = 0;
+        for (; !sds.eof(); sds.next(), ++rows)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(sds.query().value(c));
+        sds.close();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(accessLayer, complete, true)->Name("monitor/SqlDataSet/complete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(accessLayer, summary, false)->Name("monitor/SqlDataSet/summary")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw, complete, true)->Name("monitor/raw/complete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buscaLogDia, complete, true)
+    ->Name("monitor/BuscaLogDia/complete")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(raw, summary, false)->Name("monitor/raw/summary")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buscaLogDia, summary, false)
+    ->Name("monitor/BuscaLogDia/summary")
+    ->Arg(0)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    logFile();
+    SentinelaBench::RatioReporter reporter({
+        {"monitor/BuscaLogDia/complete/0", "monitor/raw/complete"},
+        {"monitor/BuscaLogDia/complete/1000", "monitor/raw/complete"},
+        {"monitor/BuscaLogDia/summary/0", "monitor/raw/summary"},
+        {"monitor/BuscaLogDia/summary/100", "monitor/raw/summary"},
+        {"monitor/SqlDataSet/complete", "monitor/raw/complete"},
+        {"monitor/SqlDataSet/summary", "monitor/raw/summary"},
+        {"monitor/BuscaLogDia/complete/0", "monitor/SqlDataSet/complete"},
+        {"monitor/BuscaLogDia/summary/0", "monitor/SqlDataSet/summary"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
