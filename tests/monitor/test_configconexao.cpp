@@ -1,0 +1,189 @@
+// The connection dialog on a real data module: filling from ConexaoDB, the test button on a
+// connection of its own, "Ok" reopening the monitor's connection, "Cancelar" changing nothing.
+
+#include "ConfigConexao.h"
+#include "WindowsFixture.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Sentinela;
+using namespace WindowsTest;
+
+class TestConfigConexao : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsFromConnection_data();
+    void fillsFromConnection();
+    void okKeepsUnknownKindAndDms();
+    void testButton_data();
+    void testButton();
+    void okReopensOpenConnection();
+    void screenshot();
+};
+
+void TestConfigConexao::fillsFromConnection_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("dms");
+    QTest::addColumn<int>("dmsItem");
+    QTest::newRow("Oracle") << "Oracle" << 0 << "0" << 0;
+    QTest::newRow("SQL Server") << "SQL Server" << 1 << "1" << 1;
+    QTest::newRow("Firebird") << "Firebird" << 2 << "2" << 2;
+    QTest::newRow("Informix") << "Informix" << 3 << "" << -1;
+    QTest::newRow("SQLite") << "SQLite" << 4 << "x" << -1;
+    QTest::newRow("capitals") << "FIREBIRD" << -1 << "1" << 1;
+    QTest::newRow("caption text") << "Sql Server" << -1 << "7" << -1;
+    QTest::newRow("empty") << "" << -1 << "" << -1;
+}
+
+void TestConfigConexao::fillsFromConnection()
+{
+    QFETCH(QString, tipo);
+    QFETCH(int, item);
+    QFETCH(QString, dms);
+    QFETCH(int, dmsItem);
+    DataModule module;
+    TBD& conexao = module.dm->ConexaoDB();
+    conexao.setTipo(tipo);
+    conexao.setHost(QStringLiteral("servidor"));
+    conexao.setDataBase(QStringLiteral("/dados/log.fdb"));
+    conexao.setUserName(QStringLiteral("SYSDBA"));
+    conexao.setPasswd(QStringLiteral("s3nh@"));
+    module.dm->setDMS(dms);
+
+    TfrmConfigConexao dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Configuração de Conexão"));
+    QCOMPARE(dialog.tipoSelecionado(), item);
+    QCOMPARE(dialog.dmsSelecionado(), dmsItem);
+    QVERIFY(dialog.rgbDMS->isHidden());
+    QCOMPARE(dialog.edtHostT->text(), QStringLiteral("servidor"));
+    QCOMPARE(dialog.edtDatabaseT->text(), QStringLiteral("/dados/log.fdb"));
+    QCOMPARE(dialog.edtUsuarioT->text(), QStringLiteral("SYSDBA"));
+    QCOMPARE(dialog.edtSenhaT->text(), QStringLiteral("s3nh@"));
+    QCOMPARE(dialog.edtSenhaT->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.rgbTipoBDItens->button(1)->text(), QStringLiteral("Sql Server"));
+    QCOMPARE(dialog.rgbTipoBDItens->button(4)->text(), QStringLiteral("SQLite"));
+}
+
+void TestConfigConexao::okKeepsUnknownKindAndDms()
+{
+    DataModule module;
+    module.dm->ConexaoDB().setTipo(QStringLiteral("FIREBIRD"));
+    module.dm->setDMS(QStringLiteral("1"));
+    TfrmConfigConexao dialog;
+    dialog.edtHostT->setText(QStringLiteral(" host com espaços "));
+    dialog.edtSenhaT->setText(QStringLiteral("nova"));
+    ModalHandler boxes;  // AbreBanco's warning for a database that is not there
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(module.dm->ConexaoDB().Tipo(), QStringLiteral("FIREBIRD"));
+    QCOMPARE(module.dm->ConexaoDB().Host(), QStringLiteral(" host com espaços "));
+    QCOMPARE(module.dm->ConexaoDB().Passwd(), QStringLiteral("nova"));
+    QCOMPARE(module.dm->DMS(), QStringLiteral("1"));
+    QCOMPARE(module.avisos.size(), 1);
+    QVERIFY(module.avisos.first().startsWith(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n")));
+}
+
+void TestConfigConexao::testButton_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("no kind") << -1 << false;
+    QTest::newRow("SQLite file") << 4 << true;
+    QTest::newRow("Firebird, closed port") << 2 << false;
+}
+
+void TestConfigConexao::testButton()
+{
+    QFETCH(int, item);
+    QFETCH(bool, ok);
+    LogDb log;
+    DataModule module;
+    TBD& conexao = module.dm->ConexaoDB();
+    conexao.setTipo(QStringLiteral("Oracle"));
+    conexao.setDataBase(QStringLiteral("ORCL"));
+
+    TfrmConfigConexao dialog;
+    dialog.selecionaTipo(item);
+    dialog.edtHostT->setText(QStringLiteral("127.0.0.1"));
+    dialog.edtDatabaseT->setText(item == 4 ? log.path : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
+    dialog.edtUsuarioT->setText(QStringLiteral("SYSDBA"));
+    dialog.edtSenhaT->setText(QStringLiteral("x"));
+    {
+        ModalHandler boxes;
+        QTest::mouseClick(dialog.btnConexao, Qt::LeftButton);
+        QCOMPARE(boxes.texts.size(), 1);
+        if (ok) {
+            QCOMPARE(boxes.texts.first(), QStringLiteral("Conexão com o Banco de Dados realizada com sucesso!"));
+            QCOMPARE(boxes.icons.first(), QMessageBox::Information);
+        } else {
+            const QString prefix = QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n");
+            QVERIFY2(boxes.texts.first().startsWith(prefix), qPrintable(boxes.texts.first()));
+            QVERIFY2(boxes.texts.first().size() > prefix.size(), "the reason follows on the next line");
+            QCOMPARE(boxes.icons.first(), QMessageBox::Warning);
+        }
+    }
+    // The monitor's connection and the dialog are untouched; the dialog is still open to use.
+    QCOMPARE(conexao.Tipo(), QStringLiteral("Oracle"));
+    QCOMPARE(conexao.DataBase(), QStringLiteral("ORCL"));
+    QVERIFY(!conexao.Conectado());
+    QCOMPARE(dialog.tipoSelecionado(), item);
+
+    // "Cancelar" after the test changes nothing either.
+    QTest::mouseClick(dialog.btnClienteCancel, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(conexao.Tipo(), QStringLiteral("Oracle"));
+    QVERIFY(!conexao.Conectado());
+    // The test connection is gone: no Qt connection of it is left registered.
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QVERIFY2(QSqlDatabase::database(name, false).databaseName() != log.path || name == log.connection,
+                 qPrintable(name));
+}
+
+void TestConfigConexao::okReopensOpenConnection()
+{
+    LogDb first(QStringLiteral("primeiro"));
+    LogDb second(QStringLiteral("segundo"));
+    first.run(QStringLiteral("Primeiro"), QStringLiteral("P"), QStringLiteral("C"), {{"N", "a"}});
+    second.run(QStringLiteral("Segundo"), QStringLiteral("P"), QStringLiteral("C"), {{"N", "b"}});
+    DataModule module(first.path);
+    QVERIFY(module.dm->ConexaoDB().Conectado());
+
+    TfrmConfigConexao dialog;
+    QCOMPARE(dialog.tipoSelecionado(), 4);
+    dialog.edtDatabaseT->setText(second.path);
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    QVERIFY(module.avisos.isEmpty());
+    QVERIFY(module.dm->ConexaoDB().Conectado());
+    QCOMPARE(module.dm->ConexaoDB().DataBase(), second.path);
+    // The data module's datasets now read the second database.
+    Db::SqlDataSet& sds = module.dm->sdsAux();
+    sds.setCommandText(QStringLiteral("select MODULO from ITC_LOG_PROCESSO"));
+    sds.open();
+    QCOMPARE(sds.fieldAsText(QStringLiteral("MODULO")), QStringLiteral("Segundo"));
+    sds.close();
+}
+
+void TestConfigConexao::screenshot()
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        QSKIP("SENTINELA_SCREENSHOTS not set");
+    DataModule module;
+    module.dm->ConexaoDB().setTipo(QStringLiteral("Firebird"));
+    module.dm->ConexaoDB().setDataBase(QStringLiteral("servidor/3050:/dados/ondara/LOG.FDB"));
+    module.dm->ConexaoDB().setHost(QStringLiteral("servidor"));
+    module.dm->ConexaoDB().setUserName(QStringLiteral("SYSDBA"));
+    module.dm->ConexaoDB().setPasswd(QStringLiteral("masterkey"));
+    TfrmConfigConexao dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(folder + QStringLiteral("/configconexao.png")));
+}
+
+QTEST_MAIN(TestConfigConexao)
+#include "test_configconexao.moc"
