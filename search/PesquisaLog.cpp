@@ -1,0 +1,840 @@
+#include "PesquisaLog.h"
+
+#include "EditNumero.h"
+#include "RelatorioLog.h"
+#include "udmSentinela.h"
+#ifdef SENTINELA_HAS_VIEWER
+#include "ViewText.h"
+#endif
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Sentinela {
+
+using Db::ClientDataSet;
+
+namespace {
+
+// The hourglass pointer for the lifetime of the object.
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// Closes the data module's client query when the scope ends, whatever happened in it.
+struct FechaAoSair {
+    ClientDataSet& cds;
+    ~FechaAoSair() { cds.close(); }
+};
+
+const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0));
+
+QString mensagemDe(const std::exception& erro)
+{
+    if (const auto* db = dynamic_cast<const Db::DbError*>(&erro))
+        return db->message();
+    if (const auto* conv = dynamic_cast<const EConvertError*>(&erro))
+        return conv->Mensagem();
+    return QString::fromLocal8Bit(erro.what());
+}
+
+QString textoDoCampo(const ClientDataSet& cds, int linha, const QString& campo)
+{
+    const int f = cds.fieldIndex(campo);
+    return f < 0 ? QString() : Db::displayText(cds.value(linha, f));
+}
+
+}  // namespace
+
+// --- TDataHoraEdit --------------------------------------------------------------------------------
+
+TDataHoraEdit::TDataHoraEdit(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    FEdit = new QDateTimeEdit(this);
+    FEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    FEdit->setCalendarPopup(true);
+    FEdit->setMinimumDateTime(kDataVazia);
+    FEdit->setSpecialValueText(QStringLiteral(" "));
+    FEdit->setDateTime(kDataVazia);
+    layout->addWidget(FEdit, 1);
+    const auto botao = [this, layout](const QString& texto, const QString& dica) {
+        auto* b = new QToolButton(this);
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(b);
+        return b;
+    };
+    btnLimpa = botao(QStringLiteral("X"), QStringLiteral("Limpar"));
+    btnAgora = botao(QStringLiteral("Agora"), QStringLiteral("Data e hora atuais"));
+    btnHoje = botao(QStringLiteral("Hoje"), QStringLiteral("Data de hoje"));
+    connect(btnLimpa, &QToolButton::clicked, this, [this] { Limpa(); });
+    connect(btnAgora, &QToolButton::clicked, this, [this] { SetValor(QDateTime::currentDateTime()); });
+    connect(btnHoje, &QToolButton::clicked, this, [this] { SetValor(QDate::currentDate().startOfDay()); });
+    FEdit->installEventFilter(this);
+    for (QObject* filho : FEdit->children())
+        if (auto* linha = qobject_cast<QLineEdit*>(filho))
+            linha->installEventFilter(this);
+}
+
+QDateTime TDataHoraEdit::Valor() const
+{
+    const QDateTime valor = FEdit->dateTime();
+    return valor <= kDataVazia ? QDateTime() : valor;
+}
+
+void TDataHoraEdit::SetValor(const QDateTime& valor)
+{
+    FEdit->setDateTime(valor.isValid() ? valor : kDataVazia);
+}
+
+bool TDataHoraEdit::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        SetValor(QDateTime::currentDateTime());
+        emit DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+// --- TModeloGradeLog ------------------------------------------------------------------------------
+
+TModeloGradeLog::TModeloGradeLog(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+void TModeloGradeLog::SetFiltroColuna(int colunaOrigem, const QString& texto)
+{
+    if (texto.isEmpty())
+        FFiltros.remove(colunaOrigem);
+    else
+        FFiltros.insert(colunaOrigem, texto);
+    invalidateRowsFilter();
+}
+
+void TModeloGradeLog::LimpaFiltros()
+{
+    FFiltros.clear();
+    invalidateRowsFilter();
+}
+
+bool TModeloGradeLog::filterAcceptsRow(int linha, const QModelIndex& pai) const
+{
+    for (auto it = FFiltros.cbegin(); it != FFiltros.cend(); ++it) {
+        const QString valor = sourceModel()->index(linha, it.key(), pai).data(Qt::DisplayRole).toString();
+        if (!valor.contains(it.value(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+QVariant TModeloGradeLog::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && sourceModel()) {
+        const QString campo = sourceModel()->headerData(section, orientation, role).toString();
+        for (const auto& coluna : TfrmPesquisaLog::ColunasGrade())
+            if (campo.compare(QLatin1String(coluna.campo), Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(coluna.titulo);
+        return campo;
+    }
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+QVariant TModeloGradeLog::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::ForegroundRole && index.isValid()) {
+        const auto* cds = qobject_cast<const ClientDataSet*>(sourceModel());
+        const int campoTipo = cds ? cds->fieldIndex(QStringLiteral("TIPO")) : -1;
+        if (campoTipo >= 0) {
+            const QModelIndex origem = mapToSource(index);
+            if (Db::displayText(cds->value(origem.row(), campoTipo)) == QLatin1String("Erro"))
+                return QColor(Qt::red);
+        }
+        return {};
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+Qt::ItemFlags TModeloGradeLog::flags(const QModelIndex& index) const
+{
+    return QSortFilterProxyModel::flags(index) & ~Qt::ItemIsEditable;
+}
+
+// --- TfrmPesquisaLog ------------------------------------------------------------------------------
+
+const QList<TfrmPesquisaLog::ColunaGrade>& TfrmPesquisaLog::ColunasGrade()
+{
+    static const QList<ColunaGrade> colunas{
+        {"cxclprocesso", "PROCESSO", "Cód. Execução", 91, true},
+        {"cxcldesProc", "DESCRICAO", "Processo", 0, true},
+        {"cxclEXECUCAO", "EXECUCAO", "Data/Hora", 0, true},
+        {"cxclmodulo", "MODULO", "Módulo", 0, true},
+        {"colConfiguracao", "CONFIGURACAO", "Configuração", 120, false},
+        {"cxcldescricao_ocorrencia", "MENSAGEM", "Mensagem Log", 403, true},
+        {"cxtipo", "TIPO", "Tipo", 0, false},
+    };
+    return colunas;
+}
+
+TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(std::make_unique<TRelatorioLog>())
+{
+    setObjectName(QStringLiteral("frmPesquisaLog"));
+    setWindowTitle(QStringLiteral("Pesquisa em Logs"));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(11);
+    setFont(fonte);
+    resize(738, 532);
+    CriaControles();
+    // FormCreate
+    sPbModulo.clear();
+    sPbProcessos.clear();
+    FMensageiro = [this](QMessageBox::Icon icone, const QString& texto) {
+        if (icone == QMessageBox::Critical)
+            ExibeErroAplicacao(this, texto);
+        else
+            QMessageBox(icone, icone == QMessageBox::Warning ? QStringLiteral("Aviso") : QStringLiteral("Informação"),
+                        texto, QMessageBox::Ok, this)
+                .exec();
+    };
+    FVisualizador = [](const QString& tipo, int processo, int sequencia) {
+#ifdef SENTINELA_HAS_VIEWER
+        TfrmViewText visualizador(nullptr);
+        visualizador.sPbTipo = tipo;
+        visualizador.iPbProcesso = processo;
+        visualizador.iPbSequencia = sequencia;
+        visualizador.exec();
+#else
+        Q_UNUSED(tipo);
+        Q_UNUSED(processo);
+        Q_UNUSED(sequencia);
+#endif
+    };
+    FMostraRelatorio = [this](TRelatorioLog& relatorio) { relatorio.Visualiza(this); };
+}
+
+TfrmPesquisaLog::~TfrmPesquisaLog()
+{
+    if (dtsLog)
+        dtsLog->setSourceModel(nullptr);
+}
+
+void TfrmPesquisaLog::CriaControles()
+{
+    auto* principal = new QVBoxLayout(this);
+    pgcPesquisa = new QTabWidget(this);
+    pgcPesquisa->setObjectName(QStringLiteral("pgcPesquisa"));
+    tabConsulta = CriaAbaConsulta();
+    tabResultado = CriaAbaResultado();
+    tabRelatorio = new QWidget;
+    auto* relatorio = new QVBoxLayout(tabRelatorio);
+    relatorio->addWidget(new QLabel(QStringLiteral("Consulta Log"), tabRelatorio));
+    pgcPesquisa->addTab(tabConsulta, QStringLiteral("Consulta"));
+    pgcPesquisa->addTab(tabResultado, QStringLiteral("Resultado"));
+    pgcPesquisa->addTab(tabRelatorio, QStringLiteral("Relatório"));
+    principal->addWidget(pgcPesquisa, 1);
+
+    auto* rodape = new QHBoxLayout;
+    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btnImprimir->setEnabled(false);
+    chkImplimeSQL = new QCheckBox(QStringLiteral("Imprimir SQL/XML"), this);
+    btnFechar = new QPushButton(QStringLiteral("Sair"), this);
+    rodape->addWidget(btnImprimir);
+    rodape->addWidget(chkImplimeSQL);
+    rodape->addStretch(1);
+    rodape->addWidget(btnFechar);
+    principal->addLayout(rodape);
+
+    connect(btnImprimir, &QPushButton::clicked, this, &TfrmPesquisaLog::btnImprimirClick);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* TfrmPesquisaLog::CriaAbaConsulta()
+{
+    auto* aba = new QWidget;
+    auto* grade = new QGridLayout(aba);
+
+    const auto grupoLista = [aba](const QString& titulo, QListWidget*& lista, const char* nome) {
+        auto* grupo = new QGroupBox(titulo, aba);
+        auto* l = new QVBoxLayout(grupo);
+        lista = new QListWidget(grupo);
+        lista->setObjectName(QLatin1String(nome));
+        l->addWidget(lista);
+        return grupo;
+    };
+    grade->addWidget(grupoLista(QStringLiteral("Módulo - dll"), cbbModulos, "cbbModulos"), 0, 0);
+    grade->addWidget(grupoLista(QStringLiteral("Processos"), cbbProcessos, "cbbProcessos"), 0, 1);
+    grade->addWidget(grupoLista(QStringLiteral("Configuração"), cbbConfiguracao, "cbbConfiguracao"), 0, 2);
+    cbbModulos->installEventFilter(this);
+    cbbProcessos->installEventFilter(this);
+
+    auto* grupoData = new QGroupBox(QStringLiteral("Data de Execução"), aba);
+    auto* lData = new QHBoxLayout(grupoData);
+    cxdtdtDtaIni = new TDataHoraEdit(grupoData);
+    cxdtdtDtaFim = new TDataHoraEdit(grupoData);
+    lData->addWidget(cxdtdtDtaIni);
+    lData->addWidget(new QLabel(QStringLiteral("à"), grupoData));
+    lData->addWidget(cxdtdtDtaFim);
+    grade->addWidget(grupoData, 1, 0, 1, 2);
+
+    cxLogs = new QGroupBox(QStringLiteral("Tipo Log"), aba);
+    auto* lLogs = new QHBoxLayout(cxLogs);
+    grpLogs = new QButtonGroup(cxLogs);
+    int id = 0;
+    for (const char* texto : {"Log Normal", "Log Detalhado", "Ambos"}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(texto), cxLogs);
+        grpLogs->addButton(radio, id++);
+        lLogs->addWidget(radio);
+    }
+    grade->addWidget(cxLogs, 1, 2);
+
+    chgrTipoMgs = new QGroupBox(QStringLiteral("Tipo de Mensagem"), aba);
+    auto* lTipos = new QHBoxLayout(chgrTipoMgs);
+    chkErro = new QCheckBox(QStringLiteral("Erro"), chgrTipoMgs);
+    chkNormal = new QCheckBox(QStringLiteral("Normal"), chgrTipoMgs);
+    chkSQL = new QCheckBox(QStringLiteral("SQL"), chgrTipoMgs);
+    chkXML = new QCheckBox(QStringLiteral("XML"), chgrTipoMgs);
+    for (QCheckBox* c : {chkErro, chkNormal, chkSQL, chkXML})
+        lTipos->addWidget(c);
+    grade->addWidget(chgrTipoMgs, 2, 0);
+
+    auto* grupoMensagem = new QGroupBox(QStringLiteral("Pesquisar Mensagens Contendo"), aba);
+    auto* lMensagem = new QHBoxLayout(grupoMensagem);
+    edtMensagem = new QLineEdit(grupoMensagem);
+    lMensagem->addWidget(edtMensagem);
+    grade->addWidget(grupoMensagem, 2, 1, 1, 2);
+
+    auto* lQtd = new QHBoxLayout;
+    lQtd->addWidget(new QLabel(QStringLiteral("Exibir os últimos"), aba));
+    edtQtdRegistros = new TEditNumero(aba);
+    edtQtdRegistros->SetMascaraEdicao(QString());
+    edtQtdRegistros->SetDecimalPlaces(0);
+    edtQtdRegistros->SetShowButton(false);
+    edtQtdRegistros->setFixedWidth(42);
+    lQtd->addWidget(edtQtdRegistros);
+    lQtd->addWidget(new QLabel(QStringLiteral("registros (deixar vazio para trazer todos)."), aba));
+    lQtd->addStretch(1);
+    btnBusca = new QPushButton(QStringLiteral("Pesquisar"), aba);
+    btnLimpar = new QPushButton(QStringLiteral("Limpar"), aba);
+    lQtd->addWidget(btnBusca);
+    lQtd->addWidget(btnLimpar);
+    grade->addLayout(lQtd, 3, 0, 1, 3);
+    grade->setRowStretch(0, 1);
+
+    connect(btnBusca, &QPushButton::clicked, this, &TfrmPesquisaLog::btnBuscaClick);
+    connect(btnLimpar, &QPushButton::clicked, this, &TfrmPesquisaLog::btnLimparClick);
+    return aba;
+}
+
+QWidget* TfrmPesquisaLog::CriaAbaResultado()
+{
+    auto* aba = new QWidget;
+    auto* layout = new QVBoxLayout(aba);
+
+    pnlFiltroGrade = new QWidget(aba);
+    pnlFiltroGrade->setFixedHeight(22);
+    layout->addWidget(pnlFiltroGrade);
+
+    gdrMonitor = new QTableView(aba);
+    gdrMonitor->setObjectName(QStringLiteral("gdrMonitor"));
+    gdrMonitor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gdrMonitor->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gdrMonitor->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gdrMonitor->verticalHeader()->setDefaultSectionSize(18);
+    gdrMonitor->verticalHeader()->hide();
+    gdrMonitor->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    dtsLog = new TModeloGradeLog(this);
+    dtsLog->setObjectName(QStringLiteral("dtsLog"));
+    gdrMonitor->setModel(dtsLog);
+    layout->addWidget(gdrMonitor, 1);
+
+    for (qsizetype i = 0; i < ColunasGrade().size(); ++i) {
+        auto* filtro = new QLineEdit(pnlFiltroGrade);
+        filtro->setPlaceholderText(QStringLiteral("Filtrar"));
+        filtro->setClearButtonEnabled(true);
+        edtFiltrosGrade << filtro;
+        const QString campo = QString::fromUtf8(ColunasGrade().at(i).campo);
+        connect(filtro, &QLineEdit::textChanged, this, [this, campo](const QString& texto) {
+            const int origem = ColunaOrigem(campo);
+            if (origem >= 0)
+                dtsLog->SetFiltroColuna(origem, texto);
+            AtualizaTotal();
+        });
+    }
+
+    lblTotal = new QLabel(QStringLiteral("Total:"), aba);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    layout->addWidget(lblTotal);
+
+    auto* detalhe = new QHBoxLayout;
+    auto* campos = new QGridLayout;
+    const auto campoDetalhe = [aba, campos](int linha, const QString& rotulo, QLineEdit*& edit) {
+        campos->addWidget(new QLabel(rotulo, aba), linha, 0);
+        edit = new QLineEdit(aba);
+        edit->setEnabled(false);
+        campos->addWidget(edit, linha, 1);
+    };
+    campoDetalhe(0, QStringLiteral("Módulo:"), edtMODULO);
+    campoDetalhe(1, QStringLiteral("Configuração:"), edtconfiguracao);
+    campoDetalhe(2, QStringLiteral("Tipo:"), edttIPO);
+    chkDETALHADO = new QCheckBox(QStringLiteral("Detalhado"), aba);
+    chkDETALHADO->setEnabled(false);
+    campos->addWidget(chkDETALHADO, 3, 1);
+    detalhe->addLayout(campos, 1);
+    auto* direita = new QVBoxLayout;
+    mmo1 = new QPlainTextEdit(aba);
+    mmo1->setReadOnly(true);
+    mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmo1->setMaximumHeight(90);
+    direita->addWidget(mmo1);
+    btnVisualizar = new QPushButton(QStringLiteral("Visualizar XML/SQL Completo"), aba);
+    direita->addWidget(btnVisualizar);
+    detalhe->addLayout(direita, 2);
+    layout->addLayout(detalhe);
+
+    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
+    connect(cabecalho, &QHeaderView::sectionResized, this, [this] { PosicionaFiltrosGrade(); });
+    connect(cabecalho, &QHeaderView::sectionMoved, this, [this] { PosicionaFiltrosGrade(); });
+    connect(cabecalho, &QHeaderView::geometriesChanged, this, [this] { PosicionaFiltrosGrade(); });
+    connect(gdrMonitor->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PosicionaFiltrosGrade(); });
+    connect(cabecalho, &QHeaderView::customContextMenuRequested, this, &TfrmPesquisaLog::MenuColunas);
+    connect(gdrMonitor->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { AtualizaDetalhe(); });
+    connect(btnVisualizar, &QPushButton::clicked, this, &TfrmPesquisaLog::btnVisualizarClick);
+    return aba;
+}
+
+int TfrmPesquisaLog::ColunaOrigem(const QString& campo) const
+{
+    return FcdsLog ? FcdsLog->fieldIndex(campo) : -1;
+}
+
+bool TfrmPesquisaLog::ColunaVisivel(const QString& campo) const
+{
+    const int origem = ColunaOrigem(campo);
+    return origem >= 0 && !gdrMonitor->isColumnHidden(origem);
+}
+
+void TfrmPesquisaLog::SetColunaVisivel(const QString& campo, bool visivel)
+{
+    const int origem = ColunaOrigem(campo);
+    if (origem >= 0)
+        gdrMonitor->setColumnHidden(origem, !visivel);
+    PosicionaFiltrosGrade();
+}
+
+void TfrmPesquisaLog::MenuColunas(const QPoint& ponto)
+{
+    if (!FcdsLog)
+        return;
+    QMenu menu(this);
+    for (const auto& coluna : ColunasGrade()) {
+        const QString campo = QString::fromUtf8(coluna.campo);
+        QAction* acao = menu.addAction(QString::fromUtf8(coluna.titulo));
+        acao->setCheckable(true);
+        acao->setChecked(ColunaVisivel(campo));
+        connect(acao, &QAction::toggled, this, [this, campo](bool marcado) { SetColunaVisivel(campo, marcado); });
+    }
+    menu.exec(gdrMonitor->horizontalHeader()->mapToGlobal(ponto));
+}
+
+void TfrmPesquisaLog::PosicionaFiltrosGrade()
+{
+    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
+    const int deslocamento = gdrMonitor->viewport()->x() + gdrMonitor->frameWidth() - pnlFiltroGrade->x() +
+                             gdrMonitor->x();
+    for (qsizetype i = 0; i < ColunasGrade().size(); ++i) {
+        QLineEdit* filtro = edtFiltrosGrade.at(i);
+        const int origem = ColunaOrigem(QString::fromUtf8(ColunasGrade().at(i).campo));
+        if (origem < 0 || gdrMonitor->isColumnHidden(origem)) {
+            filtro->hide();
+            continue;
+        }
+        filtro->setGeometry(cabecalho->sectionViewportPosition(origem) + deslocamento - gdrMonitor->frameWidth(), 0,
+                            cabecalho->sectionSize(origem), pnlFiltroGrade->height());
+        filtro->show();
+    }
+    const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
+    if (processo >= 0)
+        lblTotal->setIndent(std::max(0, cabecalho->sectionViewportPosition(processo)));
+}
+
+void TfrmPesquisaLog::AtualizaTotal()
+{
+    // The footer counts the rows that have a PROCESSO among those the filter row lets through.
+    int total = 0;
+    const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
+    if (FcdsLog && processo >= 0)
+        for (int linha = 0; linha < dtsLog->rowCount(); ++linha)
+            if (!dtsLog->index(linha, processo).data(Qt::EditRole).isNull())
+                ++total;
+    lblTotal->setText(FcdsLog ? QStringLiteral("Total: %1").arg(total) : QStringLiteral("Total:"));
+}
+
+void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
+{
+    dtsLog->setSourceModel(cds);
+    if (!cds)
+        return;
+    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
+    for (int c = 0; c < cds->fieldCount(); ++c)
+        gdrMonitor->setColumnHidden(c, true);
+    int posicao = 0;
+    for (const auto& coluna : ColunasGrade()) {
+        const int origem = cds->fieldIndex(QString::fromUtf8(coluna.campo));
+        if (origem < 0)
+            continue;
+        gdrMonitor->setColumnHidden(origem, !coluna.visivel);
+        cabecalho->moveSection(cabecalho->visualIndex(origem), posicao++);
+    }
+    // Fit the columns to their contents; the columns with a width of their own keep it.
+    gdrMonitor->resizeColumnsToContents();
+    for (const auto& coluna : ColunasGrade()) {
+        const int origem = cds->fieldIndex(QString::fromUtf8(coluna.campo));
+        if (origem >= 0 && coluna.largura > 0 && !coluna.visivel)
+            gdrMonitor->setColumnWidth(origem, coluna.largura);
+        else if (origem >= 0 && coluna.largura > 0)
+            gdrMonitor->setColumnWidth(origem, std::max(coluna.largura, gdrMonitor->columnWidth(origem)));
+    }
+    for (int i = 0; i < ColunasGrade().size(); ++i) {
+        const int origem = cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo));
+        const QString texto = edtFiltrosGrade.at(i)->text();
+        if (origem >= 0 && !texto.isEmpty())
+            dtsLog->SetFiltroColuna(origem, texto);
+    }
+    if (dtsLog->rowCount() > 0)
+        gdrMonitor->setCurrentIndex(dtsLog->index(0, cds->fieldIndex(QStringLiteral("PROCESSO"))));
+    AtualizaTotal();
+    PosicionaFiltrosGrade();
+    AtualizaDetalhe();
+}
+
+void TfrmPesquisaLog::AtualizaDetalhe()
+{
+    const QModelIndex atual = gdrMonitor->currentIndex();
+    if (!FcdsLog || !atual.isValid()) {
+        for (QLineEdit* e : {edtMODULO, edtconfiguracao, edttIPO})
+            e->clear();
+        chkDETALHADO->setChecked(false);
+        mmo1->clear();
+        return;
+    }
+    const int linha = dtsLog->mapToSource(atual).row();
+    FcdsLog->setRecNo(linha);
+    edtMODULO->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("MODULO")));
+    edtconfiguracao->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("CONFIGURACAO")));
+    edttIPO->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("TIPO")));
+    chkDETALHADO->setChecked(textoDoCampo(*FcdsLog, linha, QStringLiteral("DETALHADO")) == QLatin1String("S"));
+    mmo1->setPlainText(textoDoCampo(*FcdsLog, linha, QStringLiteral("COMANDO")));
+}
+
+void TfrmPesquisaLog::Mensagem(QMessageBox::Icon icone, const QString& texto)
+{
+    if (FMensageiro)
+        FMensageiro(icone, texto);
+}
+
+QStringList TfrmPesquisaLog::Marcados(const QListWidget* lista) const
+{
+    QStringList marcados;
+    for (int i = 0; i < lista->count(); ++i)
+        if (lista->item(i)->checkState() == Qt::Checked)
+            marcados << lista->item(i)->text();
+    return marcados;
+}
+
+TFiltroPesquisa TfrmPesquisaLog::Filtro() const
+{
+    TFiltroPesquisa filtro;
+    filtro.Modulos = Marcados(cbbModulos);
+    filtro.Processos = Marcados(cbbProcessos);
+    filtro.Configuracoes = Marcados(cbbConfiguracao);
+    filtro.DataIni = cxdtdtDtaIni->Valor();
+    filtro.DataFim = cxdtdtDtaFim->Valor();
+    filtro.TipoLog = grpLogs->checkedId();
+    filtro.Erro = chkErro->isChecked();
+    filtro.Normal = chkNormal->isChecked();
+    filtro.Sql = chkSQL->isChecked();
+    filtro.Xml = chkXML->isChecked();
+    filtro.Mensagem = edtMensagem->text();
+    filtro.QtdRegistros = edtQtdRegistros->Text();
+    return filtro;
+}
+
+void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
+{
+    TdmSentinela* dm = dmSentinela();
+    if (!dm)
+        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+    if (sPbTecnologia != QLatin1String("DATASNAP")) {
+        if (conexao)
+            dm->AtribuiConexao(*conexao);
+        return;
+    }
+    for (ClientDataSet* cds : dm->findChildren<ClientDataSet*>())
+        cds->setRemoteServer(rPbRemoteServer);
+}
+
+void TfrmPesquisaLog::btnBuscaClick()
+{
+    if (FBuscando)
+        return;
+    btnImprimir->setEnabled(false);
+    FBuscando = true;
+    struct Libera {
+        bool& buscando;
+        ~Libera() { buscando = false; }
+    } libera{FBuscando};
+    CursorEspera espera;
+    try {
+        TdmSentinela* dm = dmSentinela();
+        if (!dm)
+            throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+        ClientDataSet& cdsAux = dm->cdsAux();
+        FechaAoSair fecha{cdsAux};
+        AbrePesquisa(cdsAux, Filtro(), dm->ConexaoDB().Tipo());
+        if (cdsAux.isEmpty()) {
+            Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
+            return;
+        }
+        btnImprimir->setEnabled(true);
+        LigaGrade(nullptr);
+        FcdsLog.reset();
+        FcdsLog = CriaCdsLog(cdsAux);
+        // Long copies let the window repaint now and then; clicks and keys wait.
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString aviso = CopiaResultado(cdsAux, *FcdsLog, [&relogio] {
+            if (relogio.elapsed() >= 100) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                relogio.restart();
+            }
+        });
+        if (!aviso.isEmpty())
+            Mensagem(QMessageBox::Warning, aviso);
+        LigaGrade(FcdsLog.get());
+        pgcPesquisa->setCurrentWidget(tabResultado);
+    } catch (const std::exception& erro) {
+        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+    }
+}
+
+void TfrmPesquisaLog::btnLimparClick()
+{
+    for (QListWidget* lista : {cbbModulos, cbbProcessos, cbbConfiguracao})
+        for (int i = 0; i < lista->count(); ++i)
+            lista->item(i)->setCheckState(Qt::Unchecked);
+    cxdtdtDtaIni->Limpa();
+    cxdtdtDtaFim->Limpa();
+    grpLogs->setExclusive(false);
+    for (QAbstractButton* b : grpLogs->buttons())
+        b->setChecked(false);
+    grpLogs->setExclusive(true);
+    for (QCheckBox* c : {chkErro, chkNormal, chkSQL, chkXML})
+        c->setChecked(false);
+    edtMensagem->clear();
+    edtQtdRegistros->clear();
+    try {
+        CarregaProcessos();
+    } catch (const std::exception& erro) {
+        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+    }
+}
+
+void TfrmPesquisaLog::btnImprimirClick()
+{
+    if (!FcdsLog)
+        return;
+    try {
+        FRelatorio->Prepara(*FcdsLog);
+        FRelatorio->SetImprimeSQL(chkImplimeSQL->isChecked());
+        if (FMostraRelatorio)
+            FMostraRelatorio(*FRelatorio);
+    } catch (const std::exception& erro) {
+        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+    }
+}
+
+void TfrmPesquisaLog::btnVisualizarClick()
+{
+    if (!FcdsLog || FcdsLog->recNo() < 0)
+        return;
+    const auto inteiro = [this](const char* campo) {
+        const QVariant v = FcdsLog->fieldValue(QLatin1String(campo));
+        return v.isNull() ? 0 : v.toInt();
+    };
+    const QString tipo = FcdsLog->fieldAsText(QStringLiteral("TIPO"));
+    const int processo = inteiro("PROCESSO");
+    const int sequencia = inteiro("SEQUENCIA");
+    try {
+        if (FVisualizador)
+            FVisualizador(tipo, processo, sequencia);
+    } catch (const std::exception& erro) {
+        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+    }
+}
+
+void TfrmPesquisaLog::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    if (!evento->spontaneous()) {
+        if (const QWidget* principal = parentWidget() ? parentWidget()->window() : nullptr)
+            move(principal->geometry().center() - rect().center());
+        else if (const QScreen* tela = screen())
+            move(tela->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+}
+
+void TfrmPesquisaLog::FormShow()
+{
+    pgcPesquisa->setTabVisible(pgcPesquisa->indexOf(tabRelatorio), false);
+    const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));
+
+    FcdsProcessos = std::make_unique<ClientDataSet>();
+    FcdsProcessos->setObjectName(QStringLiteral("cdsProcessos"));
+    FcdsProcessos->addFieldDef(QStringLiteral("MODULO"), QMetaType::QString, 100);
+    FcdsProcessos->addFieldDef(QStringLiteral("DESCRICAO"), QMetaType::QString, 255);
+    FcdsProcessos->createDataSet();
+    FcdsProcessos->setLogChanges(false);
+    FcdsProcessos->emptyDataSet();
+    cbbModulos->clear();
+
+    try {
+        TdmSentinela* dm = dmSentinela();
+        if (!dm)
+            throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+        if (dm->ConexaoDB().Conectado())
+            dm->ConexaoDB().Fechar();
+        ClientDataSet& cdsAux = dm->cdsAux();
+        cdsAux.close();
+        cdsAux.setCommandText(ComandoListaProcessos(modulosHost));
+        cdsAux.open();
+        QString anterior;
+        bool primeiro = true;
+        for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
+            const QString modulo = textoDoCampo(cdsAux, linha, QStringLiteral("MODULO"));
+            FcdsProcessos->insert();
+            FcdsProcessos->setFieldValue(0, modulo);
+            FcdsProcessos->setFieldValue(1, textoDoCampo(cdsAux, linha, QStringLiteral("DESCRICAO")));
+            FcdsProcessos->post();
+            if (primeiro || modulo != anterior) {
+                auto* item = new QListWidgetItem(modulo, cbbModulos);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+            anterior = modulo;
+            primeiro = false;
+        }
+        CarregaProcessos();
+    } catch (const std::exception& erro) {
+        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+    }
+    pgcPesquisa->setCurrentWidget(tabConsulta);
+}
+
+void TfrmPesquisaLog::CarregaProcessos()
+{
+    cbbProcessos->clear();
+    const QStringList host = sPbProcessos.isEmpty() ? QStringList() : SeparaLista(sPbProcessos, QLatin1Char(';'));
+    if (FcdsProcessos)
+        for (const QString& descricao : ItensProcessos(*FcdsProcessos, Marcados(cbbModulos), host)) {
+            auto* item = new QListWidgetItem(descricao, cbbProcessos);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    CarregaConfiguracoes();
+}
+
+void TfrmPesquisaLog::CarregaConfiguracoes()
+{
+    cbbConfiguracao->clear();
+    TdmSentinela* dm = dmSentinela();
+    if (!dm)
+        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+    ClientDataSet& cdsAux = dm->cdsAux();
+    cdsAux.close();
+    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos)));
+    cdsAux.open();
+    for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
+        auto* item = new QListWidgetItem(Db::displayText(cdsAux.value(linha, 0)), cbbConfiguracao);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+bool TfrmPesquisaLog::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::FocusOut && (objeto == cbbModulos || objeto == cbbProcessos)) {
+        // Leaving the list for another control of the window; a pop-up or another window
+        // taking the focus is no exit.
+        const auto razao = static_cast<QFocusEvent*>(evento)->reason();
+        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
+            try {
+                if (objeto == cbbModulos)
+                    CarregaProcessos();  // cbbModulosExit
+                else
+                    CarregaConfiguracoes();  // cbbProcessosExit
+            } catch (const std::exception& erro) {
+                Mensagem(QMessageBox::Critical, mensagemDe(erro));
+            }
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmPesquisaLog::closeEvent(QCloseEvent* evento)
+{
+    if (FBuscando) {
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+void TfrmPesquisaLog::done(int resultado)
+{
+    if (FBuscando)
+        return;
+    FormClose();
+    QDialog::done(resultado);
+}
+
+void TfrmPesquisaLog::FormClose()
+{
+    LigaGrade(nullptr);
+    FcdsLog.reset();
+    FcdsProcessos.reset();
+    btnImprimir->setEnabled(false);
+    AtualizaDetalhe();
+    AtualizaTotal();
+}
+
+}  // namespace Sentinela

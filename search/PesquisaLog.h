@@ -1,0 +1,215 @@
+#pragma once
+// TfrmPesquisaLog: the modal window "Pesquisa em Logs". Its "Consulta" tab holds the filters
+// (module, process and configuration lists, period, detail flag, kinds, message text, number
+// of records); "Pesquisar" runs the search (ConsultaLog) and shows the result on the
+// "Resultado" tab in a grid with a filter row, a footer count and a detail panel, from which
+// the SQL/XML viewer opens; "Imprimir" prints the result (RelatorioLog).
+//
+// The window runs its statements through the current data module's cdsAux. A host binds that
+// data module to its own connection, or to its application server, with AtribuiConexao.
+
+#include "ClientDataSet.h"
+#include "ConsultaLog.h"
+#include "Provider.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSqlDatabase;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class TEditNumero;
+
+namespace Sentinela {
+
+class TRelatorioLog;
+
+// A date-and-time edit that can also be empty, with buttons to clear it, to take the current
+// moment and to take today; a double-click sets it to the current date and time.
+class TDataHoraEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDataHoraEdit(QWidget* parent = nullptr);
+
+    // Invalid when the edit is empty.
+    QDateTime Valor() const;
+    void SetValor(const QDateTime& valor);
+    void Limpa() { SetValor({}); }
+
+    QDateTimeEdit* edit() const noexcept { return FEdit; }
+    QToolButton* btnLimpa = nullptr;
+    QToolButton* btnAgora = nullptr;
+    QToolButton* btnHoje = nullptr;
+
+signals:
+    void DblClick();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QDateTimeEdit* FEdit = nullptr;
+};
+
+// The grid's view of cdsLog: the grid's columns with their captions, the filter row's texts
+// (one per column, matched as contained text regardless of case) and red text on error rows.
+class TModeloGradeLog : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit TModeloGradeLog(QObject* parent = nullptr);
+    void SetFiltroColuna(int colunaOrigem, const QString& texto);
+    void LimpaFiltros();
+    // The caption of a source column's field, or its field name.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+protected:
+    bool filterAcceptsRow(int linha, const QModelIndex& pai) const override;
+
+private:
+    QHash<int, QString> FFiltros;
+};
+
+class TfrmPesquisaLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPesquisaLog(QWidget* owner = nullptr);  // FormCreate
+    ~TfrmPesquisaLog() override;
+
+    // --- Public fields, set by the opener ---------------------------------------------------
+    QString sPbModulo;       // the host's modules, separated by ";"; empty: every module
+    QString sPbProcessos;    // the host's processes of "CENTRAL.EXE", separated by ";"; empty: all
+    QString sPbTecnologia;   // "DATASNAP": through the application server
+    Db::RemoteServer* rPbRemoteServer = nullptr;  // the host's application-server link
+    void* cPbVarConexaoSC = nullptr;              // the host's server client proxy; kept, not used
+
+    // Binds the current data module to the host: its SQL datasets to the connection, or, in
+    // the "DATASNAP" technology, its client datasets to rPbRemoteServer.
+    void AtribuiConexao(QSqlDatabase* conexao);
+
+    // --- Handlers ---------------------------------------------------------------------------
+    void btnBuscaClick();
+    void btnLimparClick();
+    void btnImprimirClick();
+    void btnVisualizarClick();
+    void CarregaProcessos();
+    void CarregaConfiguracoes();
+
+    // The filters as the controls hold them.
+    TFiltroPesquisa Filtro() const;
+    // The search result (null before the first search that found rows).
+    Db::ClientDataSet* cdsLog() const noexcept { return FcdsLog.get(); }
+    Db::ClientDataSet* cdsProcessos() const noexcept { return FcdsProcessos.get(); }
+    TRelatorioLog& Relatorio() noexcept { return *FRelatorio; }
+
+    // Where message boxes go (tests collect them); by default a modal box with an OK button.
+    using Mensageiro = std::function<void(QMessageBox::Icon icone, const QString& texto)>;
+    void SetMensageiro(Mensageiro mensageiro) { FMensageiro = std::move(mensageiro); }
+    // Opens the viewer for one occurrence; by default the modal TfrmViewText.
+    using Visualizador = std::function<void(const QString& tipo, int processo, int sequencia)>;
+    void SetVisualizador(Visualizador visualizador) { FVisualizador = std::move(visualizador); }
+    // Shows the report; by default its modal preview.
+    void SetVisualizadorRelatorio(std::function<void(TRelatorioLog&)> f) { FMostraRelatorio = std::move(f); }
+
+    // --- Controls -----------------------------------------------------------------------------
+    QTabWidget* pgcPesquisa = nullptr;
+    QWidget* tabConsulta = nullptr;
+    QWidget* tabResultado = nullptr;
+    QWidget* tabRelatorio = nullptr;
+    QListWidget* cbbModulos = nullptr;
+    QListWidget* cbbProcessos = nullptr;
+    QListWidget* cbbConfiguracao = nullptr;
+    TDataHoraEdit* cxdtdtDtaIni = nullptr;
+    TDataHoraEdit* cxdtdtDtaFim = nullptr;
+    QGroupBox* cxLogs = nullptr;
+    QButtonGroup* grpLogs = nullptr;  // ids 0 "Log Normal", 1 "Log Detalhado", 2 "Ambos"
+    QGroupBox* chgrTipoMgs = nullptr;
+    QCheckBox* chkErro = nullptr;
+    QCheckBox* chkNormal = nullptr;
+    QCheckBox* chkSQL = nullptr;
+    QCheckBox* chkXML = nullptr;
+    QLineEdit* edtMensagem = nullptr;
+    TEditNumero* edtQtdRegistros = nullptr;
+    QPushButton* btnBusca = nullptr;
+    QPushButton* btnLimpar = nullptr;
+
+    QTableView* gdrMonitor = nullptr;
+    TModeloGradeLog* dtsLog = nullptr;
+    QWidget* pnlFiltroGrade = nullptr;
+    QList<QLineEdit*> edtFiltrosGrade;  // one per grid column, in the grid's order
+    QLabel* lblTotal = nullptr;
+    QLineEdit* edtMODULO = nullptr;
+    QLineEdit* edtconfiguracao = nullptr;
+    QLineEdit* edttIPO = nullptr;
+    QCheckBox* chkDETALHADO = nullptr;
+    QPlainTextEdit* mmo1 = nullptr;
+    QPushButton* btnVisualizar = nullptr;
+
+    QPushButton* btnImprimir = nullptr;
+    QCheckBox* chkImplimeSQL = nullptr;
+    QPushButton* btnFechar = nullptr;
+
+    // The grid's columns: field, caption; in the grid's order.
+    struct ColunaGrade {
+        const char* nome;
+        const char* campo;
+        const char* titulo;
+        int largura;  // 0: fitted to the contents
+        bool visivel;
+    };
+    static const QList<ColunaGrade>& ColunasGrade();
+    // Whether a grid column (by field name) is shown.
+    bool ColunaVisivel(const QString& campo) const;
+    void SetColunaVisivel(const QString& campo, bool visivel);
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    void CriaControles();
+    QWidget* CriaAbaConsulta();
+    QWidget* CriaAbaResultado();
+    void FormShow();
+    void FormClose();
+    void Mensagem(QMessageBox::Icon icone, const QString& texto);
+    void LigaGrade(Db::ClientDataSet* cds);
+    void AtualizaDetalhe();
+    void PosicionaFiltrosGrade();
+    void AtualizaTotal();
+    void MenuColunas(const QPoint& ponto);
+    int ColunaOrigem(const QString& campo) const;
+    QStringList Marcados(const QListWidget* lista) const;
+
+    std::unique_ptr<Db::ClientDataSet> FcdsLog;
+    std::unique_ptr<Db::ClientDataSet> FcdsProcessos;
+    std::unique_ptr<TRelatorioLog> FRelatorio;
+    Mensageiro FMensageiro;
+    Visualizador FVisualizador;
+    std::function<void(TRelatorioLog&)> FMostraRelatorio;
+    bool FBuscando = false;
+};
+
+}  // namespace Sentinela
