@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,14 +25,20 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_perIteration[baseName(run.benchmark_name())] = run.GetAdjustedRealTime();
+                m_samples[baseName(run.benchmark_name())].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios (time per iteration, same process):\n");
+        // The median of the repetitions (with --benchmark_repetitions and random interleaving,
+        // a benchmark and its baseline see the same machine state).
+        for (auto& [name, samples] : m_samples) {
+            std::sort(samples.begin(), samples.end());
+            m_perIteration[name] = samples[samples.size() / 2];
+        }
+        std::printf("\nRatios (median time per iteration, same process):\n");
         for (const auto& [name, baseline] : m_comparisons) {
             const auto a = m_perIteration.find(name);
             const auto b = m_perIteration.find(baseline);
@@ -45,11 +52,14 @@ private:
     // "writer/transaction/min_time:1.000" -> "writer/transaction"
     static std::string baseName(const std::string& name)
     {
-        const auto option = name.find("/min_time:");
+        auto option = name.find("/min_time:");
+        if (option == std::string::npos)
+            option = name.find("/iterations:");
         return option == std::string::npos ? name : name.substr(0, option);
     }
 
     std::vector<std::pair<std::string, std::string>> m_comparisons;
+    std::map<std::string, std::vector<double>> m_samples;
     std::map<std::string, double> m_perIteration;
 };
 

@@ -135,12 +135,16 @@ void bareInsert(benchmark::State& state, bool inTransaction)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(writer, transaction, true)->MinTime(1.0);
-BENCHMARK_CAPTURE(directMaxInsert, transaction, true)->MinTime(1.0);
-BENCHMARK_CAPTURE(bareInsert, transaction, true)->MinTime(1.0);
-BENCHMARK_CAPTURE(writer, autocommit, false)->MinTime(2.0);
-BENCHMARK_CAPTURE(directMaxInsert, autocommit, false)->MinTime(2.0);
-BENCHMARK_CAPTURE(bareInsert, autocommit, false)->MinTime(2.0);
+// Every benchmark writes the same number of rows into a fresh log, so that table and file sizes
+// (and SQLite's cache spills) are alike between a benchmark and its baseline.
+constexpr benchmark::IterationCount kInTransaction = 50000;
+constexpr benchmark::IterationCount kAutocommit = 2000;
+BENCHMARK_CAPTURE(writer, transaction, true)->Iterations(kInTransaction);
+BENCHMARK_CAPTURE(directMaxInsert, transaction, true)->Iterations(kInTransaction);
+BENCHMARK_CAPTURE(bareInsert, transaction, true)->Iterations(kInTransaction);
+BENCHMARK_CAPTURE(writer, autocommit, false)->Iterations(kAutocommit);
+BENCHMARK_CAPTURE(directMaxInsert, autocommit, false)->Iterations(kAutocommit);
+BENCHMARK_CAPTURE(bareInsert, autocommit, false)->Iterations(kAutocommit);
 
 int main(int argc, char** argv)
 {
