@@ -1,0 +1,459 @@
+// The search window offscreen on real log databases: the lists filled on show and rebuilt
+// when the focus leaves a list, the host's module and process restrictions, the search with
+// its grid, filter row, footer, detail panel and warnings, "Limpar", the viewer button, the
+// application-server technology and the host's entry point.
+
+#include "ConsultaEntry.h"
+#include "EditNumero.h"
+#include "LogFixture.h"
+#include "PesquisaLog.h"
+#include "Provider.h"
+#include "udmSentinela.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Sentinela;
+using namespace SearchTest;
+
+namespace {
+
+QStringList itens(const QListWidget* lista)
+{
+    QStringList r;
+    for (int i = 0; i < lista->count(); ++i)
+        r << lista->item(i)->text();
+    return r;
+}
+
+void marca(QListWidget* lista, const QString& texto)
+{
+    const auto achados = lista->findItems(texto, Qt::MatchExactly);
+    QVERIFY2(!achados.isEmpty(), qPrintable(texto));
+    for (QListWidgetItem* item : achados)
+        item->setCheckState(Qt::Checked);
+}
+
+int marcados(const QListWidget* lista)
+{
+    int n = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        n += lista->item(i)->checkState() == Qt::Checked;
+    return n;
+}
+
+// An application server that answers from a real database: what the network side will do.
+class ServidorLocal : public Db::RemoteServer {
+public:
+    explicit ServidorLocal(const QSqlDatabase& db) : FDataSet(db), FProvider(QStringLiteral("dspAux"))
+    {
+        FProvider.setDataSet(&FDataSet);
+    }
+    Db::DataPacket runProviderCommand(const QString& provider, const QString& comando,
+                                      const QList<Db::CommandParam>& params) override
+    {
+        provedores << provider;
+        comandos << comando;
+        return FProvider.fetch(comando, params);
+    }
+    QStringList provedores;
+    QStringList comandos;
+
+private:
+    Db::SqlDataSet FDataSet;
+    Db::DataSetProvider FProvider;
+};
+
+struct Mensagem {
+    QMessageBox::Icon icone;
+    QString texto;
+};
+
+}  // namespace
+
+class TestPesquisaLog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    LogDb m_sqlite;
+    LogDb m_firebird;
+    std::unique_ptr<TdmSentinela> m_dm;
+    QList<Mensagem> m_mensagens;
+
+    static void escreveAmostra(const LogDb& b)
+    {
+        b.clear();
+        b.run(1, QStringLiteral("A.DLL"), QStringLiteral("Importação"), as(8, 0), QStringLiteral("C"), QStringLiteral("cfg1"));
+        b.occurrence(1, 1, QStringLiteral("N"), QStringLiteral("Iniciando processamento"));
+        b.occurrence(1, 2, QStringLiteral("S"), QStringLiteral("Executando SQL"), QStringLiteral("S"));
+        b.sqlPiece(1, 2, 0, QStringLiteral("select 1 from dual"));
+        b.occurrence(1, 3, QStringLiteral("E"), QStringLiteral("Falha ao gravar"));
+        b.run(2, QStringLiteral("B.DLL"), QStringLiteral("Importação"), as(9, 0), QStringLiteral("E"), QStringLiteral("cfg2"));
+        b.occurrence(2, 1, QStringLiteral("X"), QStringLiteral("XML Envio"), QStringLiteral("S"));
+        b.xml(2, 1, QStringLiteral("<a>1</a>"));
+        b.run(3, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Pedidos"), as(10, 0), QStringLiteral("C"), QStringLiteral("cfg3"));
+        b.occurrence(3, 1, QStringLiteral("N"), QStringLiteral("Pedido recebido"));
+        b.run(4, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Faturamento"), as(11, 0), QStringLiteral("A"), QStringLiteral("cfg3"));
+        b.run(5, QStringLiteral("C.DLL"), QStringLiteral("Outro"), as(12, 0), QStringLiteral("C"), QStringLiteral("cfg4"));
+    }
+
+    void addBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("firebird") << QStringLiteral("firebird");
+    }
+
+    // A window over the backend's sample log, shown (lists filled).
+    std::unique_ptr<TfrmPesquisaLog> janela(const LogDb& b, const QString& modulos = {}, const QString& processos = {})
+    {
+        escreveAmostra(b);
+        m_dm = std::make_unique<TdmSentinela>();
+        setDmSentinela(m_dm.get());
+        auto w = std::make_unique<TfrmPesquisaLog>();
+        w->SetMensageiro([this](QMessageBox::Icon i, const QString& t) { m_mensagens << Mensagem{i, t}; });
+        w->sPbModulo = modulos;
+        w->sPbProcessos = processos;
+        QSqlDatabase db = b.db();
+        w->AtribuiConexao(&db);
+        w->show();
+        return w;
+    }
+
+    const LogDb* backend(const QString& nome)
+    {
+        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
+        return b.connection.isEmpty() ? nullptr : &b;
+    }
+
+#define BACKEND()                                                                                  \
+    QFETCH(QString, backend);                                                                      \
+    if (backend == QLatin1String("firebird"))                                                      \
+        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    const LogDb* be = this->backend(backend);                                                      \
+    QVERIFY(be);                                                                                   \
+    const LogDb& b = *be
+
+    // Moves the focus from one list to another control, as the user does.
+    static void saiDe(QWidget* lista, QWidget* destino)
+    {
+        lista->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        destino->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("pesquisa_sqlite")).isOpen());
+        m_sqlite.connection = QStringLiteral("pesquisa_sqlite");
+        if (Test::FirebirdServer::available()) {
+            QVERIFY(Test::FirebirdServer::freshLog(QStringLiteral("pesquisa.fdb"), QStringLiteral("pesquisa_fb")).isOpen());
+            m_firebird.connection = QStringLiteral("pesquisa_fb");
+            m_firebird.firebird = true;
+        }
+    }
+    void init() { m_mensagens.clear(); }
+    void cleanup()
+    {
+        m_dm.reset();
+        setDmSentinela(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        Test::dropConnection(QStringLiteral("pesquisa_sqlite"));
+        if (!m_firebird.connection.isEmpty())
+            Test::dropConnection(QStringLiteral("pesquisa_fb"));
+    }
+
+    void abreComListasPreenchidas_data() { addBackends(); }
+    void abreComListasPreenchidas()
+    {
+        BACKEND();
+        auto w = janela(b);
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(itens(w->cbbModulos), (QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"}));
+        // Descending module and description order; a description of two modules twice.
+        QCOMPARE(itens(w->cbbProcessos),
+                 (QStringList{"Pedidos", "Faturamento", "Outro", "Importação", "Importação"}));
+        QCOMPARE(itens(w->cbbConfiguracao), (QStringList{"cfg1", "cfg2", "cfg3", "cfg4"}));
+        QCOMPARE(w->pgcPesquisa->currentWidget(), w->tabConsulta);
+        QVERIFY(!w->pgcPesquisa->isTabVisible(w->pgcPesquisa->indexOf(w->tabRelatorio)));
+        QVERIFY(!w->btnImprimir->isEnabled());
+        QCOMPARE(w->grpLogs->checkedId(), -1);
+        QVERIFY(!w->cxdtdtDtaIni->Valor().isValid());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pesquisa em Logs"));
+    }
+
+    void restricoesDoHost_data()
+    {
+        QTest::addColumn<QString>("modulos");
+        QTest::addColumn<QString>("processos");
+        QTest::addColumn<QStringList>("itensModulos");
+        QTest::addColumn<QStringList>("marcar");
+        QTest::addColumn<QStringList>("itensProcessos");
+        QTest::addColumn<QStringList>("itensConfiguracao");
+        QTest::newRow("dois modulos do host")
+            << "A.DLL;CENTRAL.EXE" << "" << QStringList{"A.DLL", "CENTRAL.EXE"} << QStringList{}
+            << QStringList{"Pedidos", "Faturamento", "Importação"} << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+        QTest::newRow("processos da central pelo nome, sem caixa")
+            << "" << "pedidos;OUTRO" << QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"}
+            << QStringList{"CENTRAL.EXE", "C.DLL"} << QStringList{"Pedidos", "Outro"} << QStringList{"cfg3", "cfg4"};
+        QTest::newRow("sem nomes do host, toda a central")
+            << "" << "" << QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"} << QStringList{"CENTRAL.EXE"}
+            << QStringList{"Pedidos", "Faturamento"} << QStringList{"cfg3"};
+        QTest::newRow("dois modulos marcados, descricao duas vezes")
+            << "" << "" << QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"} << QStringList{"A.DLL", "B.DLL"}
+            << QStringList{"Importação", "Importação"} << QStringList{"cfg1", "cfg2"};
+        QTest::newRow("modulo com aspas no host")
+            << "O'Brien;A.DLL" << "" << QStringList{"A.DLL"} << QStringList{} << QStringList{"Importação"}
+            << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+    }
+    void restricoesDoHost()
+    {
+        QFETCH(QString, modulos);
+        QFETCH(QString, processos);
+        QFETCH(QStringList, itensModulos);
+        QFETCH(QStringList, marcar);
+        QFETCH(QStringList, itensProcessos);
+        QFETCH(QStringList, itensConfiguracao);
+        auto w = janela(m_sqlite, modulos, processos);
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(itens(w->cbbModulos), itensModulos);
+        for (const QString& m : marcar)
+            marca(w->cbbModulos, m);
+        if (!marcar.isEmpty())
+            saiDe(w->cbbModulos, w->edtMensagem);
+        QCOMPARE(itens(w->cbbProcessos), itensProcessos);
+        QCOMPARE(itens(w->cbbConfiguracao), itensConfiguracao);
+    }
+
+    void sairDaListaDesmarca()
+    {
+        auto w = janela(m_sqlite);
+        marca(w->cbbModulos, QStringLiteral("CENTRAL.EXE"));
+        saiDe(w->cbbModulos, w->cbbProcessos);
+        marca(w->cbbProcessos, QStringLiteral("Pedidos"));
+        saiDe(w->cbbProcessos, w->cbbConfiguracao);
+        QCOMPARE(itens(w->cbbConfiguracao), QStringList{"cfg3"});
+        marca(w->cbbConfiguracao, QStringLiteral("cfg3"));
+        // Leaving the module list again, with the same choice, rebuilds both lists.
+        saiDe(w->cbbModulos, w->edtMensagem);
+        QCOMPARE(marcados(w->cbbProcessos), 0);
+        QCOMPARE(marcados(w->cbbConfiguracao), 0);
+        QCOMPARE(marcados(w->cbbModulos), 1);
+    }
+
+    void pesquisaMostraResultado_data() { addBackends(); }
+    void pesquisaMostraResultado()
+    {
+        BACKEND();
+        auto w = janela(b);
+        w->btnBusca->click();
+        QVERIFY2(m_mensagens.isEmpty(), m_mensagens.isEmpty() ? "" : qPrintable(m_mensagens.first().texto));
+        QVERIFY(w->cdsLog());
+        QCOMPARE(w->pgcPesquisa->currentWidget(), w->tabResultado);
+        QVERIFY(w->btnImprimir->isEnabled());
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 7"));
+        QVERIFY(!w->ColunaVisivel(QStringLiteral("CONFIGURACAO")));
+        QVERIFY(!w->ColunaVisivel(QStringLiteral("TIPO")));
+        QVERIFY(!w->ColunaVisivel(QStringLiteral("SEQUENCIA")));
+        QVERIFY(w->ColunaVisivel(QStringLiteral("MENSAGEM")));
+        // Columns in the grid's order and with its captions.
+        QStringList titulos;
+        QHeaderView* h = w->gdrMonitor->horizontalHeader();
+        for (int visual = 0; visual < h->count(); ++visual) {
+            const int logico = h->logicalIndex(visual);
+            if (!h->isSectionHidden(logico))
+                titulos << w->dtsLog->headerData(logico, Qt::Horizontal).toString();
+        }
+        QCOMPARE(titulos, (QStringList{"Cód. Execução", "Processo", "Data/Hora", "Módulo", "Mensagem Log"}));
+        // The newest run first; its one row has no occurrence.
+        const int processo = w->cdsLog()->fieldIndex(QStringLiteral("PROCESSO"));
+        QCOMPARE(w->dtsLog->index(0, processo).data().toString(), QStringLiteral("5"));
+        // Error rows in red, others in the normal colour.
+        const int mensagem = w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"));
+        int vermelhas = 0;
+        for (int r = 0; r < w->dtsLog->rowCount(); ++r) {
+            const bool erro = w->dtsLog->index(r, mensagem).data().toString() == QLatin1String("Falha ao gravar");
+            const QVariant cor = w->dtsLog->index(r, mensagem).data(Qt::ForegroundRole);
+            QCOMPARE(cor.isValid() && cor.value<QColor>() == QColor(Qt::red), erro);
+            vermelhas += erro;
+        }
+        QCOMPARE(vermelhas, 1);
+
+        // The detail panel follows the current row.
+        for (int r = 0; r < w->dtsLog->rowCount(); ++r)
+            if (w->dtsLog->index(r, mensagem).data().toString() == QLatin1String("Executando SQL"))
+                w->gdrMonitor->setCurrentIndex(w->dtsLog->index(r, mensagem));
+        QCOMPARE(w->edtMODULO->text(), QStringLiteral("A.DLL"));
+        QCOMPARE(w->edtconfiguracao->text(), QStringLiteral("cfg1"));
+        QCOMPARE(w->edttIPO->text(), QStringLiteral("SQL"));
+        QVERIFY(w->chkDETALHADO->isChecked());
+        QCOMPARE(w->mmo1->toPlainText(), QStringLiteral("select 1 from dual"));
+
+        // The viewer opens for the current row.
+        QString tipo;
+        int proc = -1, seq = -1;
+        w->SetVisualizador([&](const QString& t, int p, int s) { tipo = t; proc = p; seq = s; });
+        w->btnVisualizar->click();
+        QCOMPARE(tipo, QStringLiteral("SQL"));
+        QCOMPARE(proc, 1);
+        QCOMPARE(seq, 2);
+
+        // The filter row narrows the rows and the footer counts what is left.
+        QTest::keyClicks(w->edtFiltrosGrade.at(5), QStringLiteral("falha"));
+        QCOMPARE(w->dtsLog->rowCount(), 1);
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 1"));
+        w->edtFiltrosGrade.at(5)->clear();
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 7"));
+        // The user chooses the visible columns.
+        w->SetColunaVisivel(QStringLiteral("TIPO"), true);
+        QVERIFY(w->ColunaVisivel(QStringLiteral("TIPO")));
+    }
+
+    void filtrosDaJanela_data() { addBackends(); }
+    void filtrosDaJanela()
+    {
+        BACKEND();
+        auto w = janela(b);
+        marca(w->cbbModulos, QStringLiteral("A.DLL"));
+        saiDe(w->cbbModulos, w->edtMensagem);
+        w->chkErro->setChecked(true);
+        w->chkSQL->setChecked(true);
+        w->grpLogs->button(2)->setChecked(true);
+        w->cxdtdtDtaIni->SetValor(as(7, 0));
+        w->cxdtdtDtaFim->SetValor(as(8, 30));
+        QTest::keyClicks(w->edtMensagem, QStringLiteral("a"));
+        const TFiltroPesquisa f = w->Filtro();
+        QCOMPARE(f.Modulos, QStringList{"A.DLL"});
+        QCOMPARE(f.TipoLog, 2);
+        QCOMPARE(f.DataIni, as(7, 0));
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(w->dtsLog->rowCount(), 2);  // the error and the SQL of run 1
+
+        // "Limpar": back to the opening state.
+        w->btnLimpar->click();
+        const TFiltroPesquisa limpo = w->Filtro();
+        QVERIFY(limpo.Modulos.isEmpty() && limpo.Processos.isEmpty() && limpo.Configuracoes.isEmpty());
+        QVERIFY(!limpo.DataIni.isValid() && !limpo.DataFim.isValid());
+        QCOMPARE(limpo.TipoLog, -1);
+        QVERIFY(!limpo.Erro && !limpo.Normal && !limpo.Sql && !limpo.Xml);
+        QVERIFY(limpo.Mensagem.isEmpty() && limpo.QtdRegistros.isEmpty());
+        QCOMPARE(itens(w->cbbProcessos).size(), 5);
+        QCOMPARE(itens(w->cbbConfiguracao).size(), 4);
+    }
+
+    void semResultadoEErros_data() { addBackends(); }
+    void semResultadoEErros()
+    {
+        BACKEND();
+        auto w = janela(b);
+        w->btnBusca->click();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        Db::ClientDataSet* anterior = w->cdsLog();
+
+        // Nothing found: the warning; the grid keeps the previous result; "Imprimir" off.
+        QTest::keyClicks(w->edtMensagem, QStringLiteral("nao existe'; drop table x"));
+        w->btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Warning);
+        QCOMPARE(m_mensagens.first().texto, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
+        QCOMPARE(w->cdsLog(), anterior);
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QVERIFY(!w->btnImprimir->isEnabled());
+
+        // A record count that is no integer: the error box; the previous result stays.
+        m_mensagens.clear();
+        w->edtMensagem->clear();
+        w->edtQtdRegistros->setText(QStringLiteral("-"));
+        w->btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Critical);
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!dmSentinela()->cdsAux().active());
+    }
+
+    void tecnologiaDatasnap()
+    {
+        escreveAmostra(m_sqlite);
+        m_dm = std::make_unique<TdmSentinela>();
+        setDmSentinela(m_dm.get());
+        ServidorLocal servidor(m_sqlite.db());
+        TfrmPesquisaLog w;
+        w.SetMensageiro([this](QMessageBox::Icon i, const QString& t) { m_mensagens << Mensagem{i, t}; });
+        w.sPbTecnologia = QStringLiteral("DATASNAP");
+        w.rPbRemoteServer = &servidor;
+        w.AtribuiConexao(nullptr);
+        w.show();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(itens(w.cbbModulos).size(), 4);
+        w.btnBusca->click();
+        QCOMPARE(w.dtsLog->rowCount(), 7);
+        QCOMPARE(servidor.provedores, (QStringList{"dspAux", "dspAux", "dspAux"}));
+        QVERIFY(servidor.comandos.last().startsWith(QStringLiteral("select  ILP.PROCESSO")));
+        // Case matters: "datasnap" is a direct connection, here none, so nothing answers.
+        QCOMPARE(m_dm->cdsAux().remoteServer(), &servidor);
+    }
+
+    void telaComResultado()
+    {
+        auto w = janela(m_sqlite);
+        w->btnBusca->click();
+        w->SetColunaVisivel(QStringLiteral("TIPO"), true);
+        for (int r = 0; r < w->dtsLog->rowCount(); ++r)
+            if (w->dtsLog->index(r, w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))).data().toString() ==
+                QLatin1String("Executando SQL"))
+                w->gdrMonitor->setCurrentIndex(w->dtsLog->index(r, w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))));
+        QApplication::processEvents();
+        const QString destino = QStringLiteral(SENTINELA_SOURCE_DIR "/docs/images/pesquisalog.png");
+        QVERIFY(w->grab().save(destino));
+        w->pgcPesquisa->setCurrentWidget(w->tabConsulta);
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(m_dir.filePath(QStringLiteral("consulta.png"))));
+    }
+
+    void pontoDeEntradaDoHost()
+    {
+        escreveAmostra(m_sqlite);
+        QSqlDatabase db = m_sqlite.db();
+        QStringList vistos;
+        TdmSentinela* durante = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<TfrmPesquisaLog*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            durante = dmSentinela();
+            vistos = itens(w->cbbModulos);
+            w->btnBusca->click();
+            vistos << QString::number(w->dtsLog->rowCount());
+            w->btnFechar->click();
+        });
+        abreConsulta(&db, QStringLiteral("A.DLL;B.DLL"), QString(), QStringLiteral("DIRETA"), nullptr, nullptr);
+        QVERIFY(durante);
+        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "7"}));
+        QCOMPARE(dmSentinela(), nullptr);  // freed, and no longer current
+    }
+};
+
+QTEST_MAIN(TestPesquisaLog)
+#include "test_pesquisalog.moc"
