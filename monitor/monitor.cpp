@@ -1074,7 +1074,7 @@ void TfrmMonitor::btnConexaoClick()
         GravaConfiguracao();
         LeConfiguracao();
         // A window that opened without a connection gets its lists once one works.
-        if (!FListasCarregadas && FMostrado && conectado()) {
+        if (!FListasCarregadas && FMostrado && !bLcProcessando && conectado()) {
             CarregaModulos();
             FListasCarregadas = true;
         }

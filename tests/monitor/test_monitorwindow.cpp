@@ -1,0 +1,611 @@
+// The monitor window driven as a user would, offscreen, on SQLite log databases written by
+// the recording writers, with its configuration document in the test program's folder.
+
+#include "ConfigConexao.h"
+#include "ConfiguracaoMonitor.h"
+#include "ViewText.h"
+#include "WindowsFixture.h"
+#include "monitor.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+using namespace Sentinela;
+using namespace WindowsTest;
+
+namespace {
+
+void writeDocument(const QString& tipo, const QString& dataBase, int intervalo = 30, bool detalhado = false)
+{
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    ConfiguracaoMonitor values;
+    values.Tipo = tipo;
+    values.DataBase = dataBase;
+    values.DMS = QStringLiteral("1");
+    values.intervalo = intervalo;
+    values.logDetalhado = detalhado;
+    gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
+}
+
+// Sample runs: two modules (one with a quote in its name), SQL, XML and error occurrences.
+struct Sample {
+    LogDb log;
+    int run1 = 0, run2 = 0, run3 = 0;
+    Sample()
+    {
+        run1 = log.run(QStringLiteral("Financeiro"), QStringLiteral("Importação de títulos"), QStringLiteral("Matriz"),
+                       {{"N", "Iniciando processamento"},
+                        {"S", "select * from TITULO where VENCIMENTO < current_date"},
+                        {"N", "120 títulos lidos"}});
+        run2 = log.run(QStringLiteral("Pedidos D'Ávila"), QStringLiteral("Envio de pedidos"), QStringLiteral("Filial 2"),
+                       {{"N", "Iniciando processamento"},
+                        {"X", "<Pedido numero=\"7\"><Cliente>Açougue</Cliente></Pedido>"},
+                        {"E", "Falha ao enviar o pedido 7: tempo esgotado"}},
+                       QStringLiteral("E"));
+        run3 = log.run(QStringLiteral("Financeiro"), QStringLiteral("Baixa de títulos"), QStringLiteral("Filial 2"),
+                       {{"N", "Iniciando processamento"}}, QStringLiteral("A"));
+    }
+};
+
+struct Monitor {
+    std::unique_ptr<TfrmMonitor> window = std::make_unique<TfrmMonitor>();
+    bool show()
+    {
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1100, 560);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+    void selectView(int item) { QTest::mouseClick(window->rgblogItens->button(item), Qt::LeftButton); }
+    void refresh() { QTest::mouseClick(window->jvbtbtnatualizalog, Qt::LeftButton); }
+    QTableView* complete() const { return window->gdrMonitorCompleto; }
+    // The view row whose dataset values match, or -1.
+    int rowWhere(const QString& field, const QVariant& value, const QString& field2 = {}, const QVariant& value2 = {}) const
+    {
+        const Db::ClientDataSet& ds = window->dataModule()->cdsLogFinal();
+        auto* grid = window->cxgrdMonitorCompleto;
+        for (int r = 0; r < grid->filterModel()->rowCount(); ++r) {
+            const int row = grid->dataSetRow(r);
+            if (ds.value(row, ds.fieldIndex(field)).toString() == value.toString() &&
+                (field2.isEmpty() || ds.value(row, ds.fieldIndex(field2)).toString() == value2.toString()))
+                return r;
+        }
+        return -1;
+    }
+    void doubleClick(QTableView* view, int row) const
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+}  // namespace
+
+class TestMonitorWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QFile::remove(caminhoConfiguracaoMonitor());
+    }
+    void cleanup() { QFile::remove(caminhoConfiguracaoMonitor()); }
+    void trackBar_data();
+    void trackBar();
+    void layoutAndInitialValues();
+    void viewSwitch();
+    void parameters_data();
+    void parameters();
+    void doubleClick_data();
+    void doubleClick();
+    void rowColours();
+    void moduleWithQuote_data();
+    void moduleWithQuote();
+    void firstUseWithoutDocument_data();
+    void firstUseWithoutDocument();
+    void noWorkingConnection();
+    void closeAndReopenRestoresSettings();
+    void timedRefreshFailureShownOnce();
+    void refreshKeepsSelectedRow();
+    void screenshot();
+};
+
+void TestMonitorWindow::trackBar_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1") << 1 << "1 seg";
+    QTest::newRow("45") << 45 << "45 seg";
+    QTest::newRow("59") << 59 << "59 seg";
+    QTest::newRow("60") << 60 << "1:00 min ";
+    QTest::newRow("61") << 61 << "1:01 min ";
+    QTest::newRow("1200") << 1200 << "20:00 min ";
+}
+
+void TestMonitorWindow::trackBar()
+{
+    QFETCH(int, position);
+    QFETCH(QString, label);
+    TfrmMonitor monitor;
+    monitor.trIntervalo->setValue(600);
+    monitor.trIntervalo->setValue(position);
+    QCOMPARE(monitor.pnltempo->text(), label);
+    QCOMPARE(monitor.tmrIntervalo->interval(), position * 1000);
+}
+
+void TestMonitorWindow::layoutAndInitialValues()
+{
+    TfrmMonitor monitor;
+    QCOMPARE(monitor.windowTitle(), QStringLiteral("Monitor do Log de Execução do Ondara"));
+    QVERIFY(monitor.windowState() & Qt::WindowMaximized);
+    QVERIFY(monitor.bLcProcessando);
+    QVERIFY(!monitor.tmrIntervalo->isActive());
+    QCOMPARE(monitor.trIntervalo->minimum(), 1);
+    QCOMPARE(monitor.trIntervalo->maximum(), 1200);
+    QCOMPARE(monitor.trIntervalo->tickInterval(), 12);
+    QCOMPARE(monitor.trIntervalo->value(), 1);
+    QCOMPARE(monitor.tipoLogSelecionado(), 1);
+    QCOMPARE(monitor.edtmin->minimum(), 1);
+    QCOMPARE(monitor.edtmin->maximum(), 1440);
+    QCOMPARE(monitor.edtmin->value(), 60);
+    QCOMPARE(monitor.edtReg->text(), QStringLiteral("100"));
+    QVERIFY(!monitor.chkDetalhado->isChecked());
+    QVERIFY(!monitor.pnlLogResumido->isHidden());
+    QVERIFY(monitor.pnlLogCompleto->isHidden());
+    for (const char* name : {"pnlgeral", "pnlCabecalho", "pnltitulo", "jvbtbtnatualizalog", "pnlConfig", "pnlbarra",
+                             "trIntervalo", "pnltempo", "rgblog", "cxgrpbxmodulo", "cbbModulos", "cxgrpbxProcessos",
+                             "cbbProcessos", "cbbConfig", "cbbConfiguracao", "cbbminutos", "cxlbl1", "edtmin", "cxlbl2",
+                             "cxlbllbl1", "edtReg", "cxlbllbl2", "chkDetalhado", "pnlLogCompleto", "cxgrdMonitorCompleto",
+                             "gdrMonitorCompleto", "gdrlwMonitorCompleto", "pnlLogResumido", "cxgrdLogResumido",
+                             "gdrLogResumido", "gdrlwLogResumido", "pnlrodape", "btnPesquisar", "btnConexao",
+                             "tmrIntervalo", "dtsLog", "cxclEXECUCAO", "cxcldescricao_ocorrencia", "cxclStatus"})
+        QVERIFY2(monitor.findChild<QObject*>(QLatin1String(name)), name);
+    QCOMPARE(monitor.cbbminutos->title(), QStringLiteral("Retrição de Log"));
+    QCOMPARE(monitor.btnPesquisar->text(), QStringLiteral("Pesquisar em logs anteriores"));
+    QCOMPARE(monitor.btnPesquisar->size(), QSize(194, 33));
+    QCOMPARE(monitor.gdrMonitorCompleto->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Mensagem Log"));
+    QCOMPARE(monitor.gdrMonitorCompleto->columnWidth(4), 550);
+    QVERIFY(monitor.gdrMonitorCompleto->isColumnHidden(6));
+    QVERIFY(monitor.gdrMonitorCompleto->isColumnHidden(7));
+    QCOMPARE(monitor.gdrLogResumido->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Início"));
+}
+
+void TestMonitorWindow::viewSwitch()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(!m.window->bLcProcessando);
+    QVERIFY(m.window->tmrIntervalo->isActive());
+    QVERIFY(m.window->pnltitulo->text().startsWith(QStringLiteral(" Monitorando processamento do dia ")));
+    // Summary first: one row per run.
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+
+    m.selectView(0);
+    QVERIFY(m.window->chkDetalhado->isEnabled());
+    QVERIFY(m.window->pnlLogCompleto->isHidden());  // the view changes at the next refresh
+    m.refresh();
+    QVERIFY(!m.window->pnlLogCompleto->isHidden());
+    QVERIFY(m.window->pnlLogResumido->isHidden());
+    // The occurrences not marked as detailed, and one closing row for each of the two
+    // finished runs.
+    const int naoDetalhadas = sample.log.scalar(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA where DETALHADO = 'N'")).toInt();
+    QVERIFY(naoDetalhadas >= 4);
+    QCOMPARE(m.complete()->model()->rowCount(), naoDetalhadas + 2);
+
+    m.selectView(1);
+    QVERIFY(!m.window->chkDetalhado->isEnabled());
+    m.refresh();
+    QVERIFY(!m.window->pnlLogResumido->isHidden());
+    QVERIFY(m.window->pnlLogCompleto->isHidden());
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+    QCOMPARE(m.window->dataModule()->cdsLogFinal().fieldCount(), 7);
+}
+
+void TestMonitorWindow::parameters_data()
+{
+    QTest::addColumn<QString>("registros");
+    QTest::addColumn<bool>("limpaMinutos");
+    QTest::addColumn<int>("linhas");
+    QTest::newRow("limit 2") << "2" << false << 2;
+    QTest::newRow("letters: no limit") << "abc" << false << 9;
+    QTest::newRow("empty: no limit") << "" << false << 9;
+    QTest::newRow("zero: no limit") << "0" << false << 9;
+    QTest::newRow("cleared minutes: 60") << "100" << true << 9;
+}
+
+void TestMonitorWindow::parameters()
+{
+    QFETCH(QString, registros);
+    QFETCH(bool, limpaMinutos);
+    QFETCH(int, linhas);
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 30, true);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.window->chkDetalhado->isChecked());  // from the document: detailed rows too
+    m.selectView(0);
+    m.window->edtReg->setText(registros);
+    if (limpaMinutos)
+        m.window->edtmin->findChild<QLineEdit*>()->clear();
+    m.refresh();
+    QCOMPARE(m.complete()->model()->rowCount(), linhas);
+}
+
+void TestMonitorWindow::doubleClick_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("ultimo");
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("SQL") << "SQL" << "N" << true;
+    QTest::newRow("XML") << "XML" << "N" << true;
+    QTest::newRow("Normal") << "Normal" << "N" << false;
+    QTest::newRow("Erro") << "Erro" << "N" << false;
+    QTest::newRow("closing row") << "Normal" << "S" << false;
+    QTest::newRow("summary view") << "" << "" << false;
+}
+
+void TestMonitorWindow::doubleClick()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, ultimo);
+    QFETCH(bool, abre);
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 30, true);
+    Monitor m;
+    QVERIFY(m.show());
+    QString viewerTipo, viewerText;
+    int viewerProcesso = -1, viewerSequencia = -1, opened = 0;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* viewer = qobject_cast<TfrmViewText*>(modal);
+        if (!viewer)
+            return false;
+        ++opened;
+        viewerTipo = viewer->sPbTipo;
+        viewerProcesso = viewer->iPbProcesso;
+        viewerSequencia = viewer->iPbSequencia;
+        viewerText = viewer->edtSQL->isHidden() ? viewer->wbView->toPlainText() : viewer->edtSQL->toPlainText();
+        viewer->accept();
+        return true;
+    });
+    if (tipo.isEmpty()) {
+        m.doubleClick(m.window->gdrLogResumido, 0);
+    } else {
+        m.selectView(0);
+        m.refresh();
+        const int row = m.rowWhere(QStringLiteral("TIPO"), tipo, QStringLiteral("ULTIMO_REGISTRO"), ultimo);
+        QVERIFY(row >= 0);
+        m.doubleClick(m.complete(), row);
+    }
+    QTest::qWait(50);
+    QVERIFY(handler.texts.isEmpty());
+    QCOMPARE(opened, abre ? 1 : 0);
+    if (!abre)
+        return;
+    QCOMPARE(viewerTipo, tipo);
+    const int expectedRun = tipo == QLatin1String("SQL") ? sample.run1 : sample.run2;
+    QCOMPARE(viewerProcesso, expectedRun);
+    const int expectedSeq = sample.log.scalar(QStringLiteral("select SEQUENCIA from ITC_LOG_OCORRENCIA where PROCESSO = %1 and TIPO = '%2'")
+                                                  .arg(expectedRun).arg(tipo == QLatin1String("SQL") ? "S" : "X")).toInt();
+    QCOMPARE(viewerSequencia, expectedSeq);
+    QVERIFY2(viewerText.contains(tipo == QLatin1String("SQL") ? QStringLiteral("from TITULO") : QStringLiteral("<Cliente>Açougue</Cliente>")),
+             qPrintable(viewerText));
+}
+
+void TestMonitorWindow::rowColours()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    m.selectView(0);
+    m.refresh();
+    const QAbstractItemModel* model = m.complete()->model();
+    const auto at = [&](int row, int role) { return model->index(row, 0).data(role); };
+
+    const int first = m.rowWhere(QStringLiteral("PROCESSO"), sample.run1, QStringLiteral("SEQUENCIA"), 1);
+    QCOMPARE(at(first, Qt::BackgroundRole).value<QColor>(), QColor(192, 220, 192));
+    QVERIFY(at(first, Qt::FontRole).value<QFont>().bold());
+
+    const int closing = m.rowWhere(QStringLiteral("PROCESSO"), sample.run1, QStringLiteral("ULTIMO_REGISTRO"), "S");
+    QCOMPARE(closing, m.rowWhere(QStringLiteral("PROCESSO"), sample.run1) );  // sorts first in its run
+    QCOMPARE(at(closing, Qt::BackgroundRole).value<QColor>(), MonitorUi::GridViewModel::inactiveCaptionColour());
+    QVERIFY(at(closing, Qt::FontRole).value<QFont>().bold());
+
+    const int error = m.rowWhere(QStringLiteral("TIPO"), "Erro");
+    QCOMPARE(at(error, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    QVERIFY(!at(error, Qt::BackgroundRole).isValid());
+    QVERIFY(!at(error, Qt::FontRole).isValid());
+
+    const int plain = m.rowWhere(QStringLiteral("PROCESSO"), sample.run1, QStringLiteral("SEQUENCIA"), 3);
+    QVERIFY(!at(plain, Qt::ForegroundRole).isValid());
+    QVERIFY(!at(plain, Qt::BackgroundRole).isValid());
+    // The summary view has no colours of its own.
+    m.selectView(1);
+    m.refresh();
+    QVERIFY(!m.window->gdrLogResumido->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+}
+
+void TestMonitorWindow::moduleWithQuote_data()
+{
+    QTest::addColumn<QStringList>("modulos");
+    QTest::addColumn<QStringList>("processos");
+    QTest::addColumn<QStringList>("configuracoes");
+    QTest::addColumn<int>("execucoes");
+    QTest::newRow("quote") << QStringList{"Pedidos D'Ávila"} << QStringList{"Envio de pedidos"}
+                           << QStringList{"Filial 2"} << 1;
+    QTest::newRow("two modules") << QStringList{"Financeiro", "Pedidos D'Ávila"}
+                                 << QStringList{"Baixa de títulos", "Envio de pedidos", "Importação de títulos"}
+                                 << QStringList{"Filial 2", "Matriz"} << 3;
+}
+
+void TestMonitorWindow::moduleWithQuote()
+{
+    QFETCH(QStringList, modulos);
+    QFETCH(QStringList, processos);
+    QFETCH(QStringList, configuracoes);
+    QFETCH(int, execucoes);
+    Sample sample;
+    sample.log.run(QStringLiteral("Outro"), QStringLiteral("Outro processo"), QStringLiteral("Outra"), {{"N", "x"}});
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    m.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.window.get()));
+    auto* lista = m.window->cbbModulos;
+    QCOMPARE(lista->itemCount(), 3);
+    QCOMPARE(m.window->cbbProcessos->itemCount(), 4);
+
+    // Tick in the open list: each click ticks an item and the list stays open.
+    lista->setFocus();
+    lista->showPopup();
+    QAbstractItemView* popup = lista->view();
+    QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
+    for (int i = 0; i < lista->itemCount(); ++i) {
+        if (!modulos.contains(lista->itemTextAt(i)))
+            continue;
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(i, 0)).center());
+        QVERIFY(lista->isTicked(i));
+        QVERIFY(popup->isVisible());
+    }
+    lista->hidePopup();
+    QCOMPARE(lista->tickedTexts(), modulos);
+    QCOMPARE(lista->shownText(), modulos.join(QStringLiteral("; ")));
+    // Leaving the module list rebuilds the process and configuration lists, none ticked.
+    m.window->edtReg->setFocus();
+    QTRY_COMPARE(m.window->cbbProcessos->itemCount(), int(processos.size()));
+    QStringList shownProcesses, shownConfigurations;
+    for (int i = 0; i < m.window->cbbProcessos->itemCount(); ++i) {
+        shownProcesses << m.window->cbbProcessos->itemTextAt(i);
+        QVERIFY(!m.window->cbbProcessos->isTicked(i));
+    }
+    for (int i = 0; i < m.window->cbbConfiguracao->itemCount(); ++i)
+        shownConfigurations << m.window->cbbConfiguracao->itemTextAt(i);
+    QCOMPARE(shownProcesses, processos);
+    QCOMPARE(shownConfigurations, configuracoes);
+
+    // The refresh matches the ticked modules, the quoted one included.
+    ModalHandler boxes;
+    m.refresh();
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), execucoes);
+}
+
+void TestMonitorWindow::firstUseWithoutDocument_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Cancelar") << false;
+    QTest::newRow("Ok with an SQLite file") << true;
+}
+
+void TestMonitorWindow::firstUseWithoutDocument()
+{
+    QFETCH(bool, ok);
+    Sample sample;
+    QDir(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath()).removeRecursively();
+    Monitor m;
+    bool monitorVisibleMeanwhile = true;
+    int dialogs = 0;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmConfigConexao*>(modal);
+        if (!dialog)
+            return false;
+        ++dialogs;
+        monitorVisibleMeanwhile = m.window->isVisible();
+        if (ok) {
+            dialog->selecionaTipo(4);
+            dialog->edtDatabaseT->setText(sample.log.path);
+            dialog->btnClienteOk->click();
+        } else {
+            dialog->btnClienteCancel->click();
+        }
+        return true;
+    });
+    QVERIFY(m.show());
+    QCOMPARE(dialogs, 1);
+    QVERIFY(!monitorVisibleMeanwhile);
+    QVERIFY(QFileInfo::exists(caminhoConfiguracaoMonitor()));
+    const auto saved = leConfiguracaoMonitor(caminhoConfiguracaoMonitor());
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->DataBase, ok ? sample.log.path : QString());
+    if (ok) {
+        QVERIFY(handler.texts.isEmpty());
+        QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+        QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+    } else {
+        // The failed opening is reported once, and the window opens empty.
+        QCOMPARE(handler.texts.size(), 1);
+        QVERIFY(handler.texts.first().startsWith(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!")));
+        QCOMPARE(m.window->cbbModulos->itemCount(), 0);
+        QVERIFY(m.window->btnConexao->isEnabled());
+    }
+}
+
+void TestMonitorWindow::noWorkingConnection()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), QStringLiteral("/pasta/que/nao/existe/log.db"));
+    Monitor m;
+    {
+        ModalHandler boxes;
+        QVERIFY(m.show());
+        QTest::qWait(20);
+        QCOMPARE(boxes.texts.size(), 1);  // AbreBanco's warning, nothing more
+        QCOMPARE(boxes.icons.first(), QMessageBox::Warning);
+    }
+    QVERIFY(!m.window->bLcProcessando);
+    QCOMPARE(m.window->cbbModulos->itemCount(), 0);
+    QVERIFY(m.window->btnConexao->isEnabled());
+    // A tick with no connection stays quiet.
+    {
+        ModalHandler boxes;
+        m.window->tmrIntervaloTimer();
+        QTest::qWait(20);
+        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(m.window->tmrIntervalo->isActive());
+    }
+    // "Configurar Conexão" repairs it: the document is written and the lists come.
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmConfigConexao*>(modal);
+        if (!dialog)
+            return false;
+        dialog->edtDatabaseT->setText(sample.log.path);
+        dialog->btnClienteOk->click();
+        return true;
+    });
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
+    QVERIFY(handler.texts.isEmpty());
+    QCOMPARE(leConfiguracaoMonitor(caminhoConfiguracaoMonitor())->DataBase, sample.log.path);
+    QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+    m.window->tmrIntervaloTimer();
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+}
+
+void TestMonitorWindow::closeAndReopenRestoresSettings()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 1, false);
+    {
+        Monitor m;
+        QVERIFY(m.show());
+        QCOMPARE(m.window->trIntervalo->value(), 1);
+        m.window->trIntervalo->setValue(75);
+        m.window->chkDetalhado->setChecked(true);
+        m.selectView(0);
+        m.refresh();
+        m.window->close();
+        QVERIFY(!m.window->dataModule());
+        QVERIFY(!dmSentinela());
+    }
+    const auto saved = leConfiguracaoMonitor(caminhoConfiguracaoMonitor());
+    QCOMPARE(saved->intervalo, 75);
+    QVERIFY(saved->logDetalhado);
+    QCOMPARE(saved->DataBase, sample.log.path);
+    QCOMPARE(saved->DMS, QStringLiteral("1"));
+
+    Monitor again;
+    QVERIFY(again.show());
+    QCOMPARE(again.window->trIntervalo->value(), 75);
+    QCOMPARE(again.window->pnltempo->text(), QStringLiteral("1:15 min "));
+    QCOMPARE(again.window->tmrIntervalo->interval(), 75000);
+    QVERIFY(again.window->chkDetalhado->isChecked());
+    QCOMPARE(again.window->tipoLogSelecionado(), 1);
+    QVERIFY(!again.window->pnlLogResumido->isHidden());
+    QCOMPARE(again.window->dataModule()->DMS(), QStringLiteral("1"));
+}
+
+void TestMonitorWindow::timedRefreshFailureShownOnce()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(sample.log.exec(QStringLiteral("alter table ITC_LOG_PROCESSO rename to ITC_LOG_PROCESSO_FORA")));
+    {
+        ModalHandler boxes;
+        for (int i = 0; i < 3; ++i) {
+            m.window->tmrIntervaloTimer();
+            QVERIFY(m.window->tmrIntervalo->isActive());
+            QVERIFY(!m.window->bLcProcessando);
+        }
+        QTest::qWait(20);
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.icons.first(), QMessageBox::Critical);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("ITC_LOG_PROCESSO")), qPrintable(boxes.texts.first()));
+        QVERIFY(m.window->isVisible());
+    }
+    // Once a refresh works again, a new failure is reported again.
+    QVERIFY(sample.log.exec(QStringLiteral("alter table ITC_LOG_PROCESSO_FORA rename to ITC_LOG_PROCESSO")));
+    m.window->tmrIntervaloTimer();
+    QVERIFY(sample.log.exec(QStringLiteral("alter table ITC_LOG_PROCESSO rename to ITC_LOG_PROCESSO_FORA")));
+    ModalHandler boxes;
+    m.window->tmrIntervaloTimer();
+    QTest::qWait(20);
+    QCOMPARE(boxes.texts.size(), 1);
+    // The button's refresh reports its error too, and the window stays open.
+    m.refresh();
+    QTest::qWait(20);
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY(m.window->isVisible());
+}
+
+void TestMonitorWindow::refreshKeepsSelectedRow()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    m.selectView(0);
+    m.refresh();
+    const int row = m.rowWhere(QStringLiteral("TIPO"), "Erro");
+    m.complete()->setCurrentIndex(m.complete()->model()->index(row, 4));
+    // New runs arrive in front of the rows shown.
+    sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"),
+                   {{"N", "a"}, {"N", "b"}});
+    m.window->tmrIntervaloTimer();
+    const QModelIndex current = m.complete()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(current.row(), m.rowWhere(QStringLiteral("TIPO"), "Erro"));
+    QVERIFY(current.row() > row);
+    QCOMPARE(current.column(), 4);
+    // The data module's cursor follows the focused row.
+    QCOMPARE(m.window->dataModule()->cdsLogFinal().fieldAsText(QStringLiteral("TIPO")), QStringLiteral("Erro"));
+}
+
+void TestMonitorWindow::screenshot()
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        QSKIP("SENTINELA_SCREENSHOTS not set");
+    Sample sample;
+    sample.log.run(QStringLiteral("Estoque"), QStringLiteral("Sincronização de saldos"), QStringLiteral("Matriz"),
+                   {{"N", "Iniciando processamento"}, {"N", "Saldos de 430 produtos enviados"}});
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 90, true);
+    Monitor m;
+    QVERIFY(m.show());
+    m.window->resize(1280, 600);
+    m.selectView(0);
+    m.refresh();
+    m.complete()->setCurrentIndex(m.complete()->model()->index(2, 4));
+    QTest::qWait(50);
+    QVERIFY(m.window->grab().save(folder + QStringLiteral("/monitor.png")));
+}
+
+QTEST_MAIN(TestMonitorWindow)
+#include "test_monitorwindow.moc"
