@@ -78,6 +78,25 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
                                                      SentinelaTexto Descricao, SentinelaTexto Tipo,
                                                      SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
 
+/* The host's remote-server link and application-server client proxy, for the "DATASNAP"
+ * technology of the search window (C++ objects of the library's application-server client:
+ * Sentinela::Db::RemoteServer and TdmConexaoServerClient). */
+typedef struct SentinelaRemoteServer SentinelaRemoteServer;
+typedef struct SentinelaConexaoSC SentinelaConexaoSC;
+
+/* Opens the search window modally on the host's connection (or, when Tecnologia is exactly
+ * "DATASNAP", on its remote server). Modulo and Processos: the host's own modules and process
+ * descriptions, each list separated by ";". Returns when the window has closed. */
+SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, SentinelaTexto Modulo, SentinelaTexto Processos,
+                                               SentinelaTexto Tecnologia, SentinelaRemoteServer* RemoteServer,
+                                               SentinelaConexaoSC* ConexaoSC);
+
+/* The library's menu entry, "ONDMenu|Monitor Log de Execução": a constant text of the library. */
+SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void);
+
+/* The action of the menu entry: shows the live monitor modally on the calling thread. */
+SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void);
+
 /* The message of the last error this thread's previous call passed to the host, or the empty
  * text. Valid until the thread's next call into the library. */
 SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaUltimoErro(void);

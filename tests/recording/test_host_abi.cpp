@@ -372,6 +372,33 @@ private slots:
         QFile::remove(traceFileToday());
     }
 
+#ifdef SENTINELA_HAS_WINDOW_EXPORTS
+    void windowEntryPoints()
+    {
+        using Menu = decltype(&::ONDMenu);
+        using Open = decltype(&::ONDAbreMenu);
+        using Search = decltype(&::AbreConsulta);
+        const auto menu = reinterpret_cast<Menu>(dlsym(lib.handle, "ONDMenu"));
+        const auto open = reinterpret_cast<Open>(dlsym(lib.handle, "ONDAbreMenu"));
+        const auto search = reinterpret_cast<Search>(dlsym(lib.handle, "AbreConsulta"));
+        QVERIFY(menu && open && search);
+        const char16_t* first = menu();
+        QCOMPARE(QString::fromUtf16(first), u"ONDMenu|Monitor Log de Execução"_qs);
+        QCOMPARE(menu(), first);
+
+        // This host is a console program (a QCoreApplication): the windows cannot show, and
+        // the host hears it as an error, not as a crash or an exception.
+        open();
+        QVERIFY(!lib.lastError().isEmpty());
+        search(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        QVERIFY(lib.lastError().contains(u"Conexão nula"_qs));
+        search(nullptr, nullptr, nullptr, Text(u"DATASNAP"_qs), nullptr, nullptr);
+        QVERIFY(lib.lastError().contains(u"Servidor remoto nulo"_qs));
+        QCOMPARE(menu(), first);
+        QCOMPARE(lib.lastError(), QString());
+    }
+#endif
+
     // The database goes away in the middle of a run: a private Firebird server is stopped.
     void databaseGoesAwayMidRun()
     {
