@@ -1,0 +1,296 @@
+// The printed report of a search result: the print and detail datasets, the bands and their
+// colours, the SQL/XML text only when asked for, a run without occurrences, long texts that
+// run over pages, printing twice, and the PDF file read back with pdftotext/pdftoppm.
+
+#include "ConsultaLog.h"
+#include "LogFixture.h"
+#include "RelatorioLog.h"
+#include "udmSentinela.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace Sentinela;
+using namespace SearchTest;
+
+namespace {
+
+QString pdfTexto(const QString& arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // The fonts set "fi" as one glyph; the words are compared without it.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QLatin1String("fi"));
+}
+
+QList<TElementoRelatorio> elementos(const QList<TPaginaRelatorio>& paginas, const QString& nome)
+{
+    QList<TElementoRelatorio> r;
+    for (const auto& p : paginas)
+        for (const auto& e : p.elementos)
+            if (e.nome == nome)
+                r << e;
+    return r;
+}
+
+}  // namespace
+
+class TestRelatorio : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    LogDb m_sqlite;
+    std::unique_ptr<Db::ClientDataSet> m_cdsLog;
+
+    // The search result of the sample log, as the window holds it.
+    void pesquisa()
+    {
+        TdmSentinela dm;
+        dm.AtribuiConexao(m_sqlite.db());
+        AbrePesquisa(dm.cdsAux(), TFiltroPesquisa{}, QString());
+        m_cdsLog = CriaCdsLog(dm.cdsAux());
+        QVERIFY(CopiaResultado(dm.cdsAux(), *m_cdsLog).isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("relatorio")).isOpen());
+        m_sqlite.connection = QStringLiteral("relatorio");
+        const LogDb& b = m_sqlite;
+        b.clear();
+        b.run(7, QStringLiteral("A.DLL"), QStringLiteral("Importação de pedidos"), as(8, 0), QStringLiteral("E"),
+              QStringLiteral("cfg1"));
+        b.occurrence(7, 1, QStringLiteral("N"), QStringLiteral("Iniciando processamento"));
+        b.occurrence(7, 2, QStringLiteral("S"), QStringLiteral("Executando SQL"));
+        b.sqlPiece(7, 2, 0, QStringLiteral("select PRIMEIRAPECA from dual"));
+        b.sqlPiece(7, 2, 1, QStringLiteral("SEGUNDAPECA"));
+        b.occurrence(7, 3, QStringLiteral("E"), QStringLiteral("Falha ao gravar pedido"));
+        b.occurrence(7, 4, QStringLiteral("N"), QStringLiteral("Depois do erro"));
+        b.run(8, QStringLiteral("B.DLL"), QStringLiteral("Exportação"), as(9, 0), QStringLiteral("A"), QStringLiteral("cfg2"));
+        b.run(9, QStringLiteral("C.DLL"), QStringLiteral("Envio"), as(10, 0), QStringLiteral("C"), QStringLiteral("cfg3"));
+        b.occurrence(9, 1, QStringLiteral("X"), QStringLiteral("XML Envio"));
+        b.xml(9, 1, QStringLiteral("<PAYLOADXML/>"));
+        pesquisa();
+    }
+    void cleanupTestCase()
+    {
+        m_cdsLog.reset();
+        Test::dropConnection(QStringLiteral("relatorio"));
+    }
+
+    void datasetsDeImpressao()
+    {
+        TRelatorioLog r;
+        r.Prepara(*m_cdsLog);
+        Db::ClientDataSet& imp = r.cdsImpressao();
+        QCOMPARE(imp.recordCount(), 3);
+        QStringList ordem;
+        for (imp.first(); !imp.eof(); imp.next())
+            ordem << imp.fieldAsText(QStringLiteral("PROCESSO"));
+        QCOMPARE(ordem, (QStringList{"7", "8", "9"}));  // the index on PROCESSO
+        imp.first();
+        QCOMPARE(imp.fieldAsText(QStringLiteral("DESCRICAO")), QStringLiteral("Importação de pedidos"));
+        QCOMPARE(imp.fieldAsDateTime(QStringLiteral("INICIO")), as(8, 0));
+        imp.next();
+        QVERIFY(imp.isNull(QStringLiteral("FIM")));  // still running
+        QCOMPARE(r.cdsLogDetalhe().recordCount(), m_cdsLog->recordCount());
+        QCOMPARE(m_cdsLog->recNo(), 0);
+    }
+
+    void bandasECores_data()
+    {
+        QTest::addColumn<bool>("imprimeSQL");
+        QTest::newRow("sem SQL/XML") << false;
+        QTest::newRow("com SQL/XML") << true;
+    }
+    void bandasECores()
+    {
+        QFETCH(bool, imprimeSQL);
+        TRelatorioLog r;
+        r.Prepara(*m_cdsLog);
+        r.SetImprimeSQL(imprimeSQL);
+        r.SetMomento(QDateTime(kDia, QTime(15, 4, 5)));
+        const QList<TPaginaRelatorio> paginas = r.Compoe();
+        QCOMPARE(paginas.size(), 1);
+        QCOMPARE(elementos(paginas, QStringLiteral("rlbEmpresa")).first().texto, QStringLiteral("Consulta Log"));
+        QCOMPARE(elementos(paginas, QStringLiteral("rlsData")).first().texto, QStringLiteral("05/03/2024"));
+        QCOMPARE(elementos(paginas, QStringLiteral("rlsHora")).first().texto, QStringLiteral("15:04:05"));
+
+        // Occurrences run by run, in the result's order (last first); the empty run has one band.
+        QStringList mensagens;
+        for (const auto& e : elementos(paginas, QStringLiteral("MENSAGEM")))
+            mensagens << e.texto;
+        QCOMPARE(mensagens, (QStringList{"Depois do erro", "Falha ao gravar pedido", "Executando SQL",
+                                         "Iniciando processamento", "", "XML Envio"}));
+        // Red on the error band only, also for the band after it.
+        for (const char* campo : {"EXECUCAO", "TIPO", "MENSAGEM"}) {
+            const auto lista = elementos(paginas, QLatin1String(campo));
+            QCOMPARE(lista.size(), 6);
+            for (int i = 0; i < lista.size(); ++i)
+                QCOMPARE(lista.at(i).cor, i == 1 ? QColor(Qt::red) : QColor(Qt::black));
+        }
+        QStringList comandos;
+        for (const auto& e : elementos(paginas, QStringLiteral("COMANDO"))) {
+            comandos << e.texto;
+            QVERIFY(e.fonte.italic());
+        }
+        const QStringList esperados = imprimeSQL ? QStringList{"select PRIMEIRAPECA from dual", "<PAYLOADXML/>"} : QStringList{};
+        QCOMPARE(comandos, esperados);
+        // Bands lie one under another, within the page.
+        for (const auto& e : paginas.first().elementos) {
+            QVERIFY(e.area.left() >= TRelatorioLog::Margem - 0.5);
+            QVERIFY(e.area.bottom() <= TRelatorioLog::AlturaPagina - TRelatorioLog::Margem + 0.5);
+        }
+    }
+
+    void pdfLidoDeVolta_data() { bandasECores_data(); }
+    void pdfLidoDeVolta()
+    {
+        QFETCH(bool, imprimeSQL);
+        TRelatorioLog r;
+        r.Prepara(*m_cdsLog);
+        r.SetImprimeSQL(imprimeSQL);
+        const QString arquivo = m_dir.filePath(QStringLiteral("r%1.pdf").arg(imprimeSQL));
+        QVERIFY(r.SalvaPdf(arquivo));
+        const QString texto = pdfTexto(arquivo);
+        for (const char* esperado : {"Consulta Log", "Página:", "Data:", "Módulo", "Configuração", "Descrição", "Início",
+                                     "Fim", "Status", "Data/Hora Execução", "Tipo", "A.DLL", "Importação de pedidos",
+                                     "Falha ao gravar pedido", "XML Envio", "05/03/2024"})
+            QVERIFY2(texto.contains(QString::fromUtf8(esperado)), qPrintable(QString::fromUtf8(esperado) + QLatin1Char('\n') + texto.left(600)));
+        QCOMPARE(texto.contains(QLatin1String("PRIMEIRAPECA")), imprimeSQL);
+        QCOMPARE(texto.contains(QLatin1String("PAYLOADXML")), imprimeSQL);
+        QVERIFY(!texto.contains(QLatin1String("SEGUNDAPECA")));
+        // Runs in PROCESSO order, occurrences last first.
+        QVERIFY(texto.indexOf(QLatin1String("A.DLL")) < texto.indexOf(QLatin1String("B.DLL")));
+        QVERIFY(texto.indexOf(QLatin1String("B.DLL")) < texto.indexOf(QLatin1String("C.DLL")));
+        QVERIFY(texto.indexOf(QLatin1String("Depois do erro")) < texto.indexOf(QLatin1String("Iniciando")));
+
+        // The error line is red on the page, the others black.
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), arquivo, m_dir.filePath(QStringLiteral("pg"))});
+        QVERIFY(p.waitForFinished(30000));
+        QImage pagina(m_dir.filePath(QStringLiteral("pg-1.png")));
+        QVERIFY(!pagina.isNull());
+        const auto vermelhos = [&pagina](const QRectF& area) {
+            int n = 0;
+            const qreal k = pagina.width() / TRelatorioLog::LarguraPagina;
+            for (int y = int(area.top() * k); y < int(area.bottom() * k); ++y)
+                for (int x = int(area.left() * k); x < int(area.right() * k); ++x) {
+                    const QColor c = pagina.pixelColor(x, y);
+                    n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                }
+            return n;
+        };
+        r.SetMomento({});
+        const auto paginas = r.Compoe();
+        const auto msgs = elementos(paginas, QStringLiteral("MENSAGEM"));
+        QVERIFY(vermelhos(msgs.at(1).area) > 20);
+        QCOMPARE(vermelhos(msgs.at(0).area), 0);
+        QCOMPARE(vermelhos(msgs.at(2).area), 0);
+        if (!imprimeSQL) {
+            QProcess copia;
+            copia.start(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                         arquivo, QStringLiteral(SENTINELA_SOURCE_DIR "/docs/images/relatorio")});
+            QVERIFY(copia.waitForFinished(30000));
+        }
+    }
+
+    void imprimirDuasVezes()
+    {
+        TRelatorioLog r;
+        r.SetMomento(QDateTime(kDia, QTime(15, 0)));
+        r.Prepara(*m_cdsLog);
+        r.SetImprimeSQL(true);
+        const auto primeira = r.Compoe();
+        r.Prepara(*m_cdsLog);
+        const auto segunda = r.Compoe();
+        QCOMPARE(segunda.size(), primeira.size());
+        for (int p = 0; p < primeira.size(); ++p) {
+            QCOMPARE(segunda.at(p).elementos.size(), primeira.at(p).elementos.size());
+            for (int i = 0; i < primeira.at(p).elementos.size(); ++i) {
+                QCOMPARE(segunda.at(p).elementos.at(i).texto, primeira.at(p).elementos.at(i).texto);
+                QCOMPARE(segunda.at(p).elementos.at(i).area, primeira.at(p).elementos.at(i).area);
+            }
+        }
+    }
+
+    void textoLongoPassaDePagina()
+    {
+        // One occurrence whose statement is longer than a page, and many runs.
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        QString longo;
+        for (int i = 0; i < 400; ++i)
+            longo += QStringLiteral("linha %1 do comando\n").arg(i);
+        for (int processo = 1; processo <= 30; ++processo) {
+            cds.append();
+            cds.setFieldValue(QStringLiteral("PROCESSO"), processo);
+            cds.setFieldValue(QStringLiteral("SEQUENCIA"), 1);
+            cds.setFieldValue(QStringLiteral("MENSAGEM"), QStringLiteral("ocorrência %1").arg(processo));
+            cds.setFieldValue(QStringLiteral("TIPO"), QStringLiteral("SQL"));
+            cds.setFieldValue(QStringLiteral("COMANDO"), processo == 2 ? longo : QStringLiteral("curto"));
+            cds.post();
+        }
+        TRelatorioLog r;
+        r.Prepara(cds);
+        r.SetImprimeSQL(true);
+        const auto paginas = r.Compoe();
+        QVERIFY(paginas.size() > 5);
+        for (int p = 0; p < paginas.size(); ++p) {
+            // Every page has its header and keeps within its margins.
+            QCOMPARE(elementos({paginas.at(p)}, QStringLiteral("rlsPagina")).first().texto, QString::number(p + 1));
+            for (const auto& e : paginas.at(p).elementos)
+                QVERIFY2(e.area.bottom() <= TRelatorioLog::AlturaPagina - TRelatorioLog::Margem + 0.5,
+                         qPrintable(e.nome + QLatin1Char(' ') + e.texto));
+        }
+        QCOMPARE(elementos(paginas, QStringLiteral("COMANDO")).size(), 401 + 29);
+        QCOMPARE(elementos(paginas, QStringLiteral("MENSAGEM")).size(), 30);
+        const QString arquivo = m_dir.filePath(QStringLiteral("longo.pdf"));
+        QVERIFY(r.SalvaPdf(arquivo));
+        const QString texto = pdfTexto(arquivo);
+        QVERIFY(texto.contains(QLatin1String("linha 399 do comando")));
+        QVERIFY(texto.contains(QStringLiteral("ocorrência 30")));
+    }
+
+    void previaComDocumentoPdf()
+    {
+        TRelatorioLog r;
+        r.Prepara(*m_cdsLog);
+        const QString arquivo = m_dir.filePath(QStringLiteral("previa.pdf"));
+        r.SetPerguntaArquivo([&arquivo](QWidget*) { return arquivo; });
+        bool achou = false;
+        QTimer::singleShot(0, this, [&achou] {
+            auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!previa)
+                return;
+            for (QAction* a : previa->findChild<QToolBar*>()->actions())
+                if (a->text() == QLatin1String("Documento PDF")) {
+                    achou = true;
+                    a->trigger();
+                }
+            previa->reject();
+        });
+        r.Visualiza(nullptr);
+        QVERIFY(achou);
+        QVERIFY(pdfTexto(arquivo).contains(QLatin1String("Falha ao gravar pedido")));
+    }
+};
+
+QTEST_MAIN(TestRelatorio)
+#include "test_relatorio.moc"
