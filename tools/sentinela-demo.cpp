@@ -3,12 +3,22 @@
 //   sentinela-demo demo <file.db>   creates the log tables in an SQLite file (when missing),
 //                                   records sample runs through the library's exports and
 //                                   prints the log.
+//   sentinela-demo monitor <file.db> [screenshot.png]
+//                                   the same, then opens the live monitor on that log through
+//                                   ONDAbreMenu. Without a display the monitor is drawn
+//                                   off screen and saved as a picture instead.
 
 #include "sentinela.h"
 
 #include "LogTablesDdl.h"
 
-#include <QCoreApplication>
+#include "ConfiguracaoMonitor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,7 +138,7 @@ void printLog(QSqlDatabase& db)
     out().flush();
 }
 
-int demo(const QString& path)
+int demo(const QString& path, bool print = true)
 {
     int result = 0;
     {
@@ -141,8 +151,10 @@ int demo(const QString& path)
             result = 1;
         } else {
             recordSampleRuns(db);
-            out() << "Log de execução em " << path << ":\n";
-            printLog(db);
+            if (print) {
+                out() << "Log de execução em " << path << ":\n";
+                printLog(db);
+            }
         }
         db.close();
     }
@@ -150,10 +162,75 @@ int demo(const QString& path)
     return result;
 }
 
+// The monitor reads its connection from the configuration document beside the program: point
+// it at the SQLite log, keeping the user's interval and detail setting when a document exists.
+bool configureMonitor(const QString& databasePath)
+{
+    const QString path = Sentinela::caminhoConfiguracaoMonitor();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Sentinela::ConfiguracaoMonitor values;
+    values.intervalo = 5;
+    try {
+        if (QFileInfo::exists(path))
+            if (const auto existing = Sentinela::leConfiguracaoMonitor(path))
+                values = *existing;
+    } catch (const std::exception&) {
+        // An unreadable document is replaced by a fresh one.
+    }
+    values.Tipo = QStringLiteral("SQLite");
+    values.DataBase = QFileInfo(databasePath).absoluteFilePath();
+    values.campoDetalheEncontrado = true;
+    try {
+        Sentinela::gravaConfiguracaoMonitor(path, values);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), error.what());
+        return false;
+    }
+    return true;
+}
+
+int monitor(const QString& databasePath, const QString& screenshot)
+{
+    if (demo(databasePath, false) != 0 || !configureMonitor(databasePath))
+        return 1;
+    QTimer grab;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // No display: draw the monitor once it has refreshed, save it, and close it.
+        grab.setSingleShot(true);
+        QObject::connect(&grab, &QTimer::timeout, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                window->grab().save(screenshot);
+                out() << "Monitor desenhado fora da tela e salvo em " << screenshot << "\n";
+                out().flush();
+                window->close();
+            }
+        });
+        grab.start(2500);
+    }
+    ONDAbreMenu();
+    const QString error = QString::fromUtf16(SentinelaUltimoErro());
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "erro: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], "monitor") == 0) {
+        const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            std::fprintf(stderr, "Sem display: o monitor será desenhado fora da tela e salvo como imagem.\n");
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        return monitor(args.size() >= 3 ? args[2] : QStringLiteral("sentinela-demo.db"),
+                       args.size() >= 4 ? args[3] : QStringLiteral("monitor.png"));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("ddl"))
@@ -162,6 +239,7 @@ int main(int argc, char** argv)
         return demo(args.size() >= 3 ? args[2] : QStringLiteral("sentinela-demo.db"));
     std::fprintf(stderr,
                  "usage: sentinela-demo ddl <sqlite|firebird|sqlserver|oracle|informix>\n"
-                 "       sentinela-demo demo [file.db]\n");
+                 "       sentinela-demo demo [file.db]\n"
+                 "       sentinela-demo monitor [file.db] [screenshot.png]\n");
     return 2;
 }
