@@ -6,6 +6,9 @@
 #include "ONDSchema.h"
 #include "ViewText.h"
 #include "udmSentinela.h"
+#ifdef SENTINELA_HAS_SEARCH
+#include "PesquisaLog.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -91,7 +94,7 @@ QString trimmedSpacesAndControls(const QString& text)
 }
 
 // Trims a list of values and drops one leading and one trailing comma.
-QString RetiraVirgulas(const QString& lista)
+QString RetiraVirgulasMonitor(const QString& lista)
 {
     QString result = trimmedSpacesAndControls(lista);
     if (!result.isEmpty() && result.startsWith(QLatin1Char(',')))
@@ -230,7 +233,7 @@ QString ListaMarcados(const CheckListDropDown& lista)
     for (int i = 0; i < lista.itemCount(); ++i)
         if (lista.isTicked(i))
             texto += Db::quoted(lista.itemTextAt(i)) + QStringLiteral(", ");
-    return RetiraVirgulas(texto);
+    return RetiraVirgulasMonitor(texto);
 }
 
 // ----- DataSource, columns, models -------------------------------------------------------
@@ -1083,8 +1086,20 @@ void TfrmMonitor::btnConexaoClick()
 
 void TfrmMonitor::btnPesquisarClick()
 {
-    if (const AbrePesquisaLog& abre = abrePesquisaLog())
+    if (const AbrePesquisaLog& abre = abrePesquisaLog()) {
         protegido([this, &abre] { abre(this); });
+        return;
+    }
+#ifdef SENTINELA_HAS_SEARCH
+    // No connection is handed over: the search window runs on the current data module, the
+    // monitor's.
+    protegido([this] {
+        TfrmPesquisaLog frmPesquisaLog(this);
+        frmPesquisaLog.sPbModulo.clear();
+        frmPesquisaLog.sPbProcessos.clear();
+        frmPesquisaLog.exec();
+    });
+#endif
 }
 
 void TfrmMonitor::cbbModulosExit()

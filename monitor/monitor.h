@@ -179,8 +179,8 @@ public:
     // True while the window is set up and while a timed refresh runs.
     bool bLcProcessando = false;
 
-    // How "Pesquisar em logs anteriores" opens the search window (modally, on the current
-    // data module, with empty preselections). Set by whoever links the search window.
+    // Replaces how "Pesquisar em logs anteriores" opens the search window (by default the
+    // modal TfrmPesquisaLog on the current data module, with empty preselections).
     using AbrePesquisaLog = std::function<void(QWidget* owner)>;
     static void setAbrePesquisaLog(AbrePesquisaLog opener);
 

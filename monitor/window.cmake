@@ -5,3 +5,8 @@ add_library(sentinela_monitor_ui STATIC
 target_include_directories(sentinela_monitor_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sentinela_monitor_ui
   PUBLIC Qt6::Widgets sentinela_connection sentinela_monitor_data sentinela_dialog sentinela_viewer)
+# "Pesquisar em logs anteriores" opens the search window when it is built.
+if(TARGET sentinela_search)
+  target_link_libraries(sentinela_monitor_ui PUBLIC sentinela_search)
+  target_compile_definitions(sentinela_monitor_ui PRIVATE SENTINELA_HAS_SEARCH)
+endif()

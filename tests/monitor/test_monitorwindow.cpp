@@ -122,8 +122,33 @@ private slots:
     void closeAndReopenRestoresSettings();
     void timedRefreshFailureShownOnce();
     void refreshKeepsSelectedRow();
+    void searchButtonOpensSearchWindow();
     void screenshot();
 };
+
+void TestMonitorWindow::searchButtonOpensSearchWindow()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QString opened;
+    TdmSentinela* currentMeanwhile = nullptr;
+    ModalHandler handler([&](QWidget* modal) {
+        if (qobject_cast<QMessageBox*>(modal))
+            return false;
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        currentMeanwhile = dmSentinela();
+        modal->close();
+        return true;
+    });
+    QTest::mouseClick(m.window->btnPesquisar, Qt::LeftButton);
+    QTRY_VERIFY(!opened.isEmpty());
+    QCOMPARE(opened, QStringLiteral("Sentinela::TfrmPesquisaLog"));
+    QCOMPARE(currentMeanwhile, m.window->dataModule());
+    QVERIFY(handler.texts.isEmpty());
+}
+
 
 void TestMonitorWindow::trackBar_data()
 {
