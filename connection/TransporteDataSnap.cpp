@@ -301,7 +301,19 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
 
 TDBXCommand::TDBXCommand(TDBXConnection& connection) : m_connection(connection) {}
 
-TDBXCommand::~TDBXCommand() = default;
+TDBXCommand::~TDBXCommand()
+{
+    freeHeldObjects();
+}
+
+void TDBXCommand::freeHeldObjects()
+{
+    for (QPointer<QObject>& held : m_freeOnExecute) {
+        const std::unique_ptr<QObject> object(held.data());
+        held.clear();
+    }
+    m_freeOnExecute.clear();
+}
 
 void TDBXCommand::setCommandType(const QString& type)
 {
@@ -350,14 +362,14 @@ TDBXParameter& TDBXCommand::parameter(int ordinal)
 void TDBXCommand::freeOnExecute(std::unique_ptr<QObject> object)
 {
     if (object)
-        m_freeOnExecute.push_back(std::move(object));
+        m_freeOnExecute.emplace_back(object.release());
 }
 
 void TDBXCommand::execute()
 {
     if (!m_prepared)
         prepare();
-    m_freeOnExecute.clear();
+    freeHeldObjects();
     for (TDBXParameter& parameter : m_parameters)
         parameter.releaseExecutionObjects();
 

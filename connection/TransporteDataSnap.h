@@ -191,7 +191,9 @@ private:
     QString m_className;
     QString m_methodName;
     std::vector<TDBXParameter> m_parameters;
-    std::vector<std::unique_ptr<QObject>> m_freeOnExecute;
+    // Guarded: an object handed back in as an argument may have been freed by the proxy since.
+    std::vector<QPointer<QObject>> m_freeOnExecute;
+    void freeHeldObjects();
     bool m_prepared = false;
     int m_prepareCount = 0;
 };

@@ -68,7 +68,9 @@ QVariant variantFromJsonAt(const QJsonValue& json, int depth)
         QJsonValue value;
         if (!taggedOne(json.toObject(), tag, value))
             break;
-        if (tag == QLatin1String("double") && value.isString()) {
+        if (tag == QLatin1String("double") && value.isDouble()) {
+            return value.toDouble();
+        } else if (tag == QLatin1String("double") && value.isString()) {
             const QString text = value.toString();
             if (text == QLatin1String("NaN"))
                 return std::nan("");
@@ -139,6 +141,8 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
             return QJsonObject{{QStringLiteral("double"), QStringLiteral("NaN")}};
         if (std::isinf(d))
             return QJsonObject{{QStringLiteral("double"), d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")}};
+        if (d == std::trunc(d))  // would read back as an integer
+            return QJsonObject{{QStringLiteral("double"), d}};
         return d;
     }
     case QMetaType::QString:
@@ -199,14 +203,31 @@ QVariant variantFromJson(const QJsonValue& json)
 QJsonObject dataPacketToJson(const Db::DataPacket& packet)
 {
     QJsonArray fields;
-    for (const Db::FieldDef& field : packet.fields) {
+    const qsizetype width = packet.fields.size();
+    for (qsizetype column = 0; column < width; ++column) {
+        const Db::FieldDef& field = packet.fields.at(column);
         const char* typeName = field.type == QMetaType::UnknownType ? "" : QMetaType(field.type).name();
-        fields.append(QJsonObject{{QStringLiteral("name"), field.name},
-                                  {QStringLiteral("type"), QString::fromLatin1(typeName ? typeName : "")},
-                                  {QStringLiteral("size"), field.size}});
+        QJsonObject description{{QStringLiteral("name"), field.name},
+                                {QStringLiteral("type"), QString::fromLatin1(typeName ? typeName : "")},
+                                {QStringLiteral("size"), field.size}};
+        // The drivers do not always read a column in its declared type (SQLite reads a
+        // NUMERIC column as integers): the type of the values themselves goes along when all
+        // of a column's values share it, so that they come back as they were read.
+        QMetaType valueType;
+        bool uniform = true;
+        for (qsizetype cell = column; uniform && width > 0 && cell < packet.cells.size(); cell += width) {
+            const QVariant& value = packet.cells.at(cell);
+            if (value.isNull())
+                continue;
+            if (!valueType.isValid())
+                valueType = value.metaType();
+            uniform = value.metaType() == valueType;
+        }
+        if (uniform && valueType.isValid())
+            description.insert(QStringLiteral("valueType"), QString::fromLatin1(valueType.name()));
+        fields.append(description);
     }
     QJsonArray rows;
-    const qsizetype width = packet.fields.size();
     for (qsizetype start = 0; width > 0 && start + width <= packet.cells.size(); start += width) {
         QJsonArray row;
         for (qsizetype column = 0; column < width; ++column)
@@ -224,6 +245,7 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
     if (!object.value(QLatin1String("fields")).isArray() || !object.value(QLatin1String("rows")).isArray())
         invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
+    QList<QMetaType> valueTypes;
     for (const QJsonValue& item : object.value(QLatin1String("fields")).toArray()) {
         const QJsonObject field = item.toObject();
         if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
@@ -233,6 +255,8 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
         const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
         packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
                               field.value(QLatin1String("size")).toInt()});
+        const QByteArray valueTypeName = field.value(QLatin1String("valueType")).toString().toLatin1();
+        valueTypes.append(valueTypeName.isEmpty() ? QMetaType() : QMetaType::fromName(valueTypeName));
     }
     const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
     if (packet.fields.isEmpty() && !rows.isEmpty())
@@ -246,8 +270,8 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
                         .arg(packet.fields.size()));
         for (qsizetype column = 0; column < row.size(); ++column) {
             QVariant cell = variantFromJson(row.at(column));
-            const QMetaType type(packet.fields.at(column).type);
-            // Numbers come back in the type the field declares (int, double); others as sent.
+            const QMetaType type = valueTypes.at(column);
+            // Numbers come back in the type they were read in (int, qlonglong, double).
             if (cell.isValid() && type.isValid() && cell.metaType() != type
                 && (cell.typeId() == QMetaType::LongLong || cell.typeId() == QMetaType::Double)) {
                 QVariant converted = cell;

@@ -168,7 +168,7 @@ QObject* TdmConexaoServerClient::takeObject(TDBXCommand& command, int ordinal)
 
 void TdmConexaoServerClient::setDataSet(TDBXParameter& parameter, Db::ClientDataSet* dataSet)
 {
-    parameter.setDBXReader(std::make_unique<TDataSetReader>(dataSet, FInstanceOwner));
+    parameter.setDBXReader(dataSet ? std::make_unique<TDataSetReader>(dataSet, FInstanceOwner) : nullptr);
 }
 
 void TdmConexaoServerClient::setStreamValue(TDBXParameter& parameter, const TDBXStreamValue* value)

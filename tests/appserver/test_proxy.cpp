@@ -1,0 +1,786 @@
+// TdmConexaoServerClient against the loopback application server: every kind of parameter
+// in both directions and what travels on the wire, the ownership of objects, datasets and
+// streams, every one of the 52 methods wired to its own command with its own parameters,
+// server errors reaching the caller unchanged, bad answers, time-outs, authentication, TLS
+// and the session.
+
+#include "ServidorTeste.h"
+#include "prxBrenta.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Sentinela::DataSnap;
+using Sentinela::Db::ClientDataSet;
+using Sentinela::Test::PedidoHttp;
+using Sentinela::Test::RespostaHttp;
+using Sentinela::Test::ServidorTeste;
+
+// An object of the client's own with a class registered for unmarshalling.
+class ConexaoTeste : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString driver MEMBER driver)
+    Q_PROPERTY(int porta MEMBER porta)
+public:
+    QString driver;
+    int porta = 0;
+};
+
+namespace {
+
+const QString M = QStringLiteral("TdmConexaoServer.");
+
+QJsonValue b64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+}  // namespace
+
+class TestProxy : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServidorTeste> server;
+    std::unique_ptr<TDBXConnection> connection;
+    std::unique_ptr<TdmConexaoServerClient> proxy;
+
+    ConnectionSettings settings() const
+    {
+        ConnectionSettings s;
+        s.port = server->porta();
+        s.timeoutMs = 5000;
+        return s;
+    }
+    void connectProxy(bool instanceOwner = true, ConnectionSettings s = {})
+    {
+        proxy.reset();
+        if (s.port == 8080)
+            s = settings();
+        connection = std::make_unique<TDBXConnection>(s);
+        proxy = std::make_unique<TdmConexaoServerClient>(connection.get(), instanceOwner);
+    }
+
+private slots:
+    void initTestCase() { TJSONUnMarshal::registerType<ConexaoTeste>(); }
+
+    void init()
+    {
+        server = std::make_unique<ServidorTeste>();
+        QVERIFY(server->iniciar());
+        connectProxy();
+    }
+
+    void cleanup()
+    {
+        proxy.reset();
+        connection.reset();
+        server.reset();
+    }
+
+    void construtorSemConexao()
+    {
+        QVERIFY_THROWS_EXCEPTION(InvalidOperationError, TdmConexaoServerClient(nullptr));
+        QVERIFY_THROWS_EXCEPTION(InvalidOperationError, TdmConexaoServerClient(nullptr, false));
+    }
+
+    void texto()
+    {
+        QString stored;
+        server->metodo(M + "SetMensagemErro", [&](const QJsonArray& p) {
+            stored = p.at(0).toString();
+            return QJsonArray{};
+        });
+        server->metodo(M + "GetMensagemErro", [&](const QJsonArray& p) {
+            if (!p.isEmpty())
+                throw std::runtime_error("sem parâmetros");
+            return QJsonArray{stored};
+        });
+        const QString text = QStringLiteral("Execução 'ç' \"aspas\" \\ 日本 \U0001F600\nfim");
+        proxy->SetMensagemErro(text);
+        QCOMPARE(stored, text);
+        QCOMPARE(proxy->GetMensagemErro(), text);
+        proxy->SetMensagemErro(QString());
+        QCOMPARE(proxy->GetMensagemErro(), QString());
+        QCOMPARE(server->pedidos().last().path, QByteArray("/datasnap/rest/TdmConexaoServer/GetMensagemErro"));
+        QCOMPARE(server->pedidos().last().verb, QByteArray("POST"));
+    }
+
+    void int32_data()
+    {
+        QTest::addColumn<qint32>("value");
+        QTest::newRow("zero") << qint32(0);
+        QTest::newRow("negative") << qint32(-1);
+        QTest::newRow("min") << std::numeric_limits<qint32>::min();
+        QTest::newRow("max") << std::numeric_limits<qint32>::max();
+    }
+    void int32()
+    {
+        QFETCH(qint32, value);
+        server->metodo(M + "RemoveListaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        server->metodo(M + "ExecutaSQLInteger", [](const QJsonArray& p) {
+            return QJsonArray{p.at(0).toString().toLongLong()};
+        });
+        proxy->RemoveListaConexao(value);
+        QCOMPARE(server->parametrosDe(M + "RemoveListaConexao"), QJsonArray{qint64(value)});
+        QCOMPARE(proxy->ExecutaSQLInteger(QString::number(value)), value);
+    }
+
+    void booleano()
+    {
+        bool monitor = false;
+        server->metodo(M + "HabilitaMonitor", [&](const QJsonArray& p) {
+            if (!p.at(0).isBool())
+                throw std::runtime_error("não é booleano");
+            monitor = p.at(0).toBool();
+            return QJsonArray{};
+        });
+        server->metodo(M + "EmTransacao", [&](const QJsonArray&) { return QJsonArray{monitor}; });
+        proxy->HabilitaMonitor(true);
+        QVERIFY(proxy->EmTransacao());
+        proxy->HabilitaMonitor(false);
+        QVERIFY(!proxy->EmTransacao());
+    }
+
+    void doubles_data()
+    {
+        QTest::addColumn<QJsonValue>("wire");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("fraction") << QJsonValue(12345678.25) << 12345678.25;
+        QTest::newRow("integral") << QJsonValue(5) << 5.0;
+        QTest::newRow("tiny") << QJsonValue(-1e-300) << -1e-300;
+        QTest::newRow("infinity") << QJsonValue(QJsonObject{{"double", "Infinity"}}) << HUGE_VAL;
+    }
+    void doubles()
+    {
+        QFETCH(QJsonValue, wire);
+        QFETCH(double, expected);
+        server->metodo(M + "RetornaIDSessaoUsuario", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        server->metodo(M + "ExecutaSQLFloat", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        QCOMPARE(proxy->RetornaIDSessaoUsuario(), expected);
+        QCOMPARE(proxy->ExecutaSQLFloat(QStringLiteral("select 1")), expected);
+    }
+
+    void variante_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("int64") << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("double") << QVariant(2.5);
+        QTest::newRow("text") << QVariant(QStringLiteral("Conexão 'x'"));
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff{\"x\"}", 8));
+        QTest::newRow("datetime") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)));
+        QTest::newRow("date") << QVariant(QDate(1999, 12, 31));
+        QTest::newRow("list") << QVariant(QVariantList{1LL, QStringLiteral("a"), QVariantList{QVariant(), 2.5}});
+        QTest::newRow("map") << QVariant(QVariantMap{{"PROCESSO", 57LL}, {"TIPO", QStringLiteral("E")}});
+    }
+    void variante()
+    {
+        QFETCH(QVariant, value);
+        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        const QVariant back = proxy->AS_DataRequest(QStringLiteral("dspAux"), value);
+        QCOMPARE(back.metaType(), value.metaType());
+        QCOMPARE(back, value);
+    }
+
+    void varianteSemFormaJson()
+    {
+        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->AS_DataRequest({}, QVariant::fromValue(QPointF(1, 2))));
+        QVERIFY(server->pedidos().isEmpty());
+    }
+
+    void objetoEnviado_data()
+    {
+        QTest::addColumn<bool>("instanceOwner");
+        QTest::newRow("instance owner") << true;
+        QTest::newRow("caller keeps it") << false;
+    }
+    void objetoEnviado()
+    {
+        QFETCH(bool, instanceOwner);
+        connectProxy(instanceOwner);
+        server->metodo(M + "SetaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        auto owned = std::make_unique<ConexaoTeste>();
+        owned->setObjectName(QStringLiteral("apl"));
+        owned->driver = QStringLiteral("Firebird");
+        owned->porta = 3050;
+        owned->setProperty("Ambiente", QStringLiteral("produção"));
+        auto nested = std::make_unique<ConexaoTeste>();
+        nested->setObjectName(QStringLiteral("filho"));
+        nested->setProperty("Pai", QVariant::fromValue<QObject*>(owned.get()));  // a cycle: written as a reference
+        owned->setProperty("Filho", QVariant::fromValue<QObject*>(nested.get()));
+        QPointer<QObject> watch = owned.get();
+        ConexaoTeste* raw = instanceOwner ? owned.release() : owned.get();
+        proxy->SetaConexao(raw);
+
+        QCOMPARE(watch.isNull(), instanceOwner);
+        const QJsonObject sent = server->parametrosDe(M + "SetaConexao").at(0).toObject();
+        QCOMPARE(sent.value("type").toString(), QStringLiteral("ConexaoTeste"));
+        QCOMPARE(sent.value("id").toInt(), 1);
+        const QJsonObject fields = sent.value("fields").toObject();
+        QCOMPARE(fields.value("objectName").toString(), QStringLiteral("apl"));
+        QCOMPARE(fields.value("driver").toString(), QStringLiteral("Firebird"));
+        QCOMPARE(fields.value("porta").toInt(), 3050);
+        QCOMPARE(fields.value("Ambiente").toString(), QStringLiteral("produção"));
+        const QJsonObject child = fields.value("Filho").toObject();
+        QCOMPARE(child.value("id").toInt(), 2);
+        QCOMPARE(child.value("fields").toObject().value("Pai").toObject(), (QJsonObject{{"ref", 1}}));
+
+        proxy->SetaConexao(nullptr);
+        QCOMPARE(server->parametrosDe(M + "SetaConexao").at(0), QJsonValue(QJsonValue::Null));
+    }
+
+    void objetoEntradaSaida_data() { objetoEnviado_data(); }
+    void objetoEntradaSaida()
+    {
+        QFETCH(bool, instanceOwner);
+        connectProxy(instanceOwner);
+        server->metodo(M + "ExecutaDMLParam", [](const QJsonArray& p) {
+            QJsonObject object = p.at(0).toObject();
+            QJsonObject fields = object.value("fields").toObject();
+            fields.insert("porta", fields.value("porta").toInt() + 1);
+            object.insert("fields", fields);
+            return QJsonArray{object, true};
+        });
+        auto original = std::make_unique<ConexaoTeste>();
+        original->porta = 41;
+        QPointer<QObject> watchOriginal = original.get();
+        QObject* object = instanceOwner ? original.release() : original.get();
+        QVERIFY(proxy->ExecutaDMLParam(object));
+        QCOMPARE(watchOriginal.isNull(), instanceOwner);
+        auto* back = qobject_cast<ConexaoTeste*>(object);
+        QVERIFY(back);
+        QVERIFY(back != watchOriginal.data());
+        QCOMPARE(back->porta, 42);
+
+        QPointer<QObject> watchBack = back;
+        std::unique_ptr<QObject> callersBack(instanceOwner ? nullptr : back);
+        QObject* again = instanceOwner ? back : original.get();
+        if (instanceOwner) {
+            // The command frees the object of the previous result at its next execution; the
+            // argument is serialised first, so handing it back in is fine.
+            QVERIFY(proxy->ExecutaDMLParam(again));
+            QVERIFY(watchBack.isNull());
+            QCOMPARE(qobject_cast<ConexaoTeste*>(again)->porta, 43);
+        } else {
+            QVERIFY(proxy->ExecutaDMLParam(again));
+            QVERIFY(!watchBack.isNull());
+            QCOMPARE(qobject_cast<ConexaoTeste*>(again)->porta, 42);
+            delete again;
+        }
+    }
+
+    void objetoResultado()
+    {
+        QJsonValue answer;
+        server->metodo(M + "SQLConnection", [&](const QJsonArray&) { return QJsonArray{answer}; });
+        answer = QJsonObject{{"type", "TSQLConnection"},
+                             {"id", 1},
+                             {"fields", QJsonObject{{"DriverName", "Firebird"}, {"Connected", true}}}};
+        QObject* object = proxy->SQLConnection();
+        auto* generic = qobject_cast<TJSONObjeto*>(object);
+        QVERIFY(generic);
+        QCOMPARE(generic->typeName(), QStringLiteral("TSQLConnection"));
+        QCOMPARE(generic->property("DriverName").toString(), QStringLiteral("Firebird"));
+        QCOMPARE(generic->property("Connected").toBool(), true);
+
+        answer = QJsonValue::Null;
+        QCOMPARE(proxy->SQLConnection(), nullptr);
+
+        // A field that does not fit the registered class's property is an error, not a crash.
+        answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", "três mil"}}}};
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        answer = QJsonObject{{"type", "ConexaoTeste"}, {"fields", QJsonObject{}}};
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+    }
+
+    void conjuntoDeDados()
+    {
+        server->metodo(M + "sdsPadraoBeforeOpen", [](const QJsonArray&) { return QJsonArray{}; });
+        auto dataSet = std::make_unique<ClientDataSet>();
+        dataSet->addFieldDef(QStringLiteral("PROCESSO"), QMetaType::LongLong);
+        dataSet->addFieldDef(QStringLiteral("DESCRICAO"), QMetaType::QString, 255);
+        dataSet->createDataSet();
+        for (int i = 1; i <= 3; ++i) {
+            dataSet->append();
+            dataSet->setFieldValue(0, 56 + i);
+            dataSet->setFieldValue(1, i == 2 ? QVariant() : QVariant(QStringLiteral("Execução %1").arg(i)));
+            dataSet->post();
+        }
+        QPointer<ClientDataSet> watch = dataSet.get();
+        proxy->sdsPadraoBeforeOpen(dataSet.release());  // instance owner: the reader frees it
+
+        const QJsonObject packet = server->parametrosDe(M + "sdsPadraoBeforeOpen").at(0).toObject();
+        QCOMPARE(packet.value("fields").toArray().at(1).toObject(),
+                 (QJsonObject{{"name", "DESCRICAO"}, {"type", "QString"}, {"size", 255}, {"valueType", "QString"}}));
+        QCOMPARE(packet.value("rows").toArray(),
+                 (QJsonArray{QJsonArray{57, "Execução 1"}, QJsonArray{58, QJsonValue::Null}, QJsonArray{59, "Execução 3"}}));
+        QVERIFY(!watch.isNull());  // the reader lives until the parameter is set again
+        proxy->sdsPadraoBeforeOpen(nullptr);
+        QVERIFY(watch.isNull());
+        QCOMPARE(server->parametrosDe(M + "sdsPadraoBeforeOpen").at(0), QJsonValue(QJsonValue::Null));
+
+        // Without instance ownership the caller keeps its dataset.
+        connectProxy(false);
+        ClientDataSet kept;
+        kept.addFieldDef(QStringLiteral("A"), QMetaType::Int);
+        kept.createDataSet();
+        proxy->sdsPadraoBeforeOpen(&kept);
+        proxy->sdsPadraoBeforeOpen(nullptr);
+        QVERIFY(kept.active());
+    }
+
+    void stream_data()
+    {
+        QTest::addColumn<bool>("instanceOwner");
+        QTest::newRow("command keeps it") << true;
+        QTest::newRow("caller takes it") << false;
+    }
+    void stream()
+    {
+        QFETCH(bool, instanceOwner);
+        connectProxy(instanceOwner);
+        const QByteArray bytes("MZ\x00\x90\x00\xff relatório", 18);
+        QJsonValue answer = b64(bytes);
+        server->metodo(M + "MostraMonitor", [&](const QJsonArray& p) {
+            if (p.size() != 1)
+                throw std::runtime_error("o stream de saída não é enviado");
+            return QJsonArray{answer, true};
+        });
+        QIODevice* stream = nullptr;
+        QVERIFY(proxy->MostraMonitor(QStringLiteral("sessão 1"), stream));
+        QVERIFY(stream);
+        QCOMPARE(stream->readAll(), bytes);
+        QPointer<QIODevice> watch = stream;
+        std::unique_ptr<QIODevice> callers(instanceOwner ? nullptr : stream);
+        answer = QJsonValue::Null;
+        QVERIFY(proxy->MostraMonitor(QStringLiteral("sessão 1"), stream));
+        QCOMPARE(stream, nullptr);
+        QCOMPARE(watch.isNull(), instanceOwner);
+    }
+
+    void streamValue()
+    {
+        server->metodo(M + "AS_GetParams", [](const QJsonArray& p) {
+            if (p.at(1).isNull())
+                return QJsonArray{QJsonValue::Null, QJsonValue::Null};
+            QByteArray bytes = QByteArray::fromBase64(p.at(1).toString().toLatin1());
+            std::reverse(bytes.begin(), bytes.end());
+            return QJsonArray{b64(bytes), 7};
+        });
+        TDBXStreamValue owner(QByteArray("\x01\x02\x03\x00", 4));
+        QCOMPARE(proxy->AS_GetParams(QStringLiteral("dspAux"), &owner), QVariant(7LL));
+        QCOMPARE(owner.bytes(), QByteArray("\x00\x03\x02\x01", 4));
+
+        QVERIFY(proxy->AS_GetParams(QStringLiteral("dspAux"), nullptr).isNull());
+        QCOMPARE(server->parametrosDe(M + "AS_GetParams").at(1), QJsonValue(QJsonValue::Null));
+        TDBXStreamValue none;
+        proxy->AS_GetParams(QStringLiteral("dspAux"), &none);
+        QVERIFY(none.isNull());
+        QCOMPARE(server->parametrosDe(M + "AS_GetParams").at(1), QJsonValue(QJsonValue::Null));
+    }
+
+    void conectaBanco()
+    {
+        server->metodo(M + "ConectaBanco", [](const QJsonArray& p) {
+            if (p.size() != 5 || !p.at(0).isBool())
+                throw std::runtime_error("parâmetros errados");
+            QJsonArray out;
+            for (int i = 1; i <= 4; ++i)
+                out.append(p.at(i).toString().toUpper() + QStringLiteral("·%1").arg(i));
+            out.append(!p.at(0).toBool());
+            return out;
+        });
+        QString banco = QStringLiteral("ondara"), driver = QStringLiteral("firebird"), dataBase = QStringLiteral("c:\\dados\\ondara.fdb"),
+                espelhado;
+        QVERIFY(!proxy->ConectaBanco(true, banco, driver, dataBase, espelhado));
+        QCOMPARE(banco, QStringLiteral("ONDARA·1"));
+        QCOMPARE(driver, QStringLiteral("FIREBIRD·2"));
+        QCOMPARE(dataBase, QStringLiteral("C:\\DADOS\\ONDARA.FDB·3"));
+        QCOMPARE(espelhado, QStringLiteral("·4"));
+        QCOMPARE(server->parametrosDe(M + "ConectaBanco"),
+                 (QJsonArray{true, "ondara", "firebird", "c:\\dados\\ondara.fdb", ""}));
+        QVERIFY(proxy->ConectaBanco(false, banco, driver, dataBase, espelhado));
+        QCOMPARE(banco, QStringLiteral("ONDARA·1·1"));
+    }
+
+    void entradaSaida()
+    {
+        server->metodo(M + "AS_GetRecords", [](const QJsonArray& p) {
+            // Sent: ProviderName, Count, Options, CommandText, ParamReader, OwnerDataStream.
+            if (p.size() != 6)
+                throw std::runtime_error("RecsOut não é enviado");
+            return QJsonArray{p.at(1).toInt() * 2, p.at(5), p.at(4), QJsonObject{{"bytes", b64("pacote")}}};
+        });
+        qint32 recsOut = -5;
+        TDBXStreamValue paramReader(QByteArray("parametros"));
+        TDBXStreamValue ownerData(QByteArray("dono"));
+        const QVariant data = proxy->AS_GetRecords(QStringLiteral("dspAux"), 21, recsOut, 3, QStringLiteral("select 1"),
+                                                   &paramReader, &ownerData);
+        QCOMPARE(data, QVariant(QByteArray("pacote")));
+        QCOMPARE(recsOut, 42);
+        QCOMPARE(paramReader.bytes(), QByteArray("dono"));
+        QCOMPARE(ownerData.bytes(), QByteArray("parametros"));
+        QCOMPARE(server->parametrosDe(M + "AS_GetRecords"),
+                 (QJsonArray{"dspAux", 21, 3, "select 1", b64("parametros"), b64("dono")}));
+
+        server->metodo(M + "AS_ApplyUpdates", [](const QJsonArray& p) {
+            if (p.size() != 4)
+                throw std::runtime_error("ErrorCount não é enviado");
+            return QJsonArray{3, QJsonValue::Null, p.at(1)};
+        });
+        qint32 errorCount = 0;
+        TDBXStreamValue owner(QByteArray("x"));
+        QCOMPARE(proxy->AS_ApplyUpdates(QStringLiteral("dspAux"), QVariant(QStringLiteral("delta")), 10, errorCount, &owner),
+                 QVariant(QStringLiteral("delta")));
+        QCOMPARE(errorCount, 3);
+        QVERIFY(owner.isNull());
+
+        server->metodo(M + "dspExecutaDMLParamDSAfterExecute", [](const QJsonArray& p) {
+            return QJsonArray{QJsonArray{p.at(1), "depois"}};
+        });
+        QVariant ownerVariant = 1LL;
+        proxy->dspExecutaDMLParamDSAfterExecute(nullptr, ownerVariant);
+        QCOMPARE(ownerVariant, QVariant(QVariantList{1LL, QStringLiteral("depois")}));
+
+        server->metodo(M + "dspGravaRegistroGetTableName", [](const QJsonArray& p) {
+            return QJsonArray{p.at(2).toString() + "_" + p.at(1).toObject().value("fields").toArray().at(0).toObject().value("name").toString()};
+        });
+        auto dataSet = std::make_unique<ClientDataSet>();
+        dataSet->addFieldDef(QStringLiteral("PROCESSO"), QMetaType::Int);
+        dataSet->createDataSet();
+        QString tableName = QStringLiteral("ITC_LOG");
+        proxy->dspGravaRegistroGetTableName(nullptr, dataSet.release(), tableName);
+        QCOMPARE(tableName, QStringLiteral("ITC_LOG_PROCESSO"));
+    }
+
+    // Every method reaches the server under its own name with the in and in-out parameters of
+    // its table entry, and reads back an answer of the kinds the table gives; each has a
+    // command of its own, created on the first call and prepared once.
+    void todosOsMetodos()
+    {
+        const auto& table = TdmConexaoServerClient::methods();
+        QCOMPARE(table.size(), std::size_t(52));
+        QCOMPARE(QByteArray(table[0].name), QByteArray("DSServerModuleCreate"));
+        QCOMPARE(QByteArray(table[18].name), QByteArray("ConectaBanco"));
+        QCOMPARE(QByteArray(table[51].name), QByteArray("AS_Execute"));
+        auto answerOf = [](ParamKind kind) -> QJsonValue {
+            switch (kind) {
+            case ParamKind::Text: return "t";
+            case ParamKind::Int32: return 1;
+            case ParamKind::Boolean: return true;
+            case ParamKind::Double: return 1.5;
+            case ParamKind::Variant: return "v";
+            case ParamKind::Stream:
+            case ParamKind::StreamValue: return b64("s");
+            default: return QJsonValue::Null;
+            }
+        };
+        for (const auto& method : table) {
+            const QString name = QString::fromLatin1(method.name);
+            server->metodo(M + name, [&method, name, answerOf](const QJsonArray& p) {
+                QJsonArray result;
+                qsizetype sent = 0;
+                for (const auto& param : method.params) {
+                    if (param.direction == ParamDirection::In || param.direction == ParamDirection::InOut)
+                        ++sent;
+                    if (param.direction != ParamDirection::In)
+                        result.append(answerOf(param.kind));
+                }
+                if (p.size() != sent)
+                    throw std::runtime_error(QStringLiteral("%1: %2 parâmetros").arg(name).arg(p.size()).toStdString());
+                return result;
+            });
+        }
+        QString s1, s2, s3, s4;
+        qint32 n = 0;
+        QVariant v;
+        QIODevice* stream = nullptr;
+        QObject* object = nullptr;
+        TDBXStreamValue sv1, sv2;
+        const std::vector<std::function<void()>> calls{
+            [&] { proxy->DSServerModuleCreate(nullptr); },
+            [&] { proxy->sdsPadraoBeforeOpen(nullptr); },
+            [&] { proxy->DSServerModuleDestroy(nullptr); },
+            [&] { proxy->dspGravaRegistroGetTableName(nullptr, nullptr, s1); },
+            [&] { proxy->tmrSessoesTimer(nullptr); },
+            [&] { proxy->SQLConnection1BeforeDisconnect(nullptr); },
+            [&] { proxy->SQLConnectionAfterConnect(nullptr); },
+            [&] { proxy->sdsPadraoAfterOpen(nullptr); },
+            [&] { proxy->sdsConsultaAfterOpen(nullptr); },
+            [&] { proxy->sdsAgendaAfterOpen(nullptr); },
+            [&] { proxy->dspExecutaDMLParamDSAfterExecute(nullptr, v); },
+            [&] { proxy->cdsPadraoAfterPost(nullptr); },
+            [&] { proxy->cdsPadraoAfterCancel(nullptr); },
+            [&] { proxy->cdsPadraoAfterDelete(nullptr); },
+            [&] { proxy->tmrMemoriaTimer(nullptr); },
+            [&] { proxy->RemoveListaConexao(1); },
+            [&] { proxy->SQLConnection(); },
+            [&] { QCOMPARE(proxy->AtribuiConexao(), QStringLiteral("t")); },
+            [&] { QVERIFY(proxy->ConectaBanco(true, s1, s2, s3, s4)); },
+            [&] { proxy->HabilitaMonitor(true); },
+            [&] { QVERIFY(proxy->MostraMonitor(QStringLiteral("id"), stream)); },
+            [&] { proxy->SetaConexao(nullptr); },
+            [&] { QVERIFY(proxy->EmTransacao()); },
+            [&] { proxy->SetMensagemErro(QStringLiteral("m")); },
+            [&] { proxy->IncluiSessaoUsuario(1, QStringLiteral("CENTRAL.EXE")); },
+            [&] { proxy->RemoveSessaoAtiva(); },
+            [&] { QCOMPARE(proxy->RetornaIDSessaoUsuario(), 1.5); },
+            [&] { QVERIFY(proxy->ExecutaDML(QStringLiteral("delete"), false)); },
+            [&] { QVERIFY(proxy->ExecutaDMLParam(object)); },
+            [&] { QCOMPARE(proxy->ExecutaSQLString(QStringLiteral("s")), QStringLiteral("t")); },
+            [&] { QCOMPARE(proxy->ExecutaSQLInteger(QStringLiteral("s")), 1); },
+            [&] { QCOMPARE(proxy->ExecutaSQLFloat(QStringLiteral("s")), 1.5); },
+            [&] { QVERIFY(proxy->IniciaTransacao()); },
+            [&] { QVERIFY(proxy->ComitaTransacao()); },
+            [&] { QVERIFY(proxy->RollbackTransacao()); },
+            [&] { QCOMPARE(proxy->GetMensagemErro(), QStringLiteral("t")); },
+            [&] { proxy->VerificaAtividadeCliente(); },
+            [&] { proxy->CriadmServer(); },
+            [&] { proxy->FechaSds(QStringLiteral("sdsAux")); },
+            [&] { QVERIFY(proxy->ApplyUpdatesMem(QVariant(), QStringLiteral("T"), 0, QStringLiteral("K"))); },
+            [&] { QCOMPARE(proxy->RetornaIDBD(), QStringLiteral("t")); },
+            [&] { proxy->SetChaveSdsConsulta(QStringLiteral("K")); },
+            [&] { QCOMPARE(proxy->RetornaIDGeralBD(), 1.5); },
+            [&] { QVERIFY(proxy->ExecutaDireto(QStringLiteral("s"))); },
+            [&] { proxy->GravaBanco(QStringLiteral("{}")); },
+            [&] { QCOMPARE(proxy->AS_ApplyUpdates(QStringLiteral("p"), v, 0, n, &sv1), QVariant(QStringLiteral("v"))); },
+            [&] { QCOMPARE(proxy->AS_GetRecords(QStringLiteral("p"), -1, n, 0, {}, &sv1, &sv2), QVariant(QStringLiteral("v"))); },
+            [&] { QCOMPARE(proxy->AS_DataRequest(QStringLiteral("p"), v), QVariant(QStringLiteral("v"))); },
+            [&] { QCOMPARE(proxy->AS_GetProviderNames(), QStringLiteral("t")); },
+            [&] { QCOMPARE(proxy->AS_GetParams(QStringLiteral("p"), &sv1), QVariant(QStringLiteral("v"))); },
+            [&] { QCOMPARE(proxy->AS_RowRequest(QStringLiteral("p"), v, 0, &sv1), QVariant(QStringLiteral("v"))); },
+            [&] { proxy->AS_Execute(QStringLiteral("p"), QStringLiteral("c"), &sv1, &sv2); },
+        };
+        QCOMPARE(calls.size(), table.size());
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                const qsizetype before = server->pedidos().size();
+                try {
+                    calls[i]();
+                } catch (const std::exception& error) {
+                    QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(table[i].name), QString::fromUtf8(error.what()))));
+                }
+                if (QTest::currentTestFailed())
+                    QFAIL(table[i].name);
+                QCOMPARE(server->pedidos().size(), before + 1);
+                QCOMPARE(server->pedidos().last().path, "/datasnap/rest/TdmConexaoServer/" + QByteArray(table[i].name));
+                const TDBXCommand* command = proxy->command(TdmConexaoServerClient::Metodo(i));
+                QVERIFY(command);
+                QCOMPARE(command->prepareCount(), 1);
+                QCOMPARE(command->commandType(), QStringLiteral("DataSnap.ServerMethod"));
+                QCOMPARE(command->text(), M + QString::fromLatin1(table[i].name));
+            }
+            QCOMPARE(connection->commandsCreated(), 52);
+        }
+        QCOMPARE(s1, QStringLiteral("t"));
+        QCOMPARE(n, 1);
+    }
+
+    void erroDoServidor()
+    {
+        const QString message = QStringLiteral("Violação de chave primária \"PK_ITC_LOG\" em 'ITC_LOG_PROCESSO'\nlinha 2");
+        server->metodo(M + "ConectaBanco", [&](const QJsonArray&) -> QJsonArray { throw std::runtime_error(message.toStdString()); });
+        QString a = QStringLiteral("a"), b, c, d;
+        try {
+            proxy->ConectaBanco(true, a, b, c, d);
+            QFAIL("no error");
+        } catch (const ServerMethodError& error) {
+            QCOMPARE(error.message(), message);
+        }
+        QCOMPARE(a, QStringLiteral("a"));  // the caller's variables stay as they were
+        // A method the server does not know is the server's error too.
+        QVERIFY_THROWS_EXCEPTION(ServerMethodError, proxy->CriadmServer());
+    }
+
+    void respostasInvalidas_data()
+    {
+        QTest::addColumn<RespostaHttp>("answer");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("truncated JSON") << RespostaHttp{200, "{\"result\":[\"a\",\"b\""} << "Resposta inválida";
+        QTest::newRow("not an object") << RespostaHttp{200, "[1,2]"} << "sem a lista \"result\"";
+        QTest::newRow("no result") << RespostaHttp{200, "{\"resultado\":[]}"} << "sem a lista \"result\"";
+        QTest::newRow("result not a list") << RespostaHttp{200, "{\"result\":true}"} << "sem a lista \"result\"";
+        QTest::newRow("result too short") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\"]}"} << "4 valores, esperados 5";
+        QTest::newRow("result too long") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\",true,1]}"} << "6 valores, esperados 5";
+        QTest::newRow("text as number") << RespostaHttp{200, "{\"result\":[\"a\",2,\"c\",\"d\",true]}"} << "pDriverBanco deveria ser texto";
+        QTest::newRow("Boolean as text") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\",\"true\"]}"} << "deveria ser booleano";
+        QTest::newRow("error not a text") << RespostaHttp{500, "{\"error\":{\"code\":1}}"} << "sem texto";
+        QTest::newRow("HTTP 404 page") << RespostaHttp{404, "<html>não encontrado</html>"} << "HTTP 404";
+        QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
+        QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
+        RespostaHttp declared{200, "{\"result\":[]}"};
+        declared.declaredLength = qint64(1) << 40;
+        QTest::newRow("huge declared body") << declared << "passa do limite de 1048576 bytes";
+        RespostaHttp streamed{200, "{\"result\":[\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"]}"};
+        streamed.withoutLength = true;
+        QTest::newRow("huge body without length") << streamed << "passa do limite de 1048576 bytes";
+    }
+    void respostasInvalidas()
+    {
+        QFETCH(RespostaHttp, answer);
+        QFETCH(QString, fragment);
+        ConnectionSettings s = settings();
+        s.maxAnswerBytes = 1024 * 1024;
+        connectProxy(true, s);
+        server->bruto([&](const PedidoHttp&) { return answer; });
+        QString a = QStringLiteral("a"), b = QStringLiteral("b"), c, d;
+        try {
+            proxy->ConectaBanco(true, a, b, c, d);
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(fragment), qPrintable(error.message()));
+        }
+        QCOMPARE(a, QStringLiteral("a"));
+        QCOMPARE(b, QStringLiteral("b"));
+    }
+
+    void valoresInvalidos_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("int32 too big") << "int32" << QJsonValue(qint64(1) << 31) << "deveria ser inteiro de 32 bits";
+        QTest::newRow("int32 with a fraction") << "int32" << QJsonValue(1.5) << "deveria ser inteiro de 32 bits";
+        QTest::newRow("stream not Base64") << "stream" << QJsonValue("***") << "pFileStr deveria ser stream";
+        QTest::newRow("stream as number") << "stream" << QJsonValue(12) << "pFileStr deveria ser stream";
+        QTest::newRow("bytes not Base64") << "variant" << QJsonValue(QJsonObject{{"bytes", "***"}}) << "não é Base64";
+        QTest::newRow("unknown variant form") << "variant" << QJsonValue(QJsonObject{{"moeda", 1}}) << "forma de variante desconhecida";
+        QTest::newRow("bad date-time") << "variant" << QJsonValue(QJsonObject{{"datetime", "ontem"}}) << "forma de variante desconhecida";
+    }
+    void valoresInvalidos()
+    {
+        QFETCH(QString, call);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, fragment);
+        server->metodo(M + "MostraMonitor", [&](const QJsonArray&) { return QJsonArray{value, true}; });
+        server->metodo(M + "ExecutaSQLInteger", [&](const QJsonArray&) { return QJsonArray{value}; });
+        server->metodo(M + "AS_DataRequest", [&](const QJsonArray&) { return QJsonArray{value}; });
+        QIODevice* stream = nullptr;
+        try {
+            if (call == QLatin1String("stream"))
+                proxy->MostraMonitor({}, stream);
+            else if (call == QLatin1String("int32"))
+                proxy->ExecutaSQLInteger({});
+            else
+                proxy->AS_DataRequest({}, {});
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(fragment), qPrintable(error.message()));
+        }
+        QCOMPARE(stream, nullptr);
+    }
+
+    void semResposta()
+    {
+        ConnectionSettings s = settings();
+        s.timeoutMs = 300;
+        connectProxy(true, s);
+        server->bruto([](const PedidoHttp&) {
+            RespostaHttp silent;
+            silent.silent = true;
+            return silent;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            proxy->EmTransacao();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("não respondeu em 300 ms")), qPrintable(error.message()));
+        }
+        QVERIFY(clock.elapsed() >= 250);
+        QVERIFY(clock.elapsed() < 3000);
+
+        // The next call on the same proxy works once the server answers again.
+        server->bruto({});
+        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+    }
+
+    void servidorFechado()
+    {
+        ConnectionSettings s = settings();
+        server.reset();  // nothing listens on the port any more
+        connectProxy(true, s);
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->EmTransacao());
+        server = std::make_unique<ServidorTeste>();
+    }
+
+    void autenticacao()
+    {
+        server->exigirUsuario(QStringLiteral("ondara"), QStringLiteral("s3nh@:ç"));
+        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        ConnectionSettings s = settings();
+        s.userName = QStringLiteral("ondara");
+        s.password = QStringLiteral("s3nh@:ç");
+        connectProxy(true, s);
+        QVERIFY(proxy->EmTransacao());
+
+        s.password = QStringLiteral("errada");
+        connectProxy(true, s);
+        QVERIFY_THROWS_EXCEPTION(Sentinela::Db::DbError, proxy->EmTransacao());
+        s.userName.clear();
+        connectProxy(true, s);
+        QVERIFY_THROWS_EXCEPTION(Sentinela::Db::DbError, proxy->EmTransacao());
+    }
+
+    void sessao()
+    {
+        server->sessao("S-123.abc");
+        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        proxy->EmTransacao();
+        QVERIFY(!server->pedidos().last().headers.contains("pragma"));
+        proxy->EmTransacao();
+        QCOMPARE(server->pedidos().last().headers.value("pragma"), QByteArray("dssession=S-123.abc"));
+        QCOMPARE(connection->sessionId(), QByteArray("S-123.abc"));
+    }
+
+    void tls()
+    {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+            QSKIP("no openssl to make a certificate, or no TLS backend");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess make;
+        make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+                             dir.filePath("cert.pem")});
+        QVERIFY(make.waitForFinished(30000));
+        QCOMPARE(make.exitCode(), 0);
+        QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        const QSslCertificate cert(&certFile, QSsl::Pem);
+        const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+        QVERIFY(!cert.isNull() && !key.isNull());
+        server->usarTls(cert, key);
+        server->metodo(M + "GetMensagemErro", [](const QJsonArray&) { return QJsonArray{"por TLS"}; });
+
+        ConnectionSettings s = settings();
+        s.useTls = true;
+        connectProxy(true, s);
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->GetMensagemErro());  // a certificate nobody vouches for
+
+        s.caCertificates = {cert};
+        connectProxy(true, s);
+        QCOMPARE(proxy->GetMensagemErro(), QStringLiteral("por TLS"));
+    }
+};
+
+Q_DECLARE_METATYPE(RespostaHttp)
+
+QTEST_GUILESS_MAIN(TestProxy)
+#include "test_proxy.moc"

@@ -1,0 +1,299 @@
+// Client datasets bound to TCustomRemoteServer: the loopback application server runs the
+// provider dspAux over a log written by the recording writers, and the client dataset finds
+// the same fields and rows as the same statement through an in-process provider; the server's
+// failures reach the client dataset with the server's message. On SQLite, and on Firebird when
+// the test server runs.
+
+#include "ClientDataSet.h"
+#include "ONDFuncoes.h"
+#include "RemoteServerHttp.h"
+#include "ServidorTeste.h"
+#include "TestDatabases.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Sentinela;
+using namespace Sentinela::DataSnap;
+using Db::ClientDataSet;
+using Db::DataPacket;
+using Db::DataSetProvider;
+using Db::DbError;
+using Db::SqlDataSet;
+using Test::ServidorTeste;
+
+namespace {
+
+// The server's side of the "DATASNAP" technology: AS_GetRecords runs the command text on the
+// provider of that name.
+class ModuloServidor {
+public:
+    explicit ModuloServidor(const QSqlDatabase& db) : m_sdsAux(db), m_dspAux(QStringLiteral("dspAux"))
+    {
+        m_dspAux.setDataSet(&m_sdsAux);
+    }
+
+    void publicar(ServidorTeste& server)
+    {
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [this](const QJsonArray& p) {
+            ++chamadas;
+            if (p.size() != 6)
+                throw std::runtime_error("AS_GetRecords recebe 6 parâmetros");
+            if (p.at(0).toString() != m_dspAux.objectName())
+                throw std::runtime_error(QStringLiteral("Provedor '%1' não encontrado").arg(p.at(0).toString()).toStdString());
+            QList<Db::CommandParam> params;
+            if (!p.at(4).isNull())
+                params = paramsFromBytes(QByteArray::fromBase64(p.at(4).toString().toLatin1()));
+            ultimasOpcoes = p.at(2).toInt();
+            const DataPacket packet = m_dspAux.fetch(p.at(3).toString(), params);
+            const QByteArray bytes = dataPacketToBytes(packet);
+            return QJsonArray{qint64(packet.rowCount()), QJsonValue::Null, QJsonValue::Null,
+                              QJsonObject{{"bytes", QString::fromLatin1(bytes.toBase64())}}};
+        });
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetProviderNames"),
+                      [](const QJsonArray&) { return QJsonArray{"dspAux, dspGravaRegistro"}; });
+    }
+
+    int chamadas = 0;
+    int ultimasOpcoes = 0;
+
+private:
+    SqlDataSet m_sdsAux;
+    DataSetProvider m_dspAux;
+};
+
+// Two runs with occurrences of every kind, a statement and a payload.
+void escreverLog(QSqlDatabase& db)
+{
+    const int32_t run1 = IncluiProcesso(db, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Config 'A'"),
+                                        QStringLiteral("Importação de pedidos"));
+    int32_t seq = 1;
+    GravaOcorrencia(db, run1, seq, QStringLiteral("Iniciando processamento"), QStringLiteral("N"), QStringLiteral("S"),
+                    QStringLiteral("N"));
+    GravaSQLLog(db, run1, seq, QStringLiteral("Consulta de pedidos"),
+                QStringLiteral("select * from PEDIDO where SITUACAO = 'A' -- ") + QString(5000, QLatin1Char('x')), true);
+    GravaXMLLog(db, run1, seq, QStringLiteral("E"), QStringLiteral("Retorno"), QStringLiteral("<a>ç</a>"), true);
+    GravaExcecaoLog(db, run1, seq, QStringLiteral("Falha: chave duplicada 'PK'"));
+    EncerraProcesso(db, run1, QStringLiteral("E"));
+    const int32_t run2 = IncluiProcesso(db, QStringLiteral("VENDAS.DLL"), QString(), QStringLiteral("Exportação"));
+    seq = 1;
+    GravaOcorrencia(db, run2, seq, QStringLiteral("Detalhe"), QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("S"));
+}
+
+struct Parametro {
+    QString nome;
+    QVariant valor;
+};
+
+void aplicar(ClientDataSet& cds, const QString& sql, const QList<Parametro>& params)
+{
+    cds.setCommandText(sql);
+    for (const Parametro& p : params) {
+        if (p.valor.typeId() == QMetaType::QDateTime)
+            cds.setParamDateTime(p.nome, p.valor.toDateTime());
+        else if (p.valor.typeId() == QMetaType::QString)
+            cds.setParamText(p.nome, p.valor.toString());
+        else
+            cds.setParamInteger(p.nome, p.valor.toLongLong());
+    }
+}
+
+// Every visible row, cell by cell, as "null" or type and text.
+QStringList linhas(ClientDataSet& cds)
+{
+    QStringList rows;
+    for (int row = 0; row < cds.recordCount(); ++row) {
+        QStringList cells;
+        for (int field = 0; field < cds.fieldCount(); ++field) {
+            const QVariant value = cds.value(row, field);
+            cells << (value.isNull() ? QStringLiteral("null") : Db::displayText(value));
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<Parametro>)
+
+class TestRemoteServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString kind;
+    std::unique_ptr<ServidorTeste> server;
+    std::unique_ptr<ModuloServidor> modulo;
+    std::unique_ptr<TDBXConnection> connection;
+    std::unique_ptr<TCustomRemoteServer> remote;
+
+    QSqlDatabase abrir(const QString& k)
+    {
+        kind = k;
+        QSqlDatabase client;
+        QSqlDatabase serverDb;
+        if (k == QLatin1String("firebird")) {
+            client = Test::FirebirdServer::freshLog(QStringLiteral("appserver"), QStringLiteral("cliente"));
+            serverDb = Test::FirebirdServer::open(client.databaseName(), QStringLiteral("servidor"));
+        } else {
+            static int files = 0;
+            const QString path = dir.filePath(QStringLiteral("log-%1.db").arg(++files));
+            client = Test::openSqlite(path, QStringLiteral("cliente"));
+            serverDb = Test::openSqlite(path, QStringLiteral("servidor"), false);
+        }
+        escreverLog(client);
+        server = std::make_unique<ServidorTeste>();
+        server->iniciar();
+        modulo = std::make_unique<ModuloServidor>(serverDb);
+        modulo->publicar(*server);
+        ConnectionSettings s;
+        s.port = server->porta();
+        s.timeoutMs = 10000;
+        connection = std::make_unique<TDBXConnection>(s);
+        remote = std::make_unique<TCustomRemoteServer>(*connection);
+        return client;
+    }
+
+private slots:
+    void cleanup()
+    {
+        remote.reset();
+        connection.reset();
+        modulo.reset();
+        server.reset();
+        Test::dropConnection(QStringLiteral("servidor"));
+        Test::dropConnection(QStringLiteral("cliente"));
+    }
+
+    void mesmasLinhas_data()
+    {
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<Parametro>>("params");
+        const QString all = QStringLiteral(
+            "select o.PROCESSO, o.SEQUENCIA, o.EXECUCAO, o.DESCRICAO, o.TIPO, o.DETALHADO, p.MODULO, p.CONFIGURACAO, "
+            "p.STATUS from ITC_LOG_OCORRENCIA o join ITC_LOG_PROCESSO p on p.PROCESSO = o.PROCESSO "
+            "order by o.PROCESSO desc, o.SEQUENCIA desc");
+        for (const QString& banco : {QStringLiteral("sqlite"), QStringLiteral("firebird")}) {
+            const QByteArray tag = banco.toLatin1() + ' ';
+            QTest::newRow(tag + "every occurrence") << banco << all << QList<Parametro>{};
+            QTest::newRow(tag + "integer parameter")
+                << banco << QStringLiteral("select PROCESSO, SEQUENCIA, DESCRICAO from ITC_LOG_OCORRENCIA where PROCESSO = :PROCESSO order by SEQUENCIA")
+                << QList<Parametro>{{QStringLiteral("PROCESSO"), 1LL}};
+            QTest::newRow(tag + "text parameter")
+                << banco << QStringLiteral("select PROCESSO, DESCRICAO from ITC_LOG_PROCESSO where MODULO = :MODULO")
+                << QList<Parametro>{{QStringLiteral("MODULO"), QStringLiteral("CENTRAL.EXE")}};
+            QTest::newRow(tag + "date-time parameter")
+                << banco << QStringLiteral("select PROCESSO, INICIO, FIM from ITC_LOG_PROCESSO where INICIO >= :INICIO order by PROCESSO")
+                << QList<Parametro>{{QStringLiteral("INICIO"), QDateTime::currentDateTime().addDays(-1)}};
+            QTest::newRow(tag + "statement pieces")
+                << banco << QStringLiteral("select PROCESSO, SEQUENCIA, CONTADOR, SQL from ITC_LOG_SQL order by CONTADOR")
+                << QList<Parametro>{};
+            QTest::newRow(tag + "payload") << banco << QStringLiteral("select XML from ITC_LOG_XML") << QList<Parametro>{};
+            QTest::newRow(tag + "no rows")
+                << banco << QStringLiteral("select PROCESSO, STATUS from ITC_LOG_PROCESSO where PROCESSO < 0")
+                << QList<Parametro>{};
+        }
+    }
+    void mesmasLinhas()
+    {
+        QFETCH(QString, banco);
+        QFETCH(QString, sql);
+        QFETCH(QList<Parametro>, params);
+        if (banco == QLatin1String("firebird"))
+            SENTINELA_REQUIRE_FIREBIRD();
+        QSqlDatabase client = abrir(banco);
+        QVERIFY(client.isOpen());
+
+        QObject module;  // the client's data module: direct provider beside the client dataset
+        SqlDataSet sdsAux(client);
+        auto* dspAux = new DataSetProvider(QStringLiteral("dspAux"), &module);
+        dspAux->setDataSet(&sdsAux);
+        auto* direct = new ClientDataSet(&module);
+        direct->setProviderName(QStringLiteral("dspAux"));
+        aplicar(*direct, sql, params);
+        direct->open();
+
+        ClientDataSet cdsAux;
+        cdsAux.setProviderName(QStringLiteral("dspAux"));
+        cdsAux.setRemoteServer(remote.get());
+        aplicar(cdsAux, sql, params);
+        cdsAux.open();
+
+        QCOMPARE(modulo->chamadas, 1);
+        QCOMPARE(modulo->ultimasOpcoes, kGetRecordsMetaData | kGetRecordsReset);
+        QCOMPARE(cdsAux.fieldCount(), direct->fieldCount());
+        for (int i = 0; i < direct->fieldCount(); ++i) {
+            QCOMPARE(cdsAux.fieldDefs().at(i).name, direct->fieldDefs().at(i).name);
+            QCOMPARE(cdsAux.fieldDefs().at(i).type, direct->fieldDefs().at(i).type);
+            QCOMPARE(cdsAux.fieldDefs().at(i).size, direct->fieldDefs().at(i).size);
+        }
+        QCOMPARE(linhas(cdsAux), linhas(*direct));
+        if (!sql.contains(QLatin1String("< 0")))
+            QVERIFY(cdsAux.recordCount() > 0);
+        for (int row = 0; row < direct->recordCount(); ++row)
+            for (int field = 0; field < direct->fieldCount(); ++field) {
+                const QVariant here = direct->value(row, field);
+                if (!here.isNull())
+                    QVERIFY2(cdsAux.value(row, field).metaType() == here.metaType(), qPrintable(QStringLiteral("%1: %2 %3 / field %4").arg(direct->fieldDefs().at(field).name, QString::fromLatin1(cdsAux.value(row, field).metaType().name()), QString::fromLatin1(here.metaType().name()), QString::fromLatin1(QMetaType(direct->fieldDefs().at(field).type).name()))));
+            }
+
+        // The link keeps its prepared command for later opens.
+        cdsAux.close();
+        cdsAux.open();
+        QCOMPARE(connection->commandsCreated(), 1);
+    }
+
+    void falhasDoServidor()
+    {
+        abrir(QStringLiteral("sqlite"));
+        ClientDataSet cds;
+        cds.setRemoteServer(remote.get());
+        cds.setProviderName(QStringLiteral("dspOutro"));
+        cds.setCommandText(QStringLiteral("select 1 as A"));
+        try {
+            cds.open();
+            QFAIL("no error");
+        } catch (const DbError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Provedor 'dspOutro' não encontrado"));
+        }
+        QVERIFY(!cds.active());
+
+        cds.setProviderName(QStringLiteral("dspAux"));
+        cds.setCommandText(QStringLiteral("select NADA from TABELA_QUE_NAO_EXISTE"));
+        try {
+            cds.open();
+            QFAIL("no error");
+        } catch (const ServerMethodError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")), qPrintable(error.message()));
+        }
+        QVERIFY(!cds.active());
+
+        // A server that answers with something other than a data packet.
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [](const QJsonArray&) {
+            return QJsonArray{1, QJsonValue::Null, QJsonValue::Null, "não é um pacote"};
+        });
+        QVERIFY_THROWS_EXCEPTION(TransportError, cds.open());
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [](const QJsonArray&) {
+            const QByteArray bad = R"({"fields":[{"name":"A","type":"int","size":0}],"rows":[[1],[2,3]]})";
+            return QJsonArray{1, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(bad.toBase64())}}};
+        });
+        try {
+            cds.open();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("2 valores para 1 campos")), qPrintable(error.message()));
+        }
+        QVERIFY(!cds.active());
+    }
+
+    void nomesDosProvedores()
+    {
+        abrir(QStringLiteral("sqlite"));
+        QCOMPARE(remote->providerNames(), (QStringList{QStringLiteral("dspAux"), QStringLiteral("dspGravaRegistro")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRemoteServer)
+#include "test_remoteserver.moc"
