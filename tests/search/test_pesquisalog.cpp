@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -425,7 +426,10 @@ private slots:
                 QLatin1String("Executando SQL"))
                 w->gdrMonitor->setCurrentIndex(w->dtsLog->index(r, w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))));
         QApplication::processEvents();
-        const QString destino = QStringLiteral(SENTINELA_SOURCE_DIR "/docs/images/pesquisalog.png");
+        // Documentation pictures are refreshed only when asked (SENTINELA_SCREENSHOTS=docs/images).
+        const QString pasta = qEnvironmentVariable("SENTINELA_SCREENSHOTS");
+        const QString destino = pasta.isEmpty() ? m_dir.filePath(QStringLiteral("pesquisalog.png"))
+                                                : QDir(pasta).filePath(QStringLiteral("pesquisalog.png"));
         QVERIFY(w->grab().save(destino));
         w->pgcPesquisa->setCurrentWidget(w->tabConsulta);
         QApplication::processEvents();

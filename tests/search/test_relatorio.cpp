@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -199,12 +200,13 @@ private slots:
         QVERIFY(vermelhos(msgs.at(1).area) > 20);
         QCOMPARE(vermelhos(msgs.at(0).area), 0);
         QCOMPARE(vermelhos(msgs.at(2).area), 0);
-        if (!imprimeSQL) {
+        // Documentation picture of the first page, refreshed only when asked.
+        if (!imprimeSQL && !qEnvironmentVariableIsEmpty("SENTINELA_SCREENSHOTS")) {
             QProcess copia;
             copia.start(QStringLiteral("pdftoppm"),
                         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                         arquivo, QStringLiteral(SENTINELA_SOURCE_DIR "/docs/images/relatorio")});
+                         arquivo, QDir(qEnvironmentVariable("SENTINELA_SCREENSHOTS")).filePath(QStringLiteral("relatorio"))});
             QVERIFY(copia.waitForFinished(30000));
         }
     }
