@@ -243,6 +243,10 @@ TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(st
 
 TfrmPesquisaLog::~TfrmPesquisaLog()
 {
+    // The children outlive this part of the object while the dialog base deletes them; their
+    // signals (header geometry, scroll bars, selection) must no longer reach this window.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     if (dtsLog)
         dtsLog->setSourceModel(nullptr);
 }
