@@ -931,8 +931,10 @@ void TfrmMonitor::AtualizaLog(bool buscar)
     par.Processos = MonitorUi::ListaMarcados(*cbbProcessos);
     par.Configuracoes = MonitorUi::ListaMarcados(*cbbConfiguracao);
 
+    // Dates are shown day/month/year, whatever the machine's locale.
+    static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     pnltitulo->setText(QStringLiteral(" Monitorando processamento do dia ") +
-                       QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+                       brasil.toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy")));
     if (!tmrIntervalo->isActive())
         tmrIntervalo->start();
     if (!buscar)
@@ -1166,9 +1168,9 @@ void TfrmMonitor::LeConfiguracao()
 
 void TfrmMonitor::GravaConfiguracao()
 {
+    // The "Configuracoes" folder belongs to the host program's installation and is not made
+    // here: without it the write fails with the file system's reason, which the caller shows.
     const QString caminho = caminhoConfiguracaoMonitor();
-    // The "Configuracoes" folder is made on first use, so that the settings can be kept.
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
     const TBD& conexao = FdmSentinela->ConexaoDB();
     ConfiguracaoMonitor valores;
     valores.Tipo = conexao.Tipo();

@@ -199,6 +199,10 @@ int monitor(const QString& databasePath, const QString& screenshot)
         grab.setSingleShot(true);
         QObject::connect(&grab, &QTimer::timeout, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
+                // The off-screen display is small; give the window the size of a desktop.
+                window->showNormal();
+                window->resize(1280, 720);
+                QApplication::processEvents();
                 window->grab().save(screenshot);
                 out() << "Monitor desenhado fora da tela e salvo em " << screenshot << "\n";
                 out().flush();

@@ -443,7 +443,9 @@ void TestMonitorWindow::firstUseWithoutDocument()
 {
     QFETCH(bool, ok);
     Sample sample;
-    QDir(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath()).removeRecursively();
+    // The host's installation has its "Configuracoes" folder; the document is not there yet.
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    QFile::remove(caminhoConfiguracaoMonitor());
     Monitor m;
     bool monitorVisibleMeanwhile = true;
     int dialogs = 0;
