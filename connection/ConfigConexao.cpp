@@ -44,6 +44,7 @@ QGroupBox* radioGroup(const QString& objectName, const QString& caption, int col
     group->setObjectName(objectName + QStringLiteral("Itens"));
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto* radio = new QRadioButton(items.at(i), box);
         radio->setObjectName(objectName + QStringLiteral("Item%1").arg(i));
@@ -86,6 +87,9 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
     grpBaanco->setObjectName(QStringLiteral("grpBaanco"));
     layout->addWidget(grpBaanco);
     auto* banco = new QVBoxLayout(grpBaanco);
+    // Spacing small enough that every control fits in the 503 x 230 client area, also with
+    // the kind items on two rows.
+    banco->setSpacing(4);
 
     QStringList captions;
     for (const ItemTipo& item : kTipos)
@@ -134,7 +138,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
     pnlBotoesBanco->setObjectName(QStringLiteral("pnlBotoesBanco"));
     pnlBotoesBanco->setFrameShape(QFrame::StyledPanel);
     auto* botoes = new QHBoxLayout(pnlBotoesBanco);
-    botoes->setContentsMargins(6, 6, 6, 6);
+    botoes->setContentsMargins(4, 4, 4, 4);
     botoes->addStretch();
     btnClienteOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Ok"),
                                    pnlBotoesBanco);

@@ -21,6 +21,7 @@ private slots:
     void testButton_data();
     void testButton();
     void okReopensOpenConnection();
+    void clientAreaAndTabOrder();
     void screenshot();
 };
 
@@ -166,6 +167,31 @@ void TestConfigConexao::okReopensOpenConnection()
     sds.open();
     QCOMPARE(sds.fieldAsText(QStringLiteral("MODULO")), QStringLiteral("Segundo"));
     sds.close();
+}
+
+// The window keeps its client area of 503 x 230 pixels with every control laid out, and Tab
+// walks kind, host, database, user, password, test button, Ok and Cancel (the DMS group is
+// hidden), then comes back to the kind.
+void TestConfigConexao::clientAreaAndTabOrder()
+{
+    DataModule module;
+    module.dm->ConexaoDB().setTipo(QStringLiteral("Firebird"));
+    TfrmConfigConexao dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), QSize(503, 230));
+    QVERIFY2(dialog.minimumSizeHint().height() <= 230, qPrintable(QString::number(dialog.minimumSizeHint().height())));
+
+    dialog.rgbTipoBDItens->checkedButton()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        order << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(order, QStringList({"rgbTipoBDItem2", "edtHostT", "edtDatabaseT", "edtUsuarioT", "edtSenhaT", "btnConexao",
+                                 "btnClienteOk", "btnClienteCancel", "rgbTipoBDItem2"}));
 }
 
 void TestConfigConexao::screenshot()
