@@ -24,6 +24,7 @@ using namespace Sentinela::DataSnap;
 using Sentinela::Db::ClientDataSet;
 using Sentinela::Test::PedidoHttp;
 using Sentinela::Test::RespostaHttp;
+Q_DECLARE_METATYPE(RespostaHttp)
 using Sentinela::Test::ServidorTeste;
 
 // An object of the client's own with a class registered for unmarshalling.
@@ -779,8 +780,6 @@ private slots:
         QCOMPARE(proxy->GetMensagemErro(), QStringLiteral("por TLS"));
     }
 };
-
-Q_DECLARE_METATYPE(RespostaHttp)
 
 QTEST_GUILESS_MAIN(TestProxy)
 #include "test_proxy.moc"
