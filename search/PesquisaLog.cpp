@@ -688,13 +688,17 @@ void TfrmPesquisaLog::btnImprimirClick()
 
 void TfrmPesquisaLog::btnVisualizarClick()
 {
-    if (!FcdsLog || FcdsLog->recNo() < 0)
+    // The row the grid shows as current: printing walks cdsLog and leaves its cursor elsewhere.
+    const QModelIndex atual = gdrMonitor->currentIndex();
+    if (!FcdsLog || !atual.isValid())
         return;
-    const auto inteiro = [this](const char* campo) {
-        const QVariant v = FcdsLog->fieldValue(QLatin1String(campo));
+    const int linha = dtsLog->mapToSource(atual).row();
+    const auto inteiro = [this, linha](const char* campo) {
+        const int f = FcdsLog->fieldIndex(QLatin1String(campo));
+        const QVariant v = f < 0 ? QVariant() : FcdsLog->value(linha, f);
         return v.isNull() ? 0 : v.toInt();
     };
-    const QString tipo = FcdsLog->fieldAsText(QStringLiteral("TIPO"));
+    const QString tipo = textoDoCampo(*FcdsLog, linha, QStringLiteral("TIPO"));
     const int processo = inteiro("PROCESSO");
     const int sequencia = inteiro("SEQUENCIA");
     try {

@@ -8,6 +8,7 @@
 #include "LogFixture.h"
 #include "PesquisaLog.h"
 #include "Provider.h"
+#include "RelatorioLog.h"
 #include "udmSentinela.h"
 
 #include <QApplication>
@@ -313,6 +314,15 @@ private slots:
         QString tipo;
         int proc = -1, seq = -1;
         w->SetVisualizador([&](const QString& t, int p, int s) { tipo = t; proc = p; seq = s; });
+        w->btnVisualizar->click();
+        QCOMPARE(tipo, QStringLiteral("SQL"));
+        QCOMPARE(proc, 1);
+        QCOMPARE(seq, 2);
+
+        // Printing walks the result; the viewer still opens for the row the grid shows.
+        w->SetVisualizadorRelatorio([](TRelatorioLog&) {});
+        w->btnImprimir->click();
+        tipo.clear();
         w->btnVisualizar->click();
         QCOMPARE(tipo, QStringLiteral("SQL"));
         QCOMPARE(proc, 1);
