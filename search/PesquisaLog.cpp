@@ -616,8 +616,9 @@ void TfrmPesquisaLog::btnBuscaClick()
         bool& buscando;
         ~Libera() { buscando = false; }
     } libera{FBuscando};
-    CursorEspera espera;
     try {
+        // The pointer returns to normal and cdsAux closes before an error is reported.
+        CursorEspera espera;
         TdmSentinela* dm = dmSentinela();
         if (!dm)
             throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));

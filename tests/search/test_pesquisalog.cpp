@@ -391,8 +391,14 @@ private slots:
         QCOMPARE(w->dtsLog->rowCount(), 7);
         QVERIFY(!w->btnImprimir->isEnabled());
 
-        // A record count that is no integer: the error box; the previous result stays.
+        // A record count that is no integer: the error box, shown with the normal pointer;
+        // the previous result stays.
         m_mensagens.clear();
+        bool ampulhetaNoErro = false;
+        w->SetMensageiro([this, &ampulhetaNoErro](QMessageBox::Icon i, const QString& t) {
+            ampulhetaNoErro = ampulhetaNoErro || QApplication::overrideCursor();
+            m_mensagens << Mensagem{i, t};
+        });
         w->edtMensagem->clear();
         w->edtQtdRegistros->setText(QStringLiteral("-"));
         w->btnBusca->click();
@@ -400,6 +406,7 @@ private slots:
         QCOMPARE(m_mensagens.first().icone, QMessageBox::Critical);
         QCOMPARE(w->dtsLog->rowCount(), 7);
         QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(!ampulhetaNoErro);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!dmSentinela()->cdsAux().active());
     }
