@@ -342,6 +342,7 @@ private slots:
             {"maiusculas", {"1/3"}},
             {"valor que tenta fechar o literal", {}},
             {"processos e configuracao", {"4/2", "4/1", "1/3", "1/2", "1/1"}},
+            {"dois pontos no texto", {}},
         };
         for (const char* backend : {"sqlite", "firebird"}) {
             int caso = 0;
@@ -372,6 +373,7 @@ private slots:
             f.Processos = {QStringLiteral("Importação")};
             f.Configuracoes = {QStringLiteral("Padrão")};
             break;
+        case 13: f.Mensagem = QStringLiteral("10:30 :dataini ?"); break;
         }
         auto cdsLog = pesquisa(b, f);
         if (esperado.isEmpty()) {
