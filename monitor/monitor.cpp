@@ -1106,13 +1106,14 @@ void TfrmMonitor::btnPesquisarClick()
 
 void TfrmMonitor::cbbModulosExit()
 {
-    if (FListasCarregadas)
+    // The window closing takes the focus from the list after the data module is gone.
+    if (FListasCarregadas && FdmSentinela)
         protegido([this] { CarregaProcessos(); });
 }
 
 void TfrmMonitor::cbbProcessosExit()
 {
-    if (FListasCarregadas)
+    if (FListasCarregadas && FdmSentinela)
         protegido([this] { CarregaConfiguracoes(); });
 }
 

@@ -122,6 +122,8 @@ private slots:
     void closeAndReopenRestoresSettings();
     void timedRefreshFailureShownOnce();
     void refreshKeepsSelectedRow();
+    void closeWithFocusInList_data();
+    void closeWithFocusInList();
     void searchButtonOpensSearchWindow();
     void screenshot();
 };
@@ -613,6 +615,32 @@ void TestMonitorWindow::refreshKeepsSelectedRow()
     QCOMPARE(current.column(), 4);
     // The data module's cursor follows the focused row.
     QCOMPARE(m.window->dataModule()->cdsLogFinal().fieldAsText(QStringLiteral("TIPO")), QStringLiteral("Erro"));
+}
+
+void TestMonitorWindow::closeWithFocusInList_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::newRow("modulos") << QStringLiteral("cbbModulos");
+    QTest::newRow("processos") << QStringLiteral("cbbProcessos");
+}
+
+// The list that has the focus when the window closes loses it after the data module is gone.
+void TestMonitorWindow::closeWithFocusInList()
+{
+    QFETCH(QString, lista);
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QApplication::setActiveWindow(m.window.get());
+    QWidget* list = m.window->findChild<QWidget*>(lista);
+    QVERIFY(list);
+    list->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    m.window->close();
+    QVERIFY(!m.window->dataModule());
+    QVERIFY(m.window->isHidden());
+    QVERIFY(QFileInfo::exists(caminhoConfiguracaoMonitor()));
 }
 
 void TestMonitorWindow::screenshot()
