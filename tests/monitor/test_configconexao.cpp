@@ -21,6 +21,7 @@ private slots:
     void testButton_data();
     void testButton();
     void okReopensOpenConnection();
+    void okSwitchesToFirebird();
     void clientAreaAndTabOrder();
     void screenshot();
 };
@@ -96,6 +97,7 @@ void TestConfigConexao::testButton_data()
     QTest::newRow("no kind") << -1 << false;
     QTest::newRow("SQLite file") << 4 << true;
     QTest::newRow("Firebird, closed port") << 2 << false;
+    QTest::newRow("Firebird, test server") << 2 << true;
 }
 
 void TestConfigConexao::testButton()
@@ -114,6 +116,15 @@ void TestConfigConexao::testButton()
     dialog.edtDatabaseT->setText(item == 4 ? log.path : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
     dialog.edtUsuarioT->setText(QStringLiteral("SYSDBA"));
     dialog.edtSenhaT->setText(QStringLiteral("x"));
+    if (item == 2 && ok) {
+        SENTINELA_REQUIRE_FIREBIRD();
+        const QString path = Test::FirebirdServer::createDatabase(QStringLiteral("dialogo-teste.fdb"));
+        QVERIFY(!path.isEmpty());
+        dialog.edtDatabaseT->setText(
+            QStringLiteral("%1/%2:%3").arg(Test::FirebirdServer::host()).arg(Test::FirebirdServer::port()).arg(path));
+        dialog.edtUsuarioT->setText(Test::FirebirdServer::user());
+        dialog.edtSenhaT->setText(Test::FirebirdServer::password());
+    }
     {
         ModalHandler boxes;
         QTest::mouseClick(dialog.btnConexao, Qt::LeftButton);
@@ -172,6 +183,48 @@ void TestConfigConexao::okReopensOpenConnection()
 // The window keeps its client area of 503 x 230 pixels with every control laid out, and Tab
 // walks kind, host, database, user, password, test button, Ok and Cancel (the DMS group is
 // hidden), then comes back to the kind.
+// From an open SQLite log to the Firebird server's log, by choosing the kind and typing the
+// settings: the monitor's datasets read the Firebird database afterwards.
+void TestConfigConexao::okSwitchesToFirebird()
+{
+    SENTINELA_REQUIRE_FIREBIRD();
+    LogDb sqlite;
+    sqlite.run(QStringLiteral("NoSQLite"), QStringLiteral("P"), QStringLiteral("C"), {{"N", "a"}});
+    const QString connection = QStringLiteral("dialogo_fb");
+    {
+        QSqlDatabase firebird = Test::FirebirdServer::freshLog(QStringLiteral("dialogo-ok.fdb"), connection);
+        QVERIFY(firebird.isOpen());
+        const int processo = IncluiProcesso(firebird, QStringLiteral("NoFirebird"), QStringLiteral("C"), QStringLiteral("P"));
+        EncerraProcesso(firebird, processo, QStringLiteral("C"));
+    }
+    const QString path = QStringLiteral("%1/%2:%3")
+                             .arg(Test::FirebirdServer::host())
+                             .arg(Test::FirebirdServer::port())
+                             .arg(QSqlDatabase::database(connection, false).databaseName());
+    Test::dropConnection(connection);
+
+    DataModule module(sqlite.path);
+    QVERIFY(module.dm->ConexaoDB().Conectado());
+    TfrmConfigConexao dialog;
+    dialog.selecionaTipo(2);
+    dialog.edtHostT->clear();
+    dialog.edtDatabaseT->setText(path);
+    dialog.edtUsuarioT->setText(Test::FirebirdServer::user());
+    dialog.edtSenhaT->setText(Test::FirebirdServer::password());
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    QVERIFY2(module.avisos.isEmpty(), qPrintable(module.avisos.join(QLatin1Char('\n'))));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    TBD& conexao = module.dm->ConexaoDB();
+    QVERIFY(conexao.Conectado());
+    QCOMPARE(conexao.Tipo(), QStringLiteral("Firebird"));
+    QCOMPARE(Db::driverName(conexao.database()), QStringLiteral("Firebird"));
+    Db::SqlDataSet& sds = module.dm->sdsAux();
+    sds.setCommandText(QStringLiteral("select MODULO from ITC_LOG_PROCESSO"));
+    sds.open();
+    QCOMPARE(sds.fieldAsText(QStringLiteral("MODULO")).trimmed(), QStringLiteral("NoFirebird"));
+    sds.close();
+}
+
 void TestConfigConexao::clientAreaAndTabOrder()
 {
     DataModule module;
