@@ -1036,7 +1036,10 @@ void TfrmMonitor::tmrIntervaloTimer()
             erro = QStringLiteral("Erro desconhecido.");
         }
         bLcProcessando = false;
-        tmrIntervalo->start();
+        // Already on since AtualizaLog, just before its query: the next tick stays due one
+        // interval after the query began (start() would restart the interval from now).
+        if (!tmrIntervalo->isActive())
+            tmrIntervalo->start();
     }
     cxgrdMonitorCompleto->setUpdatesEnabled(true);
     cxgrdLogResumido->setUpdatesEnabled(true);

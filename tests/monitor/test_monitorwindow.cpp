@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 
 using namespace Sentinela;
@@ -121,6 +122,7 @@ private slots:
     void noWorkingConnection();
     void closeAndReopenRestoresSettings();
     void timedRefreshFailureShownOnce();
+    void nextTickDueOneIntervalAfterQueryBegan();
     void refreshKeepsSelectedRow();
     void closeWithFocusInList_data();
     void closeWithFocusInList();
@@ -592,6 +594,26 @@ void TestMonitorWindow::timedRefreshFailureShownOnce()
     QTest::qWait(20);
     QCOMPARE(boxes.texts.size(), 2);
     QVERIFY(m.window->isVisible());
+}
+
+// A slow query does not push the next tick back: the timer runs from the query's start.
+void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 1);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.window->tmrIntervalo->interval(), 1000);
+    // BuscaLogDia reads the clock twice: the query takes at least 700 ms.
+    m.window->dataModule()->setRelogio([] {
+        QThread::msleep(350);
+        return QDateTime::currentDateTime();
+    });
+    m.window->tmrIntervalo->stop();
+    m.window->tmrIntervaloTimer();
+    QVERIFY(m.window->tmrIntervalo->isActive());
+    const int remaining = m.window->tmrIntervalo->remainingTime();
+    QVERIFY2(remaining >= 0 && remaining <= 400, qPrintable(QString::number(remaining)));
 }
 
 void TestMonitorWindow::refreshKeepsSelectedRow()
