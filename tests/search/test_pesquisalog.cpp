@@ -411,26 +411,43 @@ private slots:
         QVERIFY(!dmSentinela()->cdsAux().active());
     }
 
+    void tecnologiaDatasnap_data()
+    {
+        QTest::addColumn<QString>("tecnologia");
+        QTest::addColumn<bool>("peloServidor");
+        QTest::newRow("DATASNAP") << QStringLiteral("DATASNAP") << true;
+        // The comparison is exact: any other spelling is a direct connection.
+        QTest::newRow("datasnap") << QStringLiteral("datasnap") << false;
+        QTest::newRow("DATASNAP com branco") << QStringLiteral("DATASNAP ") << false;
+    }
     void tecnologiaDatasnap()
     {
+        QFETCH(QString, tecnologia);
+        QFETCH(bool, peloServidor);
         escreveAmostra(m_sqlite);
         m_dm = std::make_unique<TdmSentinela>();
         setDmSentinela(m_dm.get());
         ServidorLocal servidor(m_sqlite.db());
         TfrmPesquisaLog w;
         w.SetMensageiro([this](QMessageBox::Icon i, const QString& t) { m_mensagens << Mensagem{i, t}; });
-        w.sPbTecnologia = QStringLiteral("DATASNAP");
+        w.sPbTecnologia = tecnologia;
         w.rPbRemoteServer = &servidor;
-        w.AtribuiConexao(nullptr);
+        QSqlDatabase db = m_sqlite.db();
+        w.AtribuiConexao(&db);
         w.show();
         QVERIFY(m_mensagens.isEmpty());
         QCOMPARE(itens(w.cbbModulos).size(), 4);
         w.btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
         QCOMPARE(w.dtsLog->rowCount(), 7);
+        QCOMPARE(m_dm->cdsAux().remoteServer(), peloServidor ? &servidor : nullptr);
+        if (!peloServidor) {
+            QVERIFY(servidor.comandos.isEmpty());
+            return;
+        }
+        // The list queries and the search all go to the server's dspAux.
         QCOMPARE(servidor.provedores, (QStringList{"dspAux", "dspAux", "dspAux"}));
         QVERIFY(servidor.comandos.last().startsWith(QStringLiteral("select  ILP.PROCESSO")));
-        // Case matters: "datasnap" is a direct connection, here none, so nothing answers.
-        QCOMPARE(m_dm->cdsAux().remoteServer(), &servidor);
     }
 
     void telaComResultado()
