@@ -727,6 +727,9 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
 
     tmrIntervalo = new QTimer(this);
     tmrIntervalo->setObjectName(QStringLiteral("tmrIntervalo"));
+    // The track bar's initial position until trIntervaloPropertiesChange sets it; a QTimer
+    // would otherwise start with a zero interval and fire without pause.
+    tmrIntervalo->setInterval(trIntervalo->value() * 1000);
 
     // Tab order of the settings, top to bottom, left to right.
     QWidget* ordem[] = {jvbtbtnatualizalog, trIntervalo, rgblogItens->button(0), chkDetalhado, cbbModulos,

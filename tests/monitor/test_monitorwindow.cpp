@@ -123,6 +123,7 @@ private slots:
     void closeAndReopenRestoresSettings();
     void timedRefreshFailureShownOnce();
     void nextTickDueOneIntervalAfterQueryBegan();
+    void firstQueryFailureWithTimerOn();
     void refreshKeepsSelectedRow();
     void closeWithFocusInList_data();
     void closeWithFocusInList();
@@ -614,6 +615,34 @@ void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
     QVERIFY(m.window->tmrIntervalo->isActive());
     const int remaining = m.window->tmrIntervalo->remainingTime();
     QVERIFY2(remaining >= 0 && remaining <= 400, qPrintable(QString::number(remaining)));
+}
+
+// The first query fails after AtualizaLog has turned the timer on: while its error is shown,
+// the timer already runs at the track bar's interval (a zero interval would spin).
+void TestMonitorWindow::firstQueryFailureWithTimerOn()
+{
+    LogDb log;
+    QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_OCORRENCIA")));
+    QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_PROCESSO")));
+    QVERIFY(log.exec(QStringLiteral(
+        "create table ITC_LOG_PROCESSO (PROCESSO integer, MODULO varchar(50), DESCRICAO varchar(400), "
+        "CONFIGURACAO varchar(250))")));
+    writeDocument(QStringLiteral("SQLite"), log.path, 1);
+    Monitor m;
+    int intervalMeanwhile = -1;
+    bool activeMeanwhile = false;
+    ModalHandler boxes([&](QWidget* modal) {
+        if (qobject_cast<QMessageBox*>(modal) && intervalMeanwhile < 0) {
+            intervalMeanwhile = m.window->tmrIntervalo->interval();
+            activeMeanwhile = m.window->tmrIntervalo->isActive();
+        }
+        return false;
+    });
+    QVERIFY(m.show());
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("INICIO"), Qt::CaseInsensitive), qPrintable(boxes.texts.first()));
+    QVERIFY(activeMeanwhile);
+    QCOMPARE(intervalMeanwhile, 1000);
 }
 
 void TestMonitorWindow::refreshKeepsSelectedRow()
