@@ -433,7 +433,12 @@ void TEditNumero::keyPressEvent(QKeyEvent* evento)
     else
         iPvQtdVezesTeclaCtrl = 0;
     if (iPvQtdVezesTeclaCtrl == 2) {
+        // The calculator runs an event loop of its own, in which the edit's window may be
+        // destroyed; nothing of the edit may be touched after that.
+        const QPointer<TEditNumero> vivo(this);
         AbreCalculadora();
+        if (!vivo)
+            return;
         iPvQtdVezesTeclaCtrl = 0;
     }
     QLineEdit::keyPressEvent(evento);
@@ -443,7 +448,10 @@ void TEditNumero::AbreCalculadora()
 {
     FCalculadora = std::make_unique<TCalculadora>(this);
     FCalculadora->setObjectName(QStringLiteral("Calculadora"));
+    const QPointer<TEditNumero> vivo(this);
     const bool aceito = FCalculadora->exec() == QDialog::Accepted;
+    if (!vivo)
+        return;  // destroyed with its window while the calculator was shown
     const double valor = FCalculadora->Valor();
     FCalculadora.reset();
     if (!aceito)

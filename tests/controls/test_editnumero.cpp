@@ -4,7 +4,9 @@
 #include "EditNumero.h"
 #include "ModalHelper.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void calculadoraAcimaDoLimiteDaMascara();
     void outraTeclaEntreOsCtrlReiniciaContagem();
     void calculadoraCanceladaNaoMudaTexto();
+    void janelaDestruidaComCalculadoraAberta();
     void alinhamentoPadraoADireita();
 };
 
@@ -342,6 +345,22 @@ void TestEditNumero::calculadoraCanceladaNaoMudaTexto()
     QCOMPARE(calc.count(), 1);
     QCOMPARE(f.edit->Text(), QStringLiteral("4,00"));
     QCOMPARE(f.edit->Value(), 4.0);
+}
+
+void TestEditNumero::janelaDestruidaComCalculadoraAberta()
+{
+    // The window goes away (closed by a timer of the host, say) while the calculator is shown:
+    // the key handling that opened it must not touch the destroyed edit afterwards.
+    auto* janela = new QWidget;
+    QPointer<TEditNumero> edit = new TEditNumero(janela);
+    janela->show();
+    ModalHelper calc([&](QWidget*) { delete janela; });
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(edit, &ctrl);
+    QKeyEvent ctrlDeNovo(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(edit, &ctrlDeNovo);
+    QCOMPARE(calc.count(), 1);
+    QVERIFY(edit.isNull());
 }
 
 void TestEditNumero::alinhamentoPadraoADireita()
