@@ -395,7 +395,7 @@ void TEditNumero::DoEnter()
     saindo = false;
     editando = true;
     NormalizaMascara();
-    QString semPontos = text();
+    QString semPontos = Text();
     semPontos.remove(u'.');
     try {
         SetText(semPontos);

@@ -75,6 +75,7 @@ private slots:
     void outraTeclaEntreOsCtrlReiniciaContagem();
     void calculadoraCanceladaNaoMudaTexto();
     void janelaDestruidaComCalculadoraAberta();
+    void entradaComBrancosNaoPerdeNumero();
     void alinhamentoPadraoADireita();
 };
 
@@ -361,6 +362,16 @@ void TestEditNumero::janelaDestruidaComCalculadoraAberta()
     QApplication::sendEvent(edit, &ctrlDeNovo);
     QCOMPARE(calc.count(), 1);
     QVERIFY(edit.isNull());
+}
+
+void TestEditNumero::entradaComBrancosNaoPerdeNumero()
+{
+    // Entry rewrites the text as the Text property reads it, without the surrounding blanks.
+    Form f{QString()};
+    f.edit->QLineEdit::setText(QStringLiteral(" 100 "));
+    f.entra();
+    QCOMPARE(f.edit->Text(), QStringLiteral("100"));
+    QCOMPARE(f.edit->Value(), 100.0);
 }
 
 void TestEditNumero::alinhamentoPadraoADireita()
