@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStringConverter>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTextStream>
@@ -118,6 +120,19 @@ void nodeHtml(const QDomNode& node, int depth, QString& out)
         out += recuo(depth) + cor(kCorInstrucao, QStringLiteral("&lt;?") + esc(pi.target()) + QLatin1Char(' ') +
                                                      esc(pi.data()) + QStringLiteral("?&gt;")) + QLatin1Char('\n');
     }
+}
+
+// Whether the document declares no encoding or one that a text stream can write.
+bool codificacaoGravavel(const QDomDocument& document)
+{
+    const QDomNode first = document.firstChild();
+    if (!first.isProcessingInstruction() || first.nodeName() != QLatin1String("xml"))
+        return true;
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(first.toProcessingInstruction().data());
+    if (!match.hasMatch())
+        return true;
+    return QStringConverter::encodingForName(match.captured(1).toLatin1().constData()).has_value();
 }
 
 }  // namespace
@@ -283,13 +298,18 @@ bool TfrmViewText::MostraXML(const QString& campo, const QString& arquivo)
     if (!documento.setContent(campo))
         return false;
 
-    // The file carries the document in the encoding its declaration names.
+    // The file carries the document in the encoding its declaration names. An encoding the
+    // writer does not know (windows-1252, say) would leave UTF-8 bytes under that declaration,
+    // which reads back garbled: such a document is written in UTF-8 with a declaration to match.
+    const QDomNode::EncodingPolicy politica =
+        codificacaoGravavel(documento) ? QDomNode::EncodingFromDocument : QDomNode::EncodingFromTextStream;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QTextStream stream(&buffer);
-        documento.save(stream, 2, QDomNode::EncodingFromDocument);
+        stream.setEncoding(QStringConverter::Utf8);
+        documento.save(stream, 2, politica);
     }
     if (!Platform::writePrivateFile(arquivo, bytes))
         return false;

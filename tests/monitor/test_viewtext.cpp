@@ -50,6 +50,8 @@ private slots:
     void statementPieces_data();
     void statementPieces();
     void xmlDocument();
+    void xmlDeclaredEncodings_data();
+    void xmlDeclaredEncodings();
     void xmlThatDoesNotParse();
     void otherKindStaysEmpty();
     void queryFailureShowsError();
@@ -113,6 +115,31 @@ void TestViewText::xmlDocument()
     QVERIFY(shown.viewer->corpoDocumento().contains(QStringLiteral("color:#ff0000\">numero")));
     if (!screenshotFolder().isEmpty())
         QVERIFY(shown.viewer->grab().save(screenshotFolder() + QStringLiteral("/viewtext-xml.png")));
+}
+
+void TestViewText::xmlDeclaredEncodings_data()
+{
+    QTest::addColumn<QString>("declaracao");
+    QTest::newRow("windows-1252") << QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
+    QTest::newRow("ISO-8859-15") << QStringLiteral("<?xml version='1.0' encoding='ISO-8859-15'?>");
+    QTest::newRow("UTF-8") << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    QTest::newRow("none") << QString();
+}
+
+// Whatever encoding the payload declares, its accented text is shown as stored.
+void TestViewText::xmlDeclaredEncodings()
+{
+    QFETCH(QString, declaracao);
+    LogDb log;
+    const int processo = log.run(QStringLiteral("Mod"), QStringLiteral("P"), QStringLiteral("C"),
+                                 {{"X", declaracao + QStringLiteral("<Cliente>Açougue São João</Cliente>")}});
+    const int sequencia =
+        log.scalar(QStringLiteral("select SEQUENCIA from ITC_LOG_XML where PROCESSO = %1").arg(processo)).toInt();
+    DataModule module(log.path);
+    Shown shown(QStringLiteral("XML"), processo, sequencia);
+    QVERIFY(!shown.viewer->wbView->isHidden());
+    const QString plain = shown.viewer->wbView->toPlainText();
+    QVERIFY2(plain.contains(QStringLiteral("<Cliente>Açougue São João</Cliente>")), qPrintable(plain));
 }
 
 void TestViewText::xmlThatDoesNotParse()
