@@ -276,7 +276,9 @@ bool TDatePicker::eventFilter(QObject* objeto, QEvent* evento)
             try {
                 ConverteTexto();
             } catch (const EConvertError& erro) {
+                // The failure ends the key's handling: OnKeyDown and the edit never see it.
                 ExibeErroAplicacao(this, erro.Mensagem());
+                return true;
             }
         }
         emit OnKeyDown(tecla->key(), tecla->modifiers());

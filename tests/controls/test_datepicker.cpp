@@ -3,6 +3,7 @@
 #include "Calendario.h"
 #include "DatePicker.h"
 #include "EditNumero.h"
+#include "ModalHelper.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ private slots:
     void onExitDoUsuarioSubstituiConversao();
     void erroDeConversaoComHandler();
     void erroDeConversaoLevantado();
+    void enterComErroLevantadoTerminaATecla();
     void duploCliqueNoEditPoeHoje();
     void popupSemDataMostraHojeEFechaNoDuploClique();
     void duploCliqueNoCabecalhoMantemPopup();
@@ -236,6 +238,34 @@ void TestDatePicker::erroDeConversaoLevantado()
     QVERIFY_THROWS_EXCEPTION(EConvertError, picker.ConverteTexto());
     QCOMPARE(picker.Date(), QDate());
     QCOMPARE(mudou.count(), 0);  // the failure skips the change event
+}
+
+void TestDatePicker::enterComErroLevantadoTerminaATecla()
+{
+    // A raised conversion failure ends the handling of the Enter key: it is reported, and
+    // OnKeyDown and OnKeyPress never see the key.
+    Form f;
+    f.picker->SetDate(Natal);
+    f.picker->OnDateConvertError = [](QObject*, const QString&, QDate&, bool& levanta) { levanta = true; };
+    f.digita(QStringLiteral("31022024"));
+    QSignalSpy desce(f.picker, &TDatePicker::OnKeyDown);
+    QSignalSpy tecla(f.picker, &TDatePicker::OnKeyPress);
+    MessageCollector mensagens;
+    QTest::keyClick(f.picker->Edit(), Qt::Key_Return);
+    QCOMPARE(mensagens.texts, QStringList{QStringLiteral("'31/02/2024' is not a valid date")});
+    QCOMPARE(mensagens.icons.value(0), QMessageBox::Critical);
+    QCOMPARE(f.picker->Date(), QDate());
+    QCOMPARE(desce.count(), 0);
+    QCOMPARE(tecla.count(), 0);
+
+    // Without a failure the key goes on as usual.
+    f.janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.janela));
+    f.digita(QStringLiteral("15032024"));
+    desce.clear();
+    QTest::keyClick(f.picker->Edit(), Qt::Key_Return);
+    QCOMPARE(f.picker->Date(), QDate(2024, 3, 15));
+    QCOMPARE(desce.count(), 1);
 }
 
 void TestDatePicker::duploCliqueNoEditPoeHoje()
