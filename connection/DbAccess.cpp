@@ -13,7 +13,9 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <list>
+#include <vector>
 #include <unordered_map>
 
 namespace Sentinela::Db {
@@ -464,6 +466,74 @@ void SqlDataSet::next()
     if (!m_active || m_eof)
         return;
     m_eof = !m_lease->query().next();
+}
+
+void SqlDataSet::readRows(const RowSink& sink)
+{
+    if (!m_active || m_eof)
+        return;
+    QSqlQuery& q = m_lease->query();
+    const int count = m_record.count();
+    std::vector<QVariant> values(size_t(std::max(count, 1)));
+
+    // The current row comes from the driver as it stands.
+    for (int c = 0; c < count; ++c)
+        values[size_t(c)] = q.value(c);
+    if (!sink(values.data(), count))
+        return next();
+
+    // SQLite: Qt's driver has stepped its statement to the row just read; the rest are read
+    // from the statement directly, with the driver's own conversions, and the driver resets
+    // the statement when the dataset is closed.
+    const QSqlResult* result = q.result();
+    sqlite3_stmt* stmt = result ? handleOf<sqlite3_stmt*>(result->handle(), "sqlite3_stmt*") : nullptr;
+    if (!stmt || sqlite3_column_count(stmt) != count) {
+        while (!m_eof) {
+            next();
+            if (m_eof)
+                break;
+            for (int c = 0; c < count; ++c)
+                values[size_t(c)] = q.value(c);
+            if (!sink(values.data(), count))
+                return next();
+        }
+        return;
+    }
+    for (;;) {
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        for (int c = 0; c < count; ++c) {
+            QVariant& value = values[size_t(c)];
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                value = QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                value = QVariant(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                value = QVariant(QMetaType::fromType<QString>());
+                break;
+            case SQLITE_BLOB:
+                value = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                            sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                value = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                   sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+        }
+        if (!sink(values.data(), count)) {
+            // The driver still believes it stands on its first row: the dataset ends here.
+            m_eof = true;
+            return;
+        }
+    }
+    m_eof = true;
 }
 
 QSqlQuery& SqlDataSet::query()

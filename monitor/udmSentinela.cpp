@@ -348,16 +348,17 @@ void TdmSentinela::BuscaLogDia(const TParConsulta& par)
 
     const int colunas = cds.fieldCount();
     int copiados = 0;
-    if (!sds.eof()) {
-        QSqlQuery& linha = sds.query();
-        while (!sds.eof() && (par.Ultimosreg <= 0 || copiados < par.Ultimosreg)) {
+    {
+        sds.readRows([&](const QVariant* valores, int quantos) {
+            if (par.Ultimosreg > 0 && copiados >= par.Ultimosreg)
+                return false;
             cds.insert();
-            for (int c = 0; c < colunas; ++c)
-                cds.setFieldValue(c, linha.value(c));
+            for (int c = 0; c < colunas && c < quantos; ++c)
+                cds.setFieldValue(c, valores[c]);
             cds.post();
             ++copiados;
-            sds.next();
-        }
+            return par.Ultimosreg <= 0 || copiados < par.Ultimosreg;
+        });
     }
 
     cds.clearIndexDefs();

@@ -125,6 +125,72 @@ private slots:
         QFile::remove(trace);
     }
 
+    // Whole results read in one pass give the same values as the row-by-row reading, on
+    // SQLite (straight from the statement) and on Firebird (through the driver).
+    void readRowsMatchesTheDriver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("sqlite, all") << u"sqlite"_qs << 0;
+        QTest::newRow("sqlite, stop after 2") << u"sqlite"_qs << 2;
+        QTest::newRow("firebird, all") << u"firebird"_qs << 0;
+    }
+    void readRowsMatchesTheDriver()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, limit);
+        if (kind == u"firebird"_qs)
+            SENTINELA_REQUIRE_FIREBIRD();
+        const QString name = u"rows-"_qs + kind + QString::number(limit);
+        {
+            QSqlDatabase db = open(kind, name);
+            QVERIFY(db.isOpen());
+            const int run = IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs);
+            int32_t sequencia = 1;
+            const QStringList messages = {u"primeira"_qs, u"ação ✓ 😀"_qs, QString(), u"'aspas'"_qs};
+            for (const QString& m : messages)
+                GravaOcorrencia(db, run, sequencia, m, u"N"_qs, u"S"_qs, u"N"_qs);
+            GravaXMLLog(db, run, 9, u"E"_qs, u"x"_qs, u"<a>ç</a>"_qs, false);
+            const QString sql = u"select o.SEQUENCIA, o.DESCRICAO, p.FIM, x.XML, o.SEQUENCIA * 1.5 METADE "
+                                "from ITC_LOG_OCORRENCIA o join ITC_LOG_PROCESSO p on p.PROCESSO = o.PROCESSO "
+                                "left join ITC_LOG_XML x on x.PROCESSO = o.PROCESSO and x.SEQUENCIA = o.SEQUENCIA + 5 "
+                                "order by o.SEQUENCIA"_qs;
+            QList<QVariantList> expected;
+            {
+                Db::SqlDataSet byRow(db);
+                byRow.setCommandText(sql);
+                byRow.open();
+                for (; !byRow.eof(); byRow.next()) {
+                    QVariantList row;
+                    for (int c = 0; c < byRow.fields().size(); ++c)
+                        row << byRow.query().value(c);
+                    expected << row;
+                }
+            }
+            QCOMPARE(expected.size(), messages.size());
+            Db::SqlDataSet whole(db);
+            whole.setCommandText(sql);
+            whole.open();
+            QList<QVariantList> read;
+            whole.readRows([&](const QVariant* values, int count) {
+                read << QVariantList(values, values + count);
+                return limit == 0 || read.size() < limit;
+            });
+            QVERIFY(whole.eof() || limit > 0);
+            QCOMPARE(read.size(), limit == 0 ? expected.size() : limit);
+            for (int r = 0; r < read.size(); ++r)
+                for (int c = 0; c < read[r].size(); ++c) {
+                    QCOMPARE(read[r][c].isNull(), expected[r][c].isNull());
+                    QCOMPARE(read[r][c], expected[r][c]);
+                }
+            whole.close();
+            // The statement is usable again afterwards.
+            whole.open();
+            QVERIFY(!whole.eof());
+        }
+        Test::dropConnection(name);
+    }
+
     // Prepared statements are reused per connection; they must follow the host closing,
     // reopening, replacing and dropping its connection.
     void reusedStatementsFollowTheConnection()
