@@ -467,9 +467,15 @@ private slots:
         QCOMPARE(tableName, QStringLiteral("ITC_LOG_PROCESSO"));
     }
 
-    // Every method reaches the server under its own name with the in and in-out parameters of
-    // its table entry, and reads back an answer of the kinds the table gives; each has a
-    // command of its own, created on the first call and prepared once.
+    // Every method reaches the server under its own name, with each in and in-out argument at
+    // the ordinal of its parameter, and reads each in-out, out and result value back from its
+    // own ordinal; each has a command of its own, created on the first call and prepared once.
+    // The calls below name their arguments after the parameters of the contract: a text, a
+    // variant or a stream value carries its parameter's name, an int32 100 + its ordinal. The
+    // server checks what it receives against the proxy's table and answers a text, variant or
+    // stream with the parameter's name and "*", an int32 with 200 + ordinal, a double with
+    // 0.5 + ordinal; so two parameters of one kind in the wrong order, or a value read from
+    // the wrong ordinal, fail here.
     void todosOsMetodos()
     {
         const auto& table = TdmConexaoServerClient::methods();
@@ -477,93 +483,157 @@ private slots:
         QCOMPARE(QByteArray(table[0].name), QByteArray("DSServerModuleCreate"));
         QCOMPARE(QByteArray(table[18].name), QByteArray("ConectaBanco"));
         QCOMPARE(QByteArray(table[51].name), QByteArray("AS_Execute"));
-        auto answerOf = [](ParamKind kind) -> QJsonValue {
-            switch (kind) {
-            case ParamKind::Text: return "t";
-            case ParamKind::Int32: return 1;
+        auto sentOf = [](const TdmConexaoServerClient::ParamDesc& param, int ordinal) -> QJsonValue {
+            const QString name = QString::fromLatin1(param.name);
+            switch (param.kind) {
+            case ParamKind::Text:
+            case ParamKind::Variant: return name;
+            case ParamKind::Int32: return 100 + ordinal;
             case ParamKind::Boolean: return true;
-            case ParamKind::Double: return 1.5;
-            case ParamKind::Variant: return "v";
+            case ParamKind::StreamValue: return b64(name.toLatin1());
+            default: return QJsonValue::Null;
+            }
+        };
+        auto answerOf = [](const TdmConexaoServerClient::ParamDesc& param, int ordinal) -> QJsonValue {
+            const QString name = QString::fromLatin1(param.name) + QLatin1Char('*');
+            switch (param.kind) {
+            case ParamKind::Text:
+            case ParamKind::Variant: return name;
+            case ParamKind::Int32: return 200 + ordinal;
+            case ParamKind::Boolean: return true;
+            case ParamKind::Double: return 0.5 + ordinal;
             case ParamKind::Stream:
-            case ParamKind::StreamValue: return b64("s");
+            case ParamKind::StreamValue: return b64(name.toLatin1());
             default: return QJsonValue::Null;
             }
         };
         for (const auto& method : table) {
             const QString name = QString::fromLatin1(method.name);
-            server->metodo(M + name, [&method, name, answerOf](const QJsonArray& p) {
+            server->metodo(M + name, [&method, name, sentOf, answerOf](const QJsonArray& p) {
+                QJsonArray expected;
                 QJsonArray result;
-                qsizetype sent = 0;
-                for (const auto& param : method.params) {
+                for (int ordinal = 0; ordinal < int(method.params.size()); ++ordinal) {
+                    const auto& param = method.params[std::size_t(ordinal)];
                     if (param.direction == ParamDirection::In || param.direction == ParamDirection::InOut)
-                        ++sent;
+                        expected.append(sentOf(param, ordinal));
                     if (param.direction != ParamDirection::In)
-                        result.append(answerOf(param.kind));
+                        result.append(answerOf(param, ordinal));
                 }
-                if (p.size() != sent)
-                    throw std::runtime_error(QStringLiteral("%1: %2 parâmetros").arg(name).arg(p.size()).toStdString());
+                if (p != expected)
+                    throw std::runtime_error(QStringLiteral("%1 recebeu %2, esperado %3")
+                                                 .arg(name, QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)),
+                                                      QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)))
+                                                 .toStdString());
                 return result;
             });
         }
-        QString s1, s2, s3, s4;
-        qint32 n = 0;
-        QVariant v;
-        QIODevice* stream = nullptr;
-        QObject* object = nullptr;
-        TDBXStreamValue sv1, sv2;
+        const auto t = [](const char* text) { return QString::fromLatin1(text); };
+        const auto sv = [](const char* text) { return TDBXStreamValue(QByteArray(text)); };
+        const QVariant returned(t("ReturnParameter*"));
         const std::vector<std::function<void()>> calls{
             [&] { proxy->DSServerModuleCreate(nullptr); },
             [&] { proxy->sdsPadraoBeforeOpen(nullptr); },
             [&] { proxy->DSServerModuleDestroy(nullptr); },
-            [&] { proxy->dspGravaRegistroGetTableName(nullptr, nullptr, s1); },
+            [&] {
+                QString tableName = t("TableName");
+                proxy->dspGravaRegistroGetTableName(nullptr, nullptr, tableName);
+                QCOMPARE(tableName, t("TableName*"));
+            },
             [&] { proxy->tmrSessoesTimer(nullptr); },
             [&] { proxy->SQLConnection1BeforeDisconnect(nullptr); },
             [&] { proxy->SQLConnectionAfterConnect(nullptr); },
             [&] { proxy->sdsPadraoAfterOpen(nullptr); },
             [&] { proxy->sdsConsultaAfterOpen(nullptr); },
             [&] { proxy->sdsAgendaAfterOpen(nullptr); },
-            [&] { proxy->dspExecutaDMLParamDSAfterExecute(nullptr, v); },
+            [&] {
+                QVariant ownerData(t("OwnerData"));
+                proxy->dspExecutaDMLParamDSAfterExecute(nullptr, ownerData);
+                QCOMPARE(ownerData, QVariant(t("OwnerData*")));
+            },
             [&] { proxy->cdsPadraoAfterPost(nullptr); },
             [&] { proxy->cdsPadraoAfterCancel(nullptr); },
             [&] { proxy->cdsPadraoAfterDelete(nullptr); },
             [&] { proxy->tmrMemoriaTimer(nullptr); },
-            [&] { proxy->RemoveListaConexao(1); },
-            [&] { proxy->SQLConnection(); },
-            [&] { QCOMPARE(proxy->AtribuiConexao(), QStringLiteral("t")); },
-            [&] { QVERIFY(proxy->ConectaBanco(true, s1, s2, s3, s4)); },
+            [&] { proxy->RemoveListaConexao(100); },
+            [&] { QCOMPARE(proxy->SQLConnection(), nullptr); },
+            [&] { QCOMPARE(proxy->AtribuiConexao(), t("ReturnParameter*")); },
+            [&] {
+                QString banco = t("pBancoDados"), driver = t("pDriverBanco"), dataBase = t("pDataBase"),
+                        espelhado = t("pEspelhado");
+                QVERIFY(proxy->ConectaBanco(true, banco, driver, dataBase, espelhado));
+                QCOMPARE(QStringList({banco, driver, dataBase, espelhado}),
+                         QStringList({t("pBancoDados*"), t("pDriverBanco*"), t("pDataBase*"), t("pEspelhado*")}));
+            },
             [&] { proxy->HabilitaMonitor(true); },
-            [&] { QVERIFY(proxy->MostraMonitor(QStringLiteral("id"), stream)); },
+            [&] {
+                QIODevice* fileStr = nullptr;
+                QVERIFY(proxy->MostraMonitor(t("pID"), fileStr));
+                QVERIFY(fileStr);
+                QCOMPARE(fileStr->readAll(), QByteArray("pFileStr*"));
+            },
             [&] { proxy->SetaConexao(nullptr); },
             [&] { QVERIFY(proxy->EmTransacao()); },
-            [&] { proxy->SetMensagemErro(QStringLiteral("m")); },
-            [&] { proxy->IncluiSessaoUsuario(1, QStringLiteral("CENTRAL.EXE")); },
+            [&] { proxy->SetMensagemErro(t("sPfMensagemErro")); },
+            [&] { proxy->IncluiSessaoUsuario(100, t("pExeName")); },
             [&] { proxy->RemoveSessaoAtiva(); },
-            [&] { QCOMPARE(proxy->RetornaIDSessaoUsuario(), 1.5); },
-            [&] { QVERIFY(proxy->ExecutaDML(QStringLiteral("delete"), false)); },
-            [&] { QVERIFY(proxy->ExecutaDMLParam(object)); },
-            [&] { QCOMPARE(proxy->ExecutaSQLString(QStringLiteral("s")), QStringLiteral("t")); },
-            [&] { QCOMPARE(proxy->ExecutaSQLInteger(QStringLiteral("s")), 1); },
-            [&] { QCOMPARE(proxy->ExecutaSQLFloat(QStringLiteral("s")), 1.5); },
+            [&] { QCOMPARE(proxy->RetornaIDSessaoUsuario(), 0.5); },
+            [&] { QVERIFY(proxy->ExecutaDML(t("sPfComando"), true)); },
+            [&] {
+                QObject* dataSet = nullptr;
+                QVERIFY(proxy->ExecutaDMLParam(dataSet));
+                QCOMPARE(dataSet, nullptr);
+            },
+            [&] { QCOMPARE(proxy->ExecutaSQLString(t("sPfComando")), t("ReturnParameter*")); },
+            [&] { QCOMPARE(proxy->ExecutaSQLInteger(t("sPfComando")), 201); },
+            [&] { QCOMPARE(proxy->ExecutaSQLFloat(t("sPfComando")), 1.5); },
             [&] { QVERIFY(proxy->IniciaTransacao()); },
             [&] { QVERIFY(proxy->ComitaTransacao()); },
             [&] { QVERIFY(proxy->RollbackTransacao()); },
-            [&] { QCOMPARE(proxy->GetMensagemErro(), QStringLiteral("t")); },
+            [&] { QCOMPARE(proxy->GetMensagemErro(), t("ReturnParameter*")); },
             [&] { proxy->VerificaAtividadeCliente(); },
             [&] { proxy->CriadmServer(); },
-            [&] { proxy->FechaSds(QStringLiteral("sdsAux")); },
-            [&] { QVERIFY(proxy->ApplyUpdatesMem(QVariant(), QStringLiteral("T"), 0, QStringLiteral("K"))); },
-            [&] { QCOMPARE(proxy->RetornaIDBD(), QStringLiteral("t")); },
-            [&] { proxy->SetChaveSdsConsulta(QStringLiteral("K")); },
-            [&] { QCOMPARE(proxy->RetornaIDGeralBD(), 1.5); },
-            [&] { QVERIFY(proxy->ExecutaDireto(QStringLiteral("s"))); },
-            [&] { proxy->GravaBanco(QStringLiteral("{}")); },
-            [&] { QCOMPARE(proxy->AS_ApplyUpdates(QStringLiteral("p"), v, 0, n, &sv1), QVariant(QStringLiteral("v"))); },
-            [&] { QCOMPARE(proxy->AS_GetRecords(QStringLiteral("p"), -1, n, 0, {}, &sv1, &sv2), QVariant(QStringLiteral("v"))); },
-            [&] { QCOMPARE(proxy->AS_DataRequest(QStringLiteral("p"), v), QVariant(QStringLiteral("v"))); },
-            [&] { QCOMPARE(proxy->AS_GetProviderNames(), QStringLiteral("t")); },
-            [&] { QCOMPARE(proxy->AS_GetParams(QStringLiteral("p"), &sv1), QVariant(QStringLiteral("v"))); },
-            [&] { QCOMPARE(proxy->AS_RowRequest(QStringLiteral("p"), v, 0, &sv1), QVariant(QStringLiteral("v"))); },
-            [&] { proxy->AS_Execute(QStringLiteral("p"), QStringLiteral("c"), &sv1, &sv2); },
+            [&] { proxy->FechaSds(t("pNomeSds")); },
+            [&] { QVERIFY(proxy->ApplyUpdatesMem(QVariant(t("pDelta")), t("pTabela"), 102, t("pChave"))); },
+            [&] { QCOMPARE(proxy->RetornaIDBD(), t("ReturnParameter*")); },
+            [&] { proxy->SetChaveSdsConsulta(t("pChave")); },
+            [&] { QCOMPARE(proxy->RetornaIDGeralBD(), 0.5); },
+            [&] { QVERIFY(proxy->ExecutaDireto(t("sPfComando"))); },
+            [&] { proxy->GravaBanco(t("pJson")); },
+            [&] {
+                qint32 errorCount = 0;
+                TDBXStreamValue ownerData = sv("OwnerDataStream");
+                QCOMPARE(proxy->AS_ApplyUpdates(t("ProviderName"), QVariant(t("DeltaStream")), 102, errorCount, &ownerData),
+                         returned);
+                QCOMPARE(errorCount, 203);
+                QCOMPARE(ownerData.bytes(), QByteArray("OwnerDataStream*"));
+            },
+            [&] {
+                qint32 recsOut = 0;
+                TDBXStreamValue paramReader = sv("ParamReader"), ownerData = sv("OwnerDataStream");
+                QCOMPARE(proxy->AS_GetRecords(t("ProviderName"), 101, recsOut, 103, t("CommandText"), &paramReader, &ownerData),
+                         returned);
+                QCOMPARE(recsOut, 202);
+                QCOMPARE(paramReader.bytes(), QByteArray("ParamReader*"));
+                QCOMPARE(ownerData.bytes(), QByteArray("OwnerDataStream*"));
+            },
+            [&] { QCOMPARE(proxy->AS_DataRequest(t("ProviderName"), QVariant(t("DataStream"))), returned); },
+            [&] { QCOMPARE(proxy->AS_GetProviderNames(), t("ReturnParameter*")); },
+            [&] {
+                TDBXStreamValue ownerData = sv("OwnerDataStream");
+                QCOMPARE(proxy->AS_GetParams(t("ProviderName"), &ownerData), returned);
+                QCOMPARE(ownerData.bytes(), QByteArray("OwnerDataStream*"));
+            },
+            [&] {
+                TDBXStreamValue ownerData = sv("OwnerDataStream");
+                QCOMPARE(proxy->AS_RowRequest(t("ProviderName"), QVariant(t("RowStream")), 102, &ownerData), returned);
+                QCOMPARE(ownerData.bytes(), QByteArray("OwnerDataStream*"));
+            },
+            [&] {
+                TDBXStreamValue paramReader = sv("ParamReader"), ownerData = sv("OwnerDataStream");
+                proxy->AS_Execute(t("ProviderName"), t("CommandText"), &paramReader, &ownerData);
+                QCOMPARE(paramReader.bytes(), QByteArray("ParamReader*"));
+                QCOMPARE(ownerData.bytes(), QByteArray("OwnerDataStream*"));
+            },
         };
         QCOMPARE(calls.size(), table.size());
         for (int round = 0; round < 2; ++round) {
@@ -586,8 +656,6 @@ private slots:
             }
             QCOMPARE(connection->commandsCreated(), 52);
         }
-        QCOMPARE(s1, QStringLiteral("t"));
-        QCOMPARE(n, 1);
     }
 
     void erroDoServidor()
