@@ -261,13 +261,18 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
     const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
     if (packet.fields.isEmpty() && !rows.isEmpty())
         invalid(QStringLiteral("linhas sem campos no pacote de dados"));
+    // Every row is checked before room is made for the cells: a short answer with many fields
+    // and many empty rows must not ask for fields x rows cells.
+    for (const QJsonValue& item : rows) {
+        const qsizetype width = item.toArray().size();
+        if (!item.isArray() || width != packet.fields.size())
+            invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos")
+                        .arg(width)
+                        .arg(packet.fields.size()));
+    }
     packet.cells.reserve(rows.size() * packet.fields.size());
     for (const QJsonValue& item : rows) {
         const QJsonArray row = item.toArray();
-        if (!item.isArray() || row.size() != packet.fields.size())
-            invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos")
-                        .arg(row.size())
-                        .arg(packet.fields.size()));
         for (qsizetype column = 0; column < row.size(); ++column) {
             QVariant cell = variantFromJson(row.at(column));
             const QMetaType type = valueTypes.at(column);

@@ -286,6 +286,27 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("2 valores para 1 campos")), qPrintable(error.message()));
         }
         QVERIFY(!cds.active());
+
+        // Many fields and many empty rows: a small answer whose rows do not fit its fields is
+        // refused as such, without first making room for every field of every row.
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [](const QJsonArray&) {
+            const int count = 200000;
+            QByteArray bad = R"({"fields":[)";
+            for (int i = 0; i < count; ++i)
+                bad += QByteArray(i ? "," : "") + R"({"name":"A","type":"","size":0})";
+            bad += R"(],"rows":[)";
+            for (int i = 0; i < count; ++i)
+                bad += i ? ",[]" : "[]";
+            bad += "]}";
+            return QJsonArray{1, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(bad.toBase64())}}};
+        });
+        try {
+            cds.open();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("0 valores para 200000 campos")), qPrintable(error.message()));
+        }
+        QVERIFY(!cds.active());
     }
 
     void nomesDosProvedores()
