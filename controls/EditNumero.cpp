@@ -268,7 +268,7 @@ QString TEditNumero::Text() const { return text().trimmed(); }
 
 void TEditNumero::SetText(const QString& valor) { EscreveTexto(valor, QLocale()); }
 
-void TEditNumero::EscreveTexto(const QString& valor, const QLocale& local)
+void TEditNumero::EscreveTexto(const QString& valor, const QLocale& local, bool semMilhares)
 {
     NormalizaMascara();
     if (valor.trimmed().isEmpty() || !ChecaCaracteres(valor)) {
@@ -279,7 +279,8 @@ void TEditNumero::EscreveTexto(const QString& valor, const QLocale& local)
         return;
     }
     QString semPontos = valor;
-    semPontos.remove(u'.');
+    if (semMilhares)
+        semPontos.remove(u'.');
     bool ok = false;
     const double numero = ConverteFloat(semPontos, local, &ok);
     if (!ok)
@@ -294,7 +295,9 @@ void TEditNumero::SetValue(double valor)
 {
     NormalizaMascara();
     FValue = valor;
-    SetText(FormataFloat(StMascara, valor, QLocale(), !editando));
+    // Formatted without thousands separators and written with its dots kept: under regional
+    // settings whose decimal separator is the dot, removing them would multiply the number.
+    EscreveTexto(FormataFloat(StMascara, valor, QLocale(), false), QLocale(), false);
 }
 
 void TEditNumero::NormalizaMascara()
@@ -470,7 +473,7 @@ void TEditNumero::AbreCalculadora()
         if (!ok)
             throw EConvertError(ErroFloat(maior));
         if (limite >= valor) {
-            SetText(FloatParaTexto(valor, QLocale()));
+            EscreveTexto(FloatParaTexto(valor, QLocale()), QLocale(), false);
         } else {
             QMessageBox::critical(this, QStringLiteral("Erro"), QStringLiteral("Número inválido!"),
                                   QMessageBox::Ok);

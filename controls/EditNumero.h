@@ -146,7 +146,9 @@ protected:
     void keyPressEvent(QKeyEvent* evento) override;
 
 private:
-    void EscreveTexto(const QString& valor, const QLocale& local);
+    // The Text writer. semMilhares false keeps the dots: for a number the edit formatted
+    // itself without thousands separators, where a dot can only be the decimal point.
+    void EscreveTexto(const QString& valor, const QLocale& local, bool semMilhares = true);
     void NormalizaMascara();
     void EnviaBackspace();
     void AbreCalculadora();

@@ -66,6 +66,8 @@ private slots:
     void escritorDeTexto();
     void escritorDeTextoRecusaNaoNumero();
     void escritorDeValor();
+    void escritorDeValorNosSeparadoresDoSistema_data();
+    void escritorDeValorNosSeparadoresDoSistema();
     void valorFloat_data();
     void valorFloat();
     void formataFloat_data();
@@ -205,6 +207,32 @@ void TestEditNumero::escritorDeValor()
     edit.SetMascaraEdicao(QStringLiteral("#,##0.00"));
     edit.SetValue(-9876543.25);
     QCOMPARE(edit.Text(), QStringLiteral("-9.876.543,25"));
+}
+
+void TestEditNumero::escritorDeValorNosSeparadoresDoSistema_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("mascara");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("comma system, empty mask") << "pt_BR" << "" << "1,5";
+    QTest::newRow("comma system, 0.00") << "pt_BR" << "0.00" << "1,50";
+    QTest::newRow("dot system, empty mask") << "en_US" << "" << "1.5";
+    QTest::newRow("dot system, 0.00") << "en_US" << "0.00" << "1.50";
+}
+
+void TestEditNumero::escritorDeValorNosSeparadoresDoSistema()
+{
+    // The number written through Value is the number shown and kept, whatever the system's
+    // decimal separator (a dot must not be taken for a thousands separator and dropped).
+    QFETCH(QString, locale);
+    QFETCH(QString, mascara);
+    QFETCH(QString, texto);
+    QLocale::setDefault(QLocale(locale));
+    TEditNumero edit;
+    edit.SetMascaraEdicao(mascara);
+    edit.SetValue(1.5);
+    QCOMPARE(edit.Text(), texto);
+    QCOMPARE(edit.Value(), 1.5);
 }
 
 void TestEditNumero::valorFloat_data()
