@@ -56,6 +56,7 @@ private slots:
     void otherKindStaysEmpty();
     void queryFailureShowsError();
     void copyMenus();
+    void firebirdTexts();
 };
 
 void TestViewText::statementPieces_data()
@@ -210,6 +211,42 @@ void TestViewText::copyMenus()
         QCOMPARE(copied, shown.viewer->corpoDocumento());
         QVERIFY(copied.contains(QStringLiteral("&lt;")));  // the markup shown, not the payload
     }
+}
+
+// The same texts read back from a Firebird log: the pieces of a long statement (varchar)
+// and a payload stored as a binary large object.
+void TestViewText::firebirdTexts()
+{
+    SENTINELA_REQUIRE_FIREBIRD();
+    QSqlDatabase db = Test::FirebirdServer::freshLog(QStringLiteral("viewtext.fdb"), QStringLiteral("fb_viewtext"));
+    QVERIFY(db.isOpen());
+    QString texto;
+    for (int i = 0; texto.size() < 3990 * 2 + 10; ++i)
+        texto += QStringLiteral("update T set C%1 = 'ção' where K = %1;   ").arg(i);
+    const QString payload = QStringLiteral("<Pedido><Cliente>Açougue São João</Cliente></Pedido>");
+    int processo = 0;
+    {
+        processo = IncluiProcesso(db, QStringLiteral("Mod"), QStringLiteral("C"), QStringLiteral("P"));
+        int32_t sequencia = 1;
+        GravaSQLLog(db, processo, sequencia, QStringLiteral("Comando SQL"), texto, true);
+        GravaXMLLog(db, processo, sequencia, QStringLiteral("S"), QStringLiteral("XML Envio"), payload, true);
+    }
+    {
+        DataModule module;
+        module.dm->AtribuiConexao(db);
+        {
+            Shown shown(QStringLiteral("SQL"), processo, 1);
+            QCOMPARE(shown.viewer->edtSQL->toPlainText(), texto);
+        }
+        {
+            Shown shown(QStringLiteral("XML"), processo, 2);
+            QVERIFY(!shown.viewer->wbView->isHidden());
+            QVERIFY2(shown.viewer->wbView->toPlainText().contains(QStringLiteral("<Cliente>Açougue São João</Cliente>")),
+                     qPrintable(shown.viewer->wbView->toPlainText()));
+        }
+    }
+    db = QSqlDatabase();
+    Test::dropConnection(QStringLiteral("fb_viewtext"));
 }
 
 QTEST_MAIN(TestViewText)
