@@ -806,6 +806,21 @@ void ClientDataSet::setFieldValue(int field, const QVariant& value)
     m_buffer[field] = value;
 }
 
+void ClientDataSet::setFieldValue(int field, QVariant&& value)
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw DbError(QStringLiteral("O conjunto de dados não está em modo de inclusão ou edição"));
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+    m_buffer[field] = std::move(value);
+}
+
+void ClientDataSet::reserve(int rows)
+{
+    if (rows > 0 && m_stride > 0)
+        m_cells.reserve(qsizetype(rows) * m_stride);
+}
+
 void ClientDataSet::post()
 {
     if (m_state == State::Insert)

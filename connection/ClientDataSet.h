@@ -100,6 +100,10 @@ public:
     void cancel();
     void setFieldValue(const QString& name, const QVariant& value);
     void setFieldValue(int field, const QVariant& value);
+    void setFieldValue(int field, QVariant&& value);
+    // Room for this many rows in all, so that a copy of a known number of rows does not grow
+    // the storage step by step (which also leaves up to half of it unused).
+    void reserve(int rows);
 
     // --- Reading the current record (the record being edited while inserting or editing) --
     QVariant fieldValue(const QString& name) const;

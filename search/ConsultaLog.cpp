@@ -1,6 +1,7 @@
 #include "ConsultaLog.h"
 
 #include <new>
+#include <vector>
 
 namespace Sentinela {
 
@@ -63,19 +64,55 @@ QDateTime semMilissegundos(QDateTime valor)
     return ms == 0 ? valor : valor.addMSecs(-ms);
 }
 
+int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
+{
+    int valor = 0;
+    for (qsizetype i = inicio; i < inicio + quantos; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return valor;
+}
+
+// A local date-time to the second from the text the SQLite driver stores,
+// "yyyy-MM-ddTHH:mm:ss" with or without ".zzz". Every local date-time Qt builds asks the C
+// library for the time zone (one mktime, which also checks /etc/localtime when TZ is not set),
+// so the date-time is built once, at its seconds, instead of parsed with its milliseconds and
+// then moved back. Any other form goes through QDateTime::fromString.
+QDateTime dataHoraDoTexto(QStringView texto)
+{
+    texto = texto.trimmed();
+    const bool formaDoDriver = (texto.size() == 19 || (texto.size() == 23 && texto[19] == u'.')) &&
+                               texto[4] == u'-' && texto[7] == u'-' && texto[10] == u'T' && texto[13] == u':' &&
+                               texto[16] == u':';
+    if (formaDoDriver) {
+        const int ano = digitos(texto, 0, 4), mes = digitos(texto, 5, 2), dia = digitos(texto, 8, 2);
+        const int hora = digitos(texto, 11, 2), minuto = digitos(texto, 14, 2), segundo = digitos(texto, 17, 2);
+        const bool fracao = texto.size() == 19 || digitos(texto, 20, 3) >= 0;
+        const QDate data(ano, mes, dia);
+        const QTime tempo(hora, minuto, segundo);
+        if (fracao && ano > 0 && data.isValid() && tempo.isValid())
+            return QDateTime(data, tempo);
+    }
+    const QDateTime lido = QDateTime::fromString(texto, Qt::ISODateWithMs);
+    return lido.isValid() ? semMilissegundos(lido) : lido;
+}
+
 // The value as its text form shows it, without blanks at both ends: texts are trimmed and
 // date-times keep their seconds.
-QVariant formaDeTexto(const QVariant& valor, bool dataHora)
+QVariant formaDeTexto(QVariant valor, bool dataHora)
 {
     if (valor.isNull())
         return valor;
     switch (valor.typeId()) {
     case QMetaType::QString: {
-        const QString texto = valor.toString();
+        const QString& texto = *static_cast<const QString*>(valor.constData());
         if (dataHora) {
-            const QDateTime lido = QDateTime::fromString(texto.trimmed(), Qt::ISODateWithMs);
+            const QDateTime lido = dataHoraDoTexto(texto);
             if (lido.isValid())
-                return semMilissegundos(lido);
+                return lido;
         }
         if (texto.isEmpty() || (!ehBranco(texto.front()) && !ehBranco(texto.back())))
             return valor;
@@ -267,14 +304,37 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
     for (int f = 0; f < copiados; ++f)
         dataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
 
+    struct Anterior {
+        QVariant texto;  // the date-time column's value on the row before, as read
+        QVariant forma;  // and what it became
+    };
+    std::vector<Anterior> anteriores(dataHora.size());
+
     QString motivo;
     try {
         ClientDataSet::UpdateGuard umaVez(cdsLog);
         const int linhas = cdsAux.recordCount();
+        cdsLog.reserve(cdsLog.recordCount() + linhas);
         for (int linha = 0; linha < linhas; ++linha) {
             cdsLog.insert();
-            for (int f = 0; f < copiados; ++f)
-                cdsLog.setFieldValue(f, formaDeTexto(cdsAux.value(linha, f), dataHora[std::size_t(f)]));
+            for (int f = 0; f < copiados; ++f) {
+                QVariant valor = cdsAux.value(linha, f);
+                if (dataHora[std::size_t(f)]) {
+                    // The run's columns repeat on each of its occurrences: the same text gives
+                    // the same date-time as on the row before.
+                    Anterior& anterior = anteriores[std::size_t(f)];
+                    if (valor.typeId() == QMetaType::QString && anterior.texto.typeId() == QMetaType::QString &&
+                        valor.toString() == anterior.texto.toString()) {
+                        cdsLog.setFieldValue(f, anterior.forma);
+                        continue;
+                    }
+                    anterior.forma = formaDeTexto(valor, true);
+                    anterior.texto = std::move(valor);
+                    cdsLog.setFieldValue(f, anterior.forma);
+                    continue;
+                }
+                cdsLog.setFieldValue(f, formaDeTexto(std::move(valor), false));
+            }
             QString comando = campoSql >= 0 ? textoDoComando(cdsAux.value(linha, campoSql)) : QString();
             if (comando.isEmpty() && campoXml >= 0)
                 comando = textoDoComando(cdsAux.value(linha, campoXml));

@@ -384,6 +384,57 @@ private slots:
         QCOMPARE(chaves(*cdsLog), esperado);
     }
 
+    // Date-time texts as SQLite holds them become local date-times to the second, exactly as
+    // Qt's ISO parser reads them; the same text on consecutive rows (a run's columns repeated
+    // on its occurrences) gives the same value, and a different text its own.
+    void dataHoraDoTexto_data()
+    {
+        QTest::addColumn<QStringList>("textos");
+        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"};
+        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"};
+        QTest::newRow("repetido e depois outro")
+            << QStringList{"2024-03-01T10:20:30.500", "2024-03-01T10:20:30.500", "2024-12-31T23:59:59.999",
+                           "2024-12-31T23:59:59.999"};
+        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"};
+        QTest::newRow("outras formas ISO")
+            << QStringList{"2024-03-01 10:20:30", "2024-03-01T10:20", "2024-03-01", "2024-03-01T10:20:30Z",
+                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"};
+        QTest::newRow("invalidos ficam texto")
+            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"};
+    }
+    void dataHoraDoTexto()
+    {
+        QFETCH(QStringList, textos);
+        Db::ClientDataSet cdsAux;
+        cdsAux.addFieldDef(QStringLiteral("EXECUCAO"), QMetaType::QString, 30);
+        cdsAux.addFieldDef(QStringLiteral("XML"), QMetaType::QByteArray);
+        cdsAux.addFieldDef(QStringLiteral("SQL"), QMetaType::QString, 4000);
+        cdsAux.createDataSet();
+        for (const QString& texto : textos) {
+            cdsAux.append();
+            cdsAux.setFieldValue(0, texto);
+            cdsAux.post();
+        }
+        const auto cdsLog = CriaCdsLog(cdsAux);
+        QCOMPARE(CopiaResultado(cdsAux, *cdsLog), QString());
+        QCOMPARE(cdsLog->recordCount(), textos.size());
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            // cdsLog holds the rows in the reverse order.
+            const QVariant copiado = cdsLog->value(int(textos.size() - 1 - i), 0);
+            const QDateTime lido = QDateTime::fromString(textos.at(i).trimmed(), Qt::ISODateWithMs);
+            if (!lido.isValid()) {
+                QCOMPARE(copiado.typeId(), int(QMetaType::QString));
+                QCOMPARE(copiado.toString(), textos.at(i).trimmed());
+                continue;
+            }
+            const QDateTime esperado = lido.addMSecs(-lido.time().msec());
+            QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
+            QCOMPARE(copiado.toDateTime(), esperado);
+            QCOMPARE(copiado.toDateTime().timeSpec(), esperado.timeSpec());
+            QCOMPARE(copiado.toDateTime().time().msec(), 0);
+        }
+    }
+
     void erroNaCopia_data() { addBackends(); }
     void erroNaCopia()
     {
