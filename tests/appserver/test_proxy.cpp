@@ -93,6 +93,9 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(InvalidOperationError, TdmConexaoServerClient(nullptr));
         QVERIFY_THROWS_EXCEPTION(InvalidOperationError, TdmConexaoServerClient(nullptr, false));
+        // The constructor with the connection alone takes instance ownership.
+        QVERIFY(TdmConexaoServerClient(connection.get()).InstanceOwner());
+        QVERIFY(!TdmConexaoServerClient(connection.get(), false).InstanceOwner());
     }
 
     void texto()
