@@ -10,10 +10,11 @@ DataPacket readAll(SqlDataSet& dataSet)
     packet.fields = dataSet.fields();
     const int columns = int(packet.fields.size());
     if (columns > 0 && !dataSet.eof()) {
-        QSqlQuery& query = dataSet.query();
-        for (; !dataSet.eof(); dataSet.next())
+        dataSet.readRows([&](const QVariant* values, int count) {
             for (int column = 0; column < columns; ++column)
-                packet.cells.append(query.value(column));
+                packet.cells.append(column < count ? values[column] : QVariant());
+            return true;
+        });
     }
     dataSet.close();
     return packet;
