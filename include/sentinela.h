@@ -79,8 +79,8 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
                                                      SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
 
 /* The host's remote-server link and application-server client proxy, for the "DATASNAP"
- * technology of the search window (C++ objects of the library's application-server client:
- * Sentinela::Db::RemoteServer and TdmConexaoServerClient). */
+ * technology of the search window. Both are made by the library (SentinelaCriaServidorRemoto,
+ * SentinelaCriaConexaoSC) and freed by it (SentinelaLibera...). */
 typedef struct SentinelaRemoteServer SentinelaRemoteServer;
 typedef struct SentinelaConexaoSC SentinelaConexaoSC;
 
@@ -96,6 +96,19 @@ SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void);
 
 /* The action of the menu entry: shows the live monitor modally on the calling thread. */
 SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void);
+
+/* A link to the product's application server at Host:Porta (HTTPS when Tls), with basic
+ * authentication when Usuario is not empty, every call limited to TempoLimiteMs milliseconds
+ * (a default of 30 s when 0 or less). Nothing is sent until a call needs the server. Returns
+ * null, with the last error set, when it cannot be made. */
+SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(SentinelaTexto Host, int32_t Porta,
+                                                                              SentinelaBool Tls, SentinelaTexto Usuario,
+                                                                              SentinelaTexto Senha, int32_t TempoLimiteMs);
+/* Frees a link (null is ignored). Free the proxies made on it first. */
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer);
+/* The application-server client proxy over a link; null, with the last error set, without one. */
+SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer* RemoteServer);
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC);
 
 /* The message of the last error this thread's previous call passed to the host, or the empty
  * text. Valid until the thread's next call into the library. */

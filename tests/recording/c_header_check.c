@@ -12,5 +12,12 @@ int sentinela_c_host_example(SentinelaConexao* conexao)
     GravaSQLLog(conexao, processo, &sequencia, NULL, comando, 1);
     SentinelaLiberaTextoLongo(comando);
     EncerraProcesso(conexao, processo, NULL);
+    {
+        SentinelaRemoteServer* link = SentinelaCriaServidorRemoto(modulo, 8080, 0, NULL, NULL, 0);
+        SentinelaConexaoSC* proxy = SentinelaCriaConexaoSC(link);
+        AbreConsulta(NULL, modulo, NULL, NULL, link, proxy);
+        SentinelaLiberaConexaoSC(proxy);
+        SentinelaLiberaServidorRemoto(link);
+    }
     return SentinelaUltimoErro()[0] == 0;
 }

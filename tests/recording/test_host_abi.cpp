@@ -152,7 +152,8 @@ private slots:
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
                                 u"SentinelaLiberaTextoLongo"_qs};
 #ifdef SENTINELA_HAS_WINDOW_EXPORTS
-        expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs;
+        expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
+                 << u"SentinelaLiberaServidorRemoto"_qs << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
 #endif
         expected.sort();
         QCOMPARE(names, expected);
@@ -395,6 +396,32 @@ private slots:
         search(nullptr, nullptr, nullptr, Text(u"DATASNAP"_qs), nullptr, nullptr);
         QVERIFY(lib.lastError().contains(u"Servidor remoto nulo"_qs));
         QCOMPARE(menu(), first);
+        QCOMPARE(lib.lastError(), QString());
+
+        // The application-server link and proxy a "DATASNAP" host hands over.
+        using MakeLink = decltype(&::SentinelaCriaServidorRemoto);
+        using FreeLink = decltype(&::SentinelaLiberaServidorRemoto);
+        using MakeProxy = decltype(&::SentinelaCriaConexaoSC);
+        using FreeProxy = decltype(&::SentinelaLiberaConexaoSC);
+        const auto makeLink = reinterpret_cast<MakeLink>(dlsym(lib.handle, "SentinelaCriaServidorRemoto"));
+        const auto freeLink = reinterpret_cast<FreeLink>(dlsym(lib.handle, "SentinelaLiberaServidorRemoto"));
+        const auto makeProxy = reinterpret_cast<MakeProxy>(dlsym(lib.handle, "SentinelaCriaConexaoSC"));
+        const auto freeProxy = reinterpret_cast<FreeProxy>(dlsym(lib.handle, "SentinelaLiberaConexaoSC"));
+        QVERIFY(makeLink && freeLink && makeProxy && freeProxy);
+        QVERIFY(!makeLink(Text(u"127.0.0.1"_qs), 0, 0, nullptr, nullptr, 0));
+        QVERIFY(lib.lastError().contains(u"Porta"_qs));
+        QVERIFY(!makeLink(nullptr, 8080, 0, nullptr, nullptr, 0));
+        QVERIFY(!makeProxy(nullptr));
+        SentinelaRemoteServer* link = makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), Text(u"senha"_qs), 500);
+        QVERIFY(link);
+        SentinelaConexaoSC* proxy = makeProxy(link);
+        QVERIFY(proxy);
+        search(nullptr, Text(u"CENTRAL.EXE"_qs), nullptr, Text(u"DATASNAP"_qs), link, proxy);
+        QVERIFY(!lib.lastError().isEmpty());  // a console host cannot show the window
+        freeProxy(proxy);
+        freeLink(link);
+        freeProxy(nullptr);
+        freeLink(nullptr);
         QCOMPARE(lib.lastError(), QString());
     }
 #endif
