@@ -76,6 +76,35 @@ int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
     return valor;
 }
 
+// The local date-time of a wall-clock date and time. Asking the C library for the local time
+// zone costs a check of /etc/localtime on every call when TZ is not set, and a search converts
+// one date-time per row. The UTC offset is constant within almost every local hour: it is
+// found once per hour (checked at both ends of the hour) and applied to the rows of that hour,
+// giving a date-time at that fixed offset; an hour in which the offset changes (a daylight
+// saving change) converts each value in full.
+QDateTime horaLocal(const QDate& data, const QTime& tempo)
+{
+    struct HoraConhecida {
+        QDate data;
+        int hora = -1;
+        int deslocamento = 0;  // seconds ahead of UTC
+        bool fixo = false;     // the same offset all through the hour
+    };
+    thread_local HoraConhecida conhecida;
+    if (conhecida.data != data || conhecida.hora != tempo.hour()) {
+        const QDateTime inicio(data, QTime(tempo.hour(), 0, 0));
+        const QDateTime fim(data, QTime(tempo.hour(), 59, 59));
+        conhecida.data = data;
+        conhecida.hora = tempo.hour();
+        conhecida.fixo = inicio.isValid() && fim.isValid() && inicio.offsetFromUtc() == fim.offsetFromUtc() &&
+                         inicio.time().hour() == tempo.hour() && fim.time().hour() == tempo.hour();
+        conhecida.deslocamento = inicio.offsetFromUtc();
+    }
+    if (!conhecida.fixo)
+        return QDateTime(data, tempo);
+    return QDateTime(data, tempo, Qt::OffsetFromUTC, conhecida.deslocamento);
+}
+
 // A local date-time to the second from the text the SQLite driver stores,
 // "yyyy-MM-ddTHH:mm:ss" with or without ".zzz". Every local date-time Qt builds asks the C
 // library for the time zone (one mktime, which also checks /etc/localtime when TZ is not set),
@@ -94,7 +123,7 @@ QDateTime dataHoraDoTexto(QStringView texto)
         const QDate data(ano, mes, dia);
         const QTime tempo(hora, minuto, segundo);
         if (fracao && ano > 0 && data.isValid() && tempo.isValid())
-            return QDateTime(data, tempo);
+            return horaLocal(data, tempo);
     }
     const QDateTime lido = QDateTime::fromString(texto, Qt::ISODateWithMs);
     return lido.isValid() ? semMilissegundos(lido) : lido;

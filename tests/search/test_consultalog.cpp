@@ -7,6 +7,8 @@
 #include "udmSentinela.h"
 
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QFile>
 #include <QTest>
 
 using namespace Sentinela;
@@ -390,21 +392,45 @@ private slots:
     void dataHoraDoTexto_data()
     {
         QTest::addColumn<QStringList>("textos");
-        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"};
-        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"};
+        QTest::addColumn<QByteArray>("zona");  // the process's time zone for the row, or as it is
+        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"} << QByteArray();
+        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"} << QByteArray();
         QTest::newRow("repetido e depois outro")
             << QStringList{"2024-03-01T10:20:30.500", "2024-03-01T10:20:30.500", "2024-12-31T23:59:59.999",
-                           "2024-12-31T23:59:59.999"};
-        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"};
+                           "2024-12-31T23:59:59.999"} << QByteArray();
+        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"} << QByteArray();
         QTest::newRow("outras formas ISO")
             << QStringList{"2024-03-01 10:20:30", "2024-03-01T10:20", "2024-03-01", "2024-03-01T10:20:30Z",
-                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"};
+                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"} << QByteArray();
         QTest::newRow("invalidos ficam texto")
-            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"};
+            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"} << QByteArray();
+        // Daylight saving changes: the clocks went forward at midnight on 4 November 2018 (no
+        // 00:xx that day) and back at midnight on 17 February 2019 (23:xx of the 16th twice).
+        QTest::newRow("horario de verao comeca")
+            << QStringList{"2018-11-03T23:30:00", "2018-11-04T00:30:00", "2018-11-04T00:59:59", "2018-11-04T01:30:00",
+                           "2018-11-04T01:45:10.500"}
+            << QByteArray("America/Sao_Paulo");
+        QTest::newRow("horario de verao termina")
+            << QStringList{"2019-02-16T22:30:00", "2019-02-16T23:00:00", "2019-02-16T23:30:00", "2019-02-16T23:59:59",
+                           "2019-02-17T00:30:00"}
+            << QByteArray("America/Sao_Paulo");
     }
     void dataHoraDoTexto()
     {
         QFETCH(QStringList, textos);
+        QFETCH(QByteArray, zona);
+        if (!zona.isEmpty() && !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zona)))
+            QSKIP("time zone data not installed");
+        const QByteArray zonaAntes = qgetenv("TZ");
+        const bool tinhaZona = qEnvironmentVariableIsSet("TZ");
+        if (!zona.isEmpty())
+            qputenv("TZ", zona);
+        const auto restaura = qScopeGuard([&] {
+            if (tinhaZona)
+                qputenv("TZ", zonaAntes);
+            else
+                qunsetenv("TZ");
+        });
         Db::ClientDataSet cdsAux;
         cdsAux.addFieldDef(QStringLiteral("EXECUCAO"), QMetaType::QString, 30);
         cdsAux.addFieldDef(QStringLiteral("XML"), QMetaType::QByteArray);
@@ -429,8 +455,11 @@ private slots:
             }
             const QDateTime esperado = lido.addMSecs(-lido.time().msec());
             QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
+            // The same instant and the same wall clock as Qt's own local date-time.
             QCOMPARE(copiado.toDateTime(), esperado);
-            QCOMPARE(copiado.toDateTime().timeSpec(), esperado.timeSpec());
+            QCOMPARE(copiado.toDateTime().date(), esperado.date());
+            QCOMPARE(copiado.toDateTime().time(), esperado.time());
+            QCOMPARE(copiado.toDateTime().offsetFromUtc(), esperado.offsetFromUtc());
             QCOMPARE(copiado.toDateTime().time().msec(), 0);
         }
     }
