@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 
+#include "Textos.h"
 #include <QDate>
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 namespace Sentinela::Db {
 
 namespace {
-
-// Turns only the letters a to z into capitals, as every name comparison of the library does.
-QString asciiUpper(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return result;
-}
 
 bool isIntegral(int typeId)
 {
@@ -172,7 +163,7 @@ public:
             if (atEnd())
                 break;
             const QString word = identifier();
-            if (asciiUpper(word) != QLatin1String("AND"))
+            if (MaiusculasAscii(word) != QLatin1String("AND"))
                 fail(QStringLiteral("esperado 'and'"));
         }
         return conditions;
@@ -336,7 +327,7 @@ void ClientDataSet::addFieldDef(const QString& name, QMetaType::Type type, int s
 {
     if (active())
         throw DbError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
-    const QString key = asciiUpper(name);
+    const QString key = MaiusculasAscii(name);
     if (m_fieldByName.contains(key))
         throw DbError(QStringLiteral("Campo '%1' duplicado").arg(name));
     m_fieldByName.insert(key, int(m_fields.size()));
@@ -351,7 +342,7 @@ void ClientDataSet::addFieldDefs(const QList<FieldDef>& fields)
 
 int ClientDataSet::fieldIndex(const QString& name) const
 {
-    return m_fieldByName.value(asciiUpper(name), -1);
+    return m_fieldByName.value(MaiusculasAscii(name), -1);
 }
 
 int ClientDataSet::requireField(const QString& name) const
@@ -422,7 +413,7 @@ void ClientDataSet::loadPacket(DataPacket&& packet)
     m_fields.clear();
     m_fieldByName.clear();
     for (const FieldDef& f : std::as_const(packet.fields)) {
-        const QString key = asciiUpper(f.name);
+        const QString key = MaiusculasAscii(f.name);
         if (!m_fieldByName.contains(key))  // a repeated column name reads as its first column
             m_fieldByName.insert(key, int(m_fields.size()));
         m_fields.append(FieldDef{f.name, f.type, f.size});
@@ -493,7 +484,7 @@ void ClientDataSet::resolveIndex()
     bool descending = false;
     if (!m_indexName.isEmpty()) {
         const auto def = std::find_if(m_indexDefs.cbegin(), m_indexDefs.cend(), [this](const IndexDef& d) {
-            return asciiUpper(d.name) == asciiUpper(m_indexName);
+            return MaiusculasAscii(d.name) == MaiusculasAscii(m_indexName);
         });
         if (def == m_indexDefs.cend())
             throw DbError(QStringLiteral("Índice '%1' não encontrado").arg(m_indexName));

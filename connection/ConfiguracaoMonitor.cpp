@@ -1,5 +1,6 @@
 #include "ConfiguracaoMonitor.h"
 
+#include "Textos.h"
 #include "ONDSchema.h"
 #include "Platform.h"
 #include "ProtecaoSenha.h"
@@ -13,16 +14,6 @@ namespace {
 
 const char kDeclaracao[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 const char kCampoDetalhe[] = "LOGDETALHADO";
-
-QString upperAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
-    return result;
-}
 
 // ISO-8859-1 bytes of the element's XML text. Characters the encoding lacks, and line breaks
 // inside values (which would split the element's line), become character references, so
@@ -103,7 +94,7 @@ std::optional<ConfiguracaoMonitor> leConfiguracaoMonitor(const QString& path)
     const TXMLTCampos campos = selecao.Campos();
     for (int i = 0; i < campos.Count(); ++i) {
         const TXMLTCampo campo = campos.Campo(i);
-        if (upperAscii(campo.Nome()) == QLatin1String(kCampoDetalhe)) {
+        if (MaiusculasAscii(campo.Nome()) == QLatin1String(kCampoDetalhe)) {
             values.campoDetalheEncontrado = true;
             values.logDetalhado = campo.Valor() == QLatin1String("S");
         }

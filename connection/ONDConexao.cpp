@@ -1,5 +1,6 @@
 #include "ONDConexao.h"
 
+#include "Textos.h"
 #include "DbAccess.h"
 
 #include <QAtomicInteger>
@@ -20,17 +21,6 @@ DriverSetup& currentSetup()
 {
     static DriverSetup setup;
     return setup;
-}
-
-// Only a to z become capitals, as the kind names are compared.
-QString upperAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
-    return result;
 }
 
 QString uniqueQtConnectionName()
@@ -127,7 +117,7 @@ struct QtConnectionSetup {
 
 SQLULEN odbcIsolationOf(const QString& level)
 {
-    const QString upper = upperAscii(level.trimmed());
+    const QString upper = MaiusculasAscii(level.trimmed());
     if (upper == QLatin1String("READCOMMITED") || upper == QLatin1String("READCOMMITTED"))
         return SQL_TXN_READ_COMMITTED;
     if (upper == QLatin1String("DIRTYREAD") || upper == QLatin1String("READUNCOMMITTED"))
@@ -194,7 +184,7 @@ void TSQLConnection::Open()
     qt.userName = paramValue(QStringLiteral("User_Name"));
     qt.password = paramValue(QStringLiteral("Password"));
     const QString database = paramValue(QStringLiteral("DataBase"));
-    const QString kind = upperAscii(m_driverName);
+    const QString kind = MaiusculasAscii(m_driverName);
 
     if (kind == QLatin1String("FIREBIRD")) {
         // fbclient reads "host:path" and "host/port:path" itself; a plain path is local.
@@ -435,7 +425,7 @@ bool TBD::Abrir() noexcept
     try {
         if (FConectado)
             Fechar();
-        const QString kind = upperAscii(FTipo);
+        const QString kind = MaiusculasAscii(FTipo);
         if (kind == QLatin1String("ORACLE"))
             FConexao = ConexaoOracle(FDataBase, FUserName, FPasswd);
         else if (kind == QLatin1String("SQL SERVER"))
@@ -470,7 +460,7 @@ bool TBD::Fechar()
 
 void TBD::DefineIdioma()
 {
-    if (upperAscii(FTipo) != QLatin1String("SQL SERVER"))
+    if (MaiusculasAscii(FTipo) != QLatin1String("SQL SERVER"))
         return;
     Db::SqlDataSet language(FConexao->database());
     language.setCommandText(QStringLiteral("SET LANGUAGE 'Brazilian'"));

@@ -1,5 +1,6 @@
 #include "monitor.h"
 
+#include "Textos.h"
 #include "ConfigConexao.h"
 #include "ConfiguracaoMonitor.h"
 #include "DbAccess.h"
@@ -76,33 +77,6 @@ struct CursorOcupado {
     CursorOcupado(const CursorOcupado&) = delete;
     CursorOcupado& operator=(const CursorOcupado&) = delete;
 };
-
-bool isSpaceOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QString trimmedSpacesAndControls(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrControl(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrControl(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// Trims a list of values and drops one leading and one trailing comma.
-QString RetiraVirgulasMonitor(const QString& lista)
-{
-    QString result = trimmedSpacesAndControls(lista);
-    if (!result.isEmpty() && result.startsWith(QLatin1Char(',')))
-        result.remove(0, 1);
-    if (!result.isEmpty() && result.endsWith(QLatin1Char(',')))
-        result.chop(1);
-    return trimmedSpacesAndControls(result);
-}
 
 // Date-times that a driver returns as ISO text are shown as the datasets show date-times.
 QString cellText(const QVariant& value)
@@ -233,7 +207,7 @@ QString ListaMarcados(const CheckListDropDown& lista)
     for (int i = 0; i < lista.itemCount(); ++i)
         if (lista.isTicked(i))
             texto += Db::quoted(lista.itemTextAt(i)) + QStringLiteral(", ");
-    return RetiraVirgulasMonitor(texto);
+    return RetiraVirgulas(texto);
 }
 
 // ----- DataSource, columns, models -------------------------------------------------------

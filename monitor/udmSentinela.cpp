@@ -1,5 +1,6 @@
 #include "udmSentinela.h"
 
+#include "Textos.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QSqlQuery>
@@ -9,15 +10,6 @@ namespace Sentinela {
 namespace {
 
 TdmSentinela* g_dmSentinela = nullptr;
-
-QString upperAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return result;
-}
 
 // The body of an IN list exactly as the windows write it: SQL string literals separated by
 // commas. Anything else in the text is refused, so that a list can only ever add values to
@@ -314,7 +306,7 @@ QString TdmSentinela::ComandoLogDia(const TParConsulta& par, bool firebird)
 void TdmSentinela::BuscaLogDia(const TParConsulta& par)
 {
     const bool completo = par.TipoLog == QLatin1String("C");
-    const bool firebird = upperAscii(FConexaoDB->Tipo()) == QLatin1String("FIREBIRD");
+    const bool firebird = MaiusculasAscii(FConexaoDB->Tipo()) == QLatin1String("FIREBIRD");
     const QString comando = ComandoLogDia(par, firebird);
 
     const QDateTime inicio = FRelogio().addSecs(-qint64(par.Minutos) * 60);

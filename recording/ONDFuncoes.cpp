@@ -2,6 +2,7 @@
 
 #include "BuildStamp.h"
 #include "DbAccess.h"
+#include "Textos.h"
 #include "Platform.h"
 
 #include <QFile>
@@ -47,23 +48,7 @@ QString dialectFunction(const QSqlDatabase& db)
     return last.informix ? QStringLiteral("NVL") : QStringLiteral("coalesce");
 }
 
-bool isBlank(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > u' ')
-            return false;
-    return true;
-}
 
-// Only the letters A to Z change case.
-QString asciiLower(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return result;
-}
 
 int32_t incremented(int32_t value)
 {
@@ -255,9 +240,9 @@ QStringList splitStatement(const QString& Texto)
 void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                  const QString& Texto, bool GravaOcorrenciaTambem)
 {
-    const QString descricao = isBlank(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
+    const QString descricao = ehTextoEmBranco(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
     try {
-        if (asciiLower(descricao).contains(QStringLiteral("erro - exceção")))
+        if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção")))
             Sequencia = incremented(Sequencia);
         if (GravaOcorrenciaTambem)
             GravaOcorrencia(Conexao, Processo, Sequencia, descricao, QStringLiteral("S"), QStringLiteral("S"),
@@ -284,7 +269,7 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem)
 {
     QString descricao = Descricao;
-    if (isBlank(descricao))
+    if (ehTextoEmBranco(descricao))
         descricao = EntradaSaida == QLatin1String("S") ? QStringLiteral("XML Envio") : QStringLiteral("XML Retorno");
     int32_t local = Sequencia;
     try {

@@ -10,10 +10,6 @@ using Db::DbError;
 
 namespace {
 
-bool ehBranco(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
 
 const char* const kListaSelecao =
     " ILP.PROCESSO,"
@@ -166,38 +162,6 @@ QString textoDoComando(const QVariant& valor)
 }
 
 }  // namespace
-
-QString MaiusculasAscii(const QString& texto)
-{
-    QString resultado = texto;
-    for (QChar& c : resultado)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return resultado;
-}
-
-QString RetiraBrancos(const QString& texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && ehBranco(texto.at(inicio)))
-        ++inicio;
-    while (fim > inicio && ehBranco(texto.at(fim - 1)))
-        --fim;
-    return inicio == 0 && fim == texto.size() ? texto : texto.mid(inicio, fim - inicio);
-}
-
-QString RetiraVirgulas(const QString& texto)
-{
-    QString resultado = RetiraBrancos(texto);
-    if (!resultado.isEmpty()) {
-        if (resultado.front() == QLatin1Char(','))
-            resultado.remove(0, 1);
-        if (!resultado.isEmpty() && resultado.back() == QLatin1Char(','))
-            resultado.chop(1);
-    }
-    return RetiraBrancos(resultado);
-}
 
 QStringList SeparaLista(const QString& texto, QChar separador)
 {

@@ -12,6 +12,8 @@
 
 #include "ClientDataSet.h"
 
+#include "Textos.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,13 +23,6 @@
 
 namespace Sentinela {
 
-// The letters a to z in upper case; every other character as it is.
-QString MaiusculasAscii(const QString& texto);
-// The text without characters up to the blank (blanks and control characters) at both ends.
-QString RetiraBrancos(const QString& texto);
-
-// The text without blanks at both ends and with one leading and one trailing "," removed.
-QString RetiraVirgulas(const QString& texto);
 // The pieces between separators, in order: pieces are not trimmed, empty pieces between two
 // separators are kept, a separator at the very end adds no piece.
 QStringList SeparaLista(const QString& texto, QChar separador = QLatin1Char(';'));
