@@ -397,8 +397,21 @@ FilterRowGrid::FilterRowGrid(const QString& gridName, const QString& viewName, G
         edit->setClearButtonEnabled(true);
         connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { m_filter->setColumnFilter(c, text); });
         m_edits.push_back(edit);
-        if (column->width > 0)
-            m_view->setColumnWidth(c, column->width);
+        if (column->width > 0) {
+            // The widths were chosen for a narrower font: a date-time column is never narrower
+            // than its text in the font the grid really uses.
+            // Rows can be bold, so the bold font is the measure.
+            QFont bold = m_view->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            int width = column->width;
+            const QString field = MaiusculasAscii(column->fieldName);
+            if (field == QLatin1String("EXECUCAO") || field == QLatin1String("INICIO") || field == QLatin1String("FIM"))
+                width = std::max(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
+            else if (field == QLatin1String("TIPO") || field == QLatin1String("STATUS"))
+                width = std::max(width, metrics.horizontalAdvance(QStringLiteral("Concluído")) + 12);
+            m_view->setColumnWidth(c, width);
+        }
         m_view->setColumnHidden(c, !column->visible);
     }
     m_filterBar->setFixedHeight(m_edits.empty() ? 0 : m_edits.front()->sizeHint().height());
