@@ -1,5 +1,8 @@
 // sentinela-demo: the project's command-line tool.
 //   sentinela-demo ddl <sqlite|firebird|sqlserver|oracle|informix>   prints the log tables' DDL
+//   sentinela-demo apply sqlite <file.db>
+//   sentinela-demo apply firebird <host/port:path> <user> <password>
+//                                   creates the log tables in that database
 //   sentinela-demo demo <file.db>   creates the log tables in an SQLite file (when missing),
 //                                   records sample runs through the library's exports and
 //                                   prints the log.
@@ -52,6 +55,48 @@ int printDdl(const QString& kindName)
     for (const QString& statement : Sentinela::logTablesDdl(kind))
         out() << statement << ";\n";
     return 0;
+}
+
+int applyDdl(const QStringList& args)
+{
+    Sentinela::LogDatabaseKind kind;
+    if (args.size() < 4 || !Sentinela::logDatabaseKindFromName(args[2], &kind) ||
+        (kind != Sentinela::LogDatabaseKind::SQLite && kind != Sentinela::LogDatabaseKind::Firebird) ||
+        (kind == Sentinela::LogDatabaseKind::Firebird && args.size() < 6)) {
+        std::fprintf(stderr, "usage: sentinela-demo apply sqlite <file.db>\n"
+                             "       sentinela-demo apply firebird <host/port:path> <user> <password>\n");
+        return 2;
+    }
+    int result = 0;
+    {
+        const bool firebird = kind == Sentinela::LogDatabaseKind::Firebird;
+        QSqlDatabase db = QSqlDatabase::addDatabase(firebird ? QStringLiteral("QIBASE") : QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("apply"));
+        db.setDatabaseName(args[3]);
+        if (firebird) {
+            db.setUserName(args[4]);
+            db.setPassword(args[5]);
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        }
+        if (!db.open()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(args[3]), qPrintable(db.lastError().text()));
+            result = 1;
+        } else {
+            for (const QString& statement : Sentinela::logTablesDdl(kind)) {
+                QSqlQuery query(db);
+                if (!query.exec(statement)) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(query.lastError().text()));
+                    result = 1;
+                    break;
+                }
+            }
+            if (result == 0)
+                out() << "Tabelas do log criadas em " << args[3] << "\n";
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("apply"));
+    return result;
 }
 
 bool ensureTables(QSqlDatabase& db)
@@ -239,10 +284,14 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("ddl"))
         return printDdl(args[2]);
+    if (args.size() >= 2 && args[1] == QLatin1String("apply"))
+        return applyDdl(args);
     if (args.size() >= 2 && args[1] == QLatin1String("demo"))
         return demo(args.size() >= 3 ? args[2] : QStringLiteral("sentinela-demo.db"));
     std::fprintf(stderr,
                  "usage: sentinela-demo ddl <sqlite|firebird|sqlserver|oracle|informix>\n"
+                 "       sentinela-demo apply sqlite <file.db>\n"
+                 "       sentinela-demo apply firebird <host/port:path> <user> <password>\n"
                  "       sentinela-demo demo [file.db]\n"
                  "       sentinela-demo monitor [file.db] [screenshot.png]\n");
     return 2;
