@@ -5,6 +5,9 @@
 //   monitor/BuscaLogDia/<form>/<limit>  the data module: statement, copy into cdsLogFinal
 //                                      (limit 0: the whole result), descending index
 //   monitor/raw/<form>                 sqlite3_prepare + bind + step + read every column
+//   monitor/refresh/<form>             the whole refresh the monitor's grid sees: BuscaLogDia,
+//                                      then a QTableView over cdsLogFinal laid out and painted
+//                                      (offscreen)
 //
 // The ratios at the end divide the first by the second.
 
@@ -13,7 +16,9 @@
 #include "LogTablesDdl.h"
 #include "udmSentinela.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -146,6 +151,27 @@ void buscaLogDia(benchmark::State& state, bool complete)
     state.SetItemsProcessed(state.iterations() * dm.cdsLogFinal().recordCount());
 }
 
+void refresh(benchmark::State& state, bool complete)
+{
+    Sentinela::TdmSentinela dm;
+    dm.setRelogio([] { return kNow; });
+    dm.ConexaoDB().setTipo(QStringLiteral("SQLite"));
+    dm.ConexaoDB().setDataBase(logFile().path());
+    dm.AbreBanco();
+    QTableView view;
+    view.resize(1280, 600);
+    view.setModel(&dm.cdsLogFinal());
+    view.show();
+    QApplication::processEvents();
+    const Sentinela::TParConsulta par = params(complete, 0);
+    for (auto _ : state) {
+        dm.BuscaLogDia(par);
+        QApplication::processEvents();
+        view.viewport()->repaint();
+    }
+    state.counters["rows"] = dm.cdsLogFinal().recordCount();
+}
+
 void raw(benchmark::State& state, bool complete)
 {
     sqlite3* db = nullptr;
@@ -232,6 +258,8 @@ BENCHMARK_CAPTURE(buscaLogDia, complete, true)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(raw, summary, false)->Name("monitor/raw/summary")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(refresh, complete, true)->Name("monitor/refresh/complete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(refresh, summary, false)->Name("monitor/refresh/summary")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buscaLogDia, summary, false)
     ->Name("monitor/BuscaLogDia/summary")
     ->Arg(0)
@@ -240,7 +268,9 @@ BENCHMARK_CAPTURE(buscaLogDia, summary, false)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     logFile();
     SentinelaBench::RatioReporter reporter({
@@ -252,6 +282,8 @@ int main(int argc, char** argv)
         {"monitor/SqlDataSet/summary", "monitor/raw/summary"},
         {"monitor/BuscaLogDia/complete/0", "monitor/SqlDataSet/complete"},
         {"monitor/BuscaLogDia/summary/0", "monitor/SqlDataSet/summary"},
+        {"monitor/refresh/complete", "monitor/raw/complete"},
+        {"monitor/refresh/summary", "monitor/raw/summary"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
