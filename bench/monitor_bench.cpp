@@ -11,6 +11,7 @@
 //
 // The ratios at the end divide the first by the second.
 
+#include "BenchSqlite.h"
 #include "RatioReporter.h"
 
 #include "LogTablesDdl.h"
@@ -33,6 +34,10 @@
 
 namespace {
 
+using SentinelaBench::check;
+using SentinelaBench::createLogForFilling;
+using SentinelaBench::isoText;
+
 constexpr int kRuns = 100000;
 constexpr int kPerRun = 10;
 constexpr qint64 kRunSpacingMs = 3600;  // 1,000 runs an hour
@@ -41,31 +46,13 @@ const QDateTime kBase(QDate(2024, 3, 1), QTime(0, 0));
 // Half a spacing after the start of the last run: the 60-minute window holds exactly 1,000 runs.
 const QDateTime kNow = kBase.addMSecs(kRuns * kRunSpacingMs + kRunSpacingMs / 2);
 
-QString isoText(const QDateTime& t)
-{
-    return t.toString(Qt::ISODateWithMs);  // as Qt's SQLite driver binds date-times
-}
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 // The log file, built once per process with SQLite's C API.
 class LogFile {
 public:
     LogFile()
     {
         m_path = m_dir.filePath(QStringLiteral("monitor-bench.db"));
-        sqlite3* db = nullptr;
-        check(sqlite3_open(m_path.toUtf8().constData(), &db), db, "open");
-        for (const QString& ddl : Sentinela::logTablesDdl(Sentinela::LogDatabaseKind::SQLite))
-            check(sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr), db, "ddl");
-        check(sqlite3_exec(db, "pragma journal_mode=off; pragma synchronous=off; begin", nullptr, nullptr, nullptr), db,
-              "begin");
+        sqlite3* db = createLogForFilling(m_path);
         sqlite3_stmt* run = nullptr;
         sqlite3_stmt* occ = nullptr;
         check(sqlite3_prepare_v2(db, "insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)", -1, &run, nullptr),

@@ -60,6 +60,28 @@ private:
     int m_run = 0;
 };
 
+// The writer's insert, as a host would prepare it once and run it with the same values.
+QSqlQuery preparedInsert(const QSqlDatabase& db)
+{
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) "
+        "VALUES (:PROCESSO, :SEQUENCIA, :EXECUCAO, :DESCRICAO, :TIPO, :ENTRADA_SAIDA, :DETALHADO)"));
+    return insert;
+}
+
+void insertOccurrence(QSqlQuery& insert, int run, int sequencia)
+{
+    insert.bindValue(QStringLiteral(":PROCESSO"), run);
+    insert.bindValue(QStringLiteral(":SEQUENCIA"), sequencia);
+    insert.bindValue(QStringLiteral(":EXECUCAO"), QDateTime::currentDateTime());
+    insert.bindValue(QStringLiteral(":DESCRICAO"), kMessage);
+    insert.bindValue(QStringLiteral(":TIPO"), QStringLiteral("N"));
+    insert.bindValue(QStringLiteral(":ENTRADA_SAIDA"), QStringLiteral("S"));
+    insert.bindValue(QStringLiteral(":DETALHADO"), QStringLiteral("N"));
+    insert.exec();
+}
+
 void writer(benchmark::State& state, bool inTransaction)
 {
     Log log(inTransaction ? "writer_tx" : "writer_auto");
@@ -83,24 +105,14 @@ void directMaxInsert(benchmark::State& state, bool inTransaction)
     QSqlQuery max(log.db());
     max.prepare(QStringLiteral(" Select coalesce(max(SEQUENCIA),0) SEQUENCIA    from ITC_LOG_OCORRENCIA  where PROCESSO = ") +
                 QString::number(log.run()));
-    QSqlQuery insert(log.db());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) "
-        "VALUES (:PROCESSO, :SEQUENCIA, :EXECUCAO, :DESCRICAO, :TIPO, :ENTRADA_SAIDA, :DETALHADO)"));
+    QSqlQuery insert = preparedInsert(log.db());
     int sequencia = 1;
     for (auto _ : state) {
         max.exec();
         if (max.next() && max.value(0).toInt() >= sequencia)
             sequencia = max.value(0).toInt() + 1;
         max.finish();
-        insert.bindValue(QStringLiteral(":PROCESSO"), log.run());
-        insert.bindValue(QStringLiteral(":SEQUENCIA"), sequencia);
-        insert.bindValue(QStringLiteral(":EXECUCAO"), QDateTime::currentDateTime());
-        insert.bindValue(QStringLiteral(":DESCRICAO"), kMessage);
-        insert.bindValue(QStringLiteral(":TIPO"), QStringLiteral("N"));
-        insert.bindValue(QStringLiteral(":ENTRADA_SAIDA"), QStringLiteral("S"));
-        insert.bindValue(QStringLiteral(":DETALHADO"), QStringLiteral("N"));
-        insert.exec();
+        insertOccurrence(insert, log.run(), sequencia);
         ++sequencia;
     }
     if (inTransaction)
@@ -113,20 +125,10 @@ void bareInsert(benchmark::State& state, bool inTransaction)
     Log log(inTransaction ? "bare_tx" : "bare_auto");
     if (inTransaction)
         log.db().transaction();
-    QSqlQuery insert(log.db());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) "
-        "VALUES (:PROCESSO, :SEQUENCIA, :EXECUCAO, :DESCRICAO, :TIPO, :ENTRADA_SAIDA, :DETALHADO)"));
+    QSqlQuery insert = preparedInsert(log.db());
     int sequencia = 1;
     for (auto _ : state) {
-        insert.bindValue(QStringLiteral(":PROCESSO"), log.run());
-        insert.bindValue(QStringLiteral(":SEQUENCIA"), sequencia++);
-        insert.bindValue(QStringLiteral(":EXECUCAO"), QDateTime::currentDateTime());
-        insert.bindValue(QStringLiteral(":DESCRICAO"), kMessage);
-        insert.bindValue(QStringLiteral(":TIPO"), QStringLiteral("N"));
-        insert.bindValue(QStringLiteral(":ENTRADA_SAIDA"), QStringLiteral("S"));
-        insert.bindValue(QStringLiteral(":DETALHADO"), QStringLiteral("N"));
-        insert.exec();
+        insertOccurrence(insert, log.run(), sequencia++);
     }
     if (inTransaction)
         log.db().commit();

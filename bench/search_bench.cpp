@@ -19,6 +19,7 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when the environment does not say otherwise).
 
+#include "BenchSqlite.h"
 #include "RatioReporter.h"
 
 #include "ConsultaLog.h"
@@ -46,6 +47,10 @@
 
 namespace {
 
+using SentinelaBench::check;
+using SentinelaBench::createLogForFilling;
+using SentinelaBench::isoText;
+
 using Sentinela::Db::ClientDataSet;
 
 constexpr int kRuns = 20000;
@@ -61,31 +66,13 @@ QDateTime runStart(int run)
     return kBase.addSecs(qint64(run) * kRunSpacingSecs);
 }
 
-QString isoText(const QDateTime& t)
-{
-    return t.toString(Qt::ISODateWithMs);  // as Qt's SQLite driver binds date-times
-}
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 // The log file, built once per process with SQLite's C API.
 class LogFile {
 public:
     LogFile()
     {
         m_path = m_dir.filePath(QStringLiteral("search-bench.db"));
-        sqlite3* db = nullptr;
-        check(sqlite3_open(m_path.toUtf8().constData(), &db), db, "open");
-        for (const QString& ddl : Sentinela::logTablesDdl(Sentinela::LogDatabaseKind::SQLite))
-            check(sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr), db, "ddl");
-        check(sqlite3_exec(db, "pragma journal_mode=off; pragma synchronous=off; begin", nullptr, nullptr, nullptr), db,
-              "begin");
+        sqlite3* db = createLogForFilling(m_path);
         sqlite3_stmt* run = prepare(db, "insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)");
         sqlite3_stmt* occ = prepare(db, "insert into ITC_LOG_OCORRENCIA values (?, ?, ?, ?, ?, ?, ?)");
         sqlite3_stmt* sql = prepare(db, "insert into ITC_LOG_SQL values (?, ?, ?, ?, 'SQL', ?)");

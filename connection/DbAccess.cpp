@@ -475,11 +475,14 @@ void SqlDataSet::readRows(const RowSink& sink)
     QSqlQuery& q = m_lease->query();
     const int count = m_record.count();
     std::vector<QVariant> values(size_t(std::max(count, 1)));
+    const auto fromDriver = [&] {
+        for (int c = 0; c < count; ++c)
+            values[size_t(c)] = q.value(c);
+        return sink(values.data(), count);
+    };
 
     // The current row comes from the driver as it stands.
-    for (int c = 0; c < count; ++c)
-        values[size_t(c)] = q.value(c);
-    if (!sink(values.data(), count))
+    if (!fromDriver())
         return next();
 
     // SQLite: Qt's driver has stepped its statement to the row just read; the rest are read
@@ -488,15 +491,9 @@ void SqlDataSet::readRows(const RowSink& sink)
     const QSqlResult* result = q.result();
     sqlite3_stmt* stmt = result ? handleOf<sqlite3_stmt*>(result->handle(), "sqlite3_stmt*") : nullptr;
     if (!stmt || sqlite3_column_count(stmt) != count) {
-        while (!m_eof) {
-            next();
-            if (m_eof)
-                break;
-            for (int c = 0; c < count; ++c)
-                values[size_t(c)] = q.value(c);
-            if (!sink(values.data(), count))
+        for (next(); !m_eof; next())
+            if (!fromDriver())
                 return next();
-        }
         return;
     }
     for (;;) {

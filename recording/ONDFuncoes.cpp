@@ -109,14 +109,11 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
                                QStringLiteral("    and CONFIGURACAO = ") + quoted(Configuracao) +
                                QStringLiteral("    and DESCRICAO    = ") + quoted(Descricao));
         dataSet.open();
-        const int32_t number = dataSet.fieldAsInteger(QStringLiteral("PROCESSO"));
+        result = dataSet.fieldAsInteger(QStringLiteral("PROCESSO"));
         dataSet.close();
         if (beganHere) {
             committing = true;
-            result = number;
             Db::commitTransaction(Conexao);
-        } else {
-            result = number;
         }
     } catch (const std::exception&) {
         if (!committing)

@@ -22,14 +22,6 @@ using namespace SearchTest;
 
 namespace {
 
-QStringList itens(const QListWidget* lista)
-{
-    QStringList r;
-    for (int i = 0; i < lista->count(); ++i)
-        r << lista->item(i)->text();
-    return r;
-}
-
 QStringList linhas(const Db::ClientDataSet& cds)
 {
     QStringList rows;

@@ -6,6 +6,7 @@
 #include "TestDatabases.h"
 
 #include <QDateTime>
+#include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,5 +80,14 @@ struct LogDb {
                      {processo, sequencia, as(10, 0), QStringLiteral("XML"), texto.toLocal8Bit()}));
     }
 };
+
+// The texts of a list's items, in order.
+inline QStringList itens(const QListWidget* lista)
+{
+    QStringList r;
+    for (int i = 0; i < lista->count(); ++i)
+        r << lista->item(i)->text();
+    return r;
+}
 
 }  // namespace SearchTest

@@ -33,14 +33,6 @@ using namespace SearchTest;
 
 namespace {
 
-QStringList itens(const QListWidget* lista)
-{
-    QStringList r;
-    for (int i = 0; i < lista->count(); ++i)
-        r << lista->item(i)->text();
-    return r;
-}
-
 void marca(QListWidget* lista, const QString& texto)
 {
     const auto achados = lista->findItems(texto, Qt::MatchExactly);
