@@ -36,6 +36,9 @@ Types typesOf(LogDatabaseKind kind)
     case LogDatabaseKind::Informix:
         return {"DECIMAL(10,0)", "INTEGER", "DATETIME YEAR TO FRACTION(3)", "VARCHAR(50)", "VARCHAR(250)",
                 "LVARCHAR(400)", "LVARCHAR(1000)", "VARCHAR(10)", "CHAR(1)", "LVARCHAR(4000)", "BLOB"};
+    case LogDatabaseKind::PostgreSQL:
+        return {"NUMERIC(10,0)", "INTEGER", "TIMESTAMP", "VARCHAR(50)", "VARCHAR(250)", "VARCHAR(400)",
+                "VARCHAR(1000)", "VARCHAR(10)", "CHAR(1)", "VARCHAR(4000)", "BYTEA"};
     }
     return typesOf(LogDatabaseKind::SQLite);
 }
@@ -49,7 +52,7 @@ bool logDatabaseKindFromName(const QString& name, LogDatabaseKind* kind)
         LogDatabaseKind kind;
     } kinds[] = {{"sqlite", LogDatabaseKind::SQLite},       {"firebird", LogDatabaseKind::Firebird},
                  {"sqlserver", LogDatabaseKind::SqlServer}, {"oracle", LogDatabaseKind::Oracle},
-                 {"informix", LogDatabaseKind::Informix}};
+                 {"informix", LogDatabaseKind::Informix},   {"postgresql", LogDatabaseKind::PostgreSQL}};
     for (const auto& k : kinds)
         if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) {
             *kind = k.kind;

@@ -8,9 +8,10 @@
 
 namespace Sentinela {
 
-enum class LogDatabaseKind { SQLite, Firebird, SqlServer, Oracle, Informix };
+enum class LogDatabaseKind { SQLite, Firebird, SqlServer, Oracle, Informix, PostgreSQL };
 
-// "sqlite", "firebird", "sqlserver", "oracle", "informix" (case-insensitive); false if unknown.
+// "sqlite", "firebird", "sqlserver", "oracle", "informix", "postgresql" (case-insensitive); false
+// if unknown.
 bool logDatabaseKindFromName(const QString& name, LogDatabaseKind* kind);
 
 // One statement per entry, without a terminating semicolon, in the order they must run.

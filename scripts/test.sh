@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine and runs every test: a release build against SQLite and a
-# private Firebird 3 server on loopback, then the same tests under AddressSanitizer and UBSan.
+# Sets up a fresh Debian 12 machine and runs every test: a release build against SQLite, a
+# private Firebird 3 server and a private PostgreSQL server on loopback, then the same tests
+# under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -9,8 +10,14 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 ./scripts/install-deps.sh
 
 FB_ROOT=$(mktemp -d /tmp/sentinela-fb.XXXXXX)
-trap '$SUDO ./scripts/firebird-test-server.sh stop "$FB_ROOT" || true' EXIT
+PG_ROOT=$(mktemp -d /tmp/sentinela-pg.XXXXXX)
+stop_servers() {
+  $SUDO ./scripts/firebird-test-server.sh stop "$FB_ROOT" || true
+  $SUDO ./scripts/postgresql-test-server.sh stop "$PG_ROOT" || true
+}
+trap stop_servers EXIT
 eval "$($SUDO ./scripts/firebird-test-server.sh start "$FB_ROOT")"
+eval "$($SUDO ./scripts/postgresql-test-server.sh start "$PG_ROOT")"
 
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -23,7 +30,8 @@ ctest --test-dir build/release --output-on-failure -j"$JOBS"
 echo "== AddressSanitizer + UBSan build and tests"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSENTINELA_SANITIZE=ON -DSENTINELA_BENCHMARKS=OFF
 cmake --build build/asan -j"$JOBS"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1
+# intercept_tls_get_addr=0: see tests/common/SanitizerOptions.cpp (also built into every test).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp
 ctest --test-dir build/asan --output-on-failure -j"$JOBS"

@@ -110,6 +110,73 @@ QSqlDatabase FirebirdServer::freshLog(const QString& fileName, const QString& co
     return db;
 }
 
+bool PostgresServer::available()
+{
+    return !env("SENTINELA_PG_PORT").isEmpty() && !env("SENTINELA_PG_PASSWORD").isEmpty();
+}
+
+QString PostgresServer::host()
+{
+    const QString h = env("SENTINELA_PG_HOST");
+    return h.isEmpty() ? QStringLiteral("127.0.0.1") : h;
+}
+
+int PostgresServer::port()
+{
+    return env("SENTINELA_PG_PORT").toInt();
+}
+
+QString PostgresServer::user()
+{
+    const QString u = env("SENTINELA_PG_USER");
+    return u.isEmpty() ? QStringLiteral("postgres") : u;
+}
+
+QString PostgresServer::password()
+{
+    return env("SENTINELA_PG_PASSWORD");
+}
+
+QString PostgresServer::createDatabase(const QString& name)
+{
+    const QString admin = QStringLiteral("sentinela-pg-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = open(QStringLiteral("postgres"), admin);
+        QSqlQuery query(db);
+        // Names are the tests' own: lower case letters, digits and underscores.
+        if (!query.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+            qWarning() << "CREATE DATABASE failed:" << query.lastError().text();
+    }
+    dropConnection(admin);
+    return name;
+}
+
+QSqlDatabase PostgresServer::open(const QString& database, const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(host());
+    db.setPort(port());
+    db.setDatabaseName(database);
+    db.setUserName(user());
+    db.setPassword(password());
+    if (!db.open())
+        qWarning() << "PostgreSQL open failed:" << db.lastError().text();
+    return db;
+}
+
+QSqlDatabase PostgresServer::freshLog(const QString& name, const QString& connectionName)
+{
+    QString unique = name.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    for (QChar& c : unique)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    createDatabase(unique);
+    QSqlDatabase db = open(unique, connectionName);
+    if (db.isOpen())
+        createLogTables(db, LogDatabaseKind::PostgreSQL);
+    return db;
+}
+
 void dropConnection(const QString& connectionName)
 {
     {

@@ -1,6 +1,7 @@
 #pragma once
-// Real databases for the tests: SQLite files and databases on the private Firebird server
-// that the test script starts (scripts/firebird-test-server.sh exports its address).
+// Real databases for the tests: SQLite files and databases on the private Firebird and
+// PostgreSQL servers that the test script starts (scripts/firebird-test-server.sh and
+// scripts/postgresql-test-server.sh export their addresses).
 
 #include "LogTablesDdl.h"
 
@@ -31,6 +32,22 @@ public:
     static QSqlDatabase freshLog(const QString& fileName, const QString& connectionName);
 };
 
+class PostgresServer {
+public:
+    // True when the test script started a server and exported its address.
+    static bool available();
+    static QString host();
+    static int port();
+    static QString user();
+    static QString password();
+    // Creates a new empty UTF-8 database on the server; returns its name.
+    static QString createDatabase(const QString& name);
+    // Connects to a database of the server.
+    static QSqlDatabase open(const QString& database, const QString& connectionName);
+    // A new database with the log tables, opened.
+    static QSqlDatabase freshLog(const QString& name, const QString& connectionName);
+};
+
 // Removes a connection after every copy of it has gone out of scope.
 void dropConnection(const QString& connectionName);
 
@@ -40,4 +57,20 @@ void dropConnection(const QString& connectionName);
     do {                                                                                          \
         if (!Sentinela::Test::FirebirdServer::available())                                        \
             QSKIP("No Firebird test server (run the tests through scripts/test.sh)");             \
+    } while (false)
+
+#define SENTINELA_REQUIRE_POSTGRES()                                                              \
+    do {                                                                                          \
+        if (!Sentinela::Test::PostgresServer::available())                                        \
+            QSKIP("No PostgreSQL test server (run the tests through scripts/test.sh)");           \
+    } while (false)
+
+// Skips the running test when the server of a database kind ("firebird", "postgresql") is
+// missing; "sqlite" needs none.
+#define SENTINELA_REQUIRE_SERVER(kind)                                                            \
+    do {                                                                                          \
+        if ((kind) == QLatin1String("firebird"))                                                  \
+            SENTINELA_REQUIRE_FIREBIRD();                                                         \
+        if ((kind) == QLatin1String("postgresql"))                                                \
+            SENTINELA_REQUIRE_POSTGRES();                                                         \
     } while (false)

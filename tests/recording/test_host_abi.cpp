@@ -121,6 +121,8 @@ class TestHostAbi : public QObject {
     {
         if (kind == u"firebird"_qs)
             return Sentinela::Test::FirebirdServer::freshLog(u"host"_qs, connectionName);
+        if (kind == u"postgresql"_qs)
+            return Sentinela::Test::PostgresServer::freshLog(u"host"_qs, connectionName);
         return Sentinela::Test::openSqlite(m_dir.filePath(connectionName + u".db"_qs), connectionName);
     }
 
@@ -129,7 +131,9 @@ class TestHostAbi : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::newRow("sqlite") << u"sqlite"_qs;
         QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
     }
+
 
 private slots:
     void initTestCase()
@@ -163,8 +167,7 @@ private slots:
     void wholeRun()
     {
         QFETCH(QString, kind);
-        if (kind == u"firebird"_qs)
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(kind);
         const QString name = u"whole-"_qs + kind;
         {
             QSqlDatabase db = openLog(kind, name);
@@ -221,8 +224,7 @@ private slots:
     void largeAndUnusualTextsRoundTrip()
     {
         QFETCH(QString, kind);
-        if (kind == u"firebird"_qs)
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(kind);
         const QString name = u"texts-"_qs + kind;
         {
             QSqlDatabase db = openLog(kind, name);
@@ -259,8 +261,7 @@ private slots:
     void eightThreadsShareOneRun()
     {
         QFETCH(QString, kind);
-        if (kind == u"firebird"_qs)
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(kind);
         constexpr int kThreads = 8;
         constexpr int kEach = 500;
         const QString name = u"threads-"_qs + kind;
