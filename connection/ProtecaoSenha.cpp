@@ -154,9 +154,25 @@ QString writeTemporaryKey(const QString& path, const Key& key)
     return temporary;
 }
 
+// The reason of a failed file operation, in Portuguese for the ones a user can meet.
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(strerror(error));
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("arquivo ou pasta inexistente");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("não há espaço no disco");
+    case EROFS:
+        return QStringLiteral("o sistema de arquivos é somente leitura");
+    case EIO:
+        return QStringLiteral("erro de entrada e saída no disco");
+    default:
+        return QStringLiteral("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(strerror(error)));
+    }
 }
 
 // The key, created on first use, once, whatever the threads and processes that ask for it at

@@ -46,6 +46,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace Sentinela {
 
 namespace {
@@ -102,7 +104,11 @@ QString messageOf(const std::exception& error)
         return db->message();
     if (const auto* cfg = dynamic_cast<const ConfiguracaoError*>(&error))
         return cfg->message();
-    return QString::fromLocal8Bit(error.what());
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return QStringLiteral("Memória insuficiente para concluir a operação.");
+    // The library's own errors say what happened in Portuguese; the standard library's only
+    // name their kind.
+    return QStringLiteral("Erro inesperado: ") + QString::fromUtf8(error.what());
 }
 
 void mostraErro(QWidget* parent, const QString& message)

@@ -171,6 +171,7 @@ private slots:
     void statusLine();
     void pauseStopsTheTimedRefresh();
     void durationsInTheSummary();
+    void rejectedDocumentReportedInPortuguese();
     void screenshot();
 };
 
@@ -1137,6 +1138,28 @@ void TestMonitorWindow::durationsInTheSummary()
 
     m.window->cxgrdLogResumido->filterEdit(6)->setText(QStringLiteral("andamento"));
     QCOMPARE(model->rowCount(), 1);
+}
+
+// A configuration document the XML parser rejects: the window says why, in Portuguese, and
+// opens without a connection.
+void TestMonitorWindow::rejectedDocumentReportedInPortuguese()
+{
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    {
+        QFile file(caminhoConfiguracaoMonitor());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Selecao><Nome>x</Selecao>\r\n");
+    }
+    Monitor m;
+    ModalHandler boxes;
+    QVERIFY(m.show());
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(
+                 QStringLiteral("Documento de configuração inválido: Incompatibilidade de etiqueta de início e fim.")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(boxes.icons.first(), QMessageBox::Critical);
+    QVERIFY(m.status("lblAtualizacao").startsWith(QStringLiteral("Sem conexão com o banco de dados")));
+    QCOMPARE(m.status("lblConexao"), QStringLiteral("Nenhuma conexão configurada"));
 }
 
 void TestMonitorWindow::screenshot()
