@@ -5,11 +5,15 @@
 //   monitor_ao_vivo firebird <host/port:path> <user> <password> [the same options]
 //
 // Fills the log with N runs (150 by default) of M occurrences each (24), some finished, some
-// failed, some still running, of a handful of modules - one with a long name - unless the log
-// already holds runs; writes the monitor's configuration document beside this program (refresh
-// interval S seconds, 2 by default); then, while the monitor is open, records one more
-// occurrence every second on a connection of its own, as a host would, and opens the monitor
-// through its entry point. Prints "pronto" once the window is shown.
+// failed, some still running, of a handful of modules - one with a long name - spread over the
+// last 50 minutes, unless the log already holds runs; writes the monitor's configuration
+// document beside this program (refresh interval S seconds, 2 by default); then, while the
+// monitor is open, records one more occurrence every second on a connection of its own, as a
+// host would, and opens the monitor through its entry point. Once the window is shown it is
+// placed at the top left of the screen, 1280 x 800, and the program prints one line
+// "name x y width height" with the screen geometry of each control a script clicks, then
+// "pronto"; and each time the connection dialog opens, the same for its controls, then
+// "dialogo".
 
 #include "ConfiguracaoMonitor.h"
 #include "LogTablesDdl.h"
@@ -17,12 +21,15 @@
 #include "ONDFuncoes.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -141,10 +148,84 @@ void preenche(QSqlDatabase& db, const Opcoes& o)
                 GravaOcorrencia(db, processo, sequencia, QStringLiteral("Lote %1 de %2 processado").arg(i).arg(o.ocorrencias),
                                 QStringLiteral("N"), i % 2 ? QStringLiteral("S") : QStringLiteral("E"), QStringLiteral("N"));
         }
-        if (e < o.execucoes - 3)
+        if (e % 50 != 47)  // a few left running, among the others
             EncerraProcesso(db, processo, e % 9 == 4 ? QStringLiteral("E") : QStringLiteral("C"));
+
+        // Spread over the last 50 minutes, each run some seconds to minutes long.
+        const int passo = 1 + (e * 7) % 11;
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-qint64(o.execucoes - e) * 3000 / o.execucoes -
+                                                                      qint64(passo) * o.ocorrencias - 60);
+        QSqlQuery tempo(db);
+        tempo.prepare(QStringLiteral("update ITC_LOG_PROCESSO set INICIO = :i where PROCESSO = :p"));
+        tempo.bindValue(QStringLiteral(":i"), inicio);
+        tempo.bindValue(QStringLiteral(":p"), processo);
+        tempo.exec();
+        tempo.prepare(QStringLiteral("update ITC_LOG_PROCESSO set FIM = :f where PROCESSO = :p and FIM is not null"));
+        tempo.bindValue(QStringLiteral(":f"), inicio.addSecs(qint64(passo) * o.ocorrencias));
+        tempo.bindValue(QStringLiteral(":p"), processo);
+        tempo.exec();
+        tempo.prepare(QStringLiteral("update ITC_LOG_OCORRENCIA set EXECUCAO = :e where PROCESSO = :p and SEQUENCIA = :s"));
+        for (int s = 1; s < sequencia; ++s) {
+            tempo.bindValue(QStringLiteral(":e"), inicio.addSecs(qint64(passo) * (s - 1)));
+            tempo.bindValue(QStringLiteral(":p"), processo);
+            tempo.bindValue(QStringLiteral(":s"), s);
+            tempo.exec();
+        }
     }
     db.commit();
+}
+
+void imprimeControles(QWidget* janela, std::initializer_list<const char*> nomes)
+{
+    for (const char* nome : nomes) {
+        const auto* w = janela->findChild<QWidget*>(QLatin1String(nome));
+        if (!w)
+            continue;
+        const QPoint canto = w->mapToGlobal(QPoint(0, 0));
+        std::printf("%s %d %d %d %d\n", nome, canto.x(), canto.y(), w->width(), w->height());
+    }
+}
+
+// Prints where the connection dialog's controls are each time it opens, then "dialogo".
+void vigiaDialogo()
+{
+    static QPointer<QWidget> ultimo;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmConfigConexao") && w->isVisible() && w != ultimo) {
+            ultimo = w;
+            QTimer::singleShot(300, w, [w] {
+                imprimeControles(w, {"rgbTipoBDItem4", "edtHostT", "edtDatabaseT", "edtUsuarioT", "edtSenhaT",
+                                     "btnConexao", "btnClienteOk", "btnClienteCancel"});
+                std::printf("dialogo\n");
+                std::fflush(stdout);
+            });
+        }
+    }
+    QTimer::singleShot(100, vigiaDialogo);
+}
+
+// Places the monitor and prints where its controls are.
+void mostraMapa()
+{
+    QWidget* monitor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMonitor") && w->isVisible())
+            monitor = w;
+    if (!monitor) {
+        QTimer::singleShot(100, mostraMapa);
+        return;
+    }
+    monitor->setWindowState(Qt::WindowNoState);
+    monitor->setGeometry(0, 0, 1280, 800);
+    QTimer::singleShot(500, [monitor] {
+        imprimeControles(monitor, {"jvbtbtnatualizalog", "trIntervalo", "btnPausa", "rgblogItem0", "rgblogItem1",
+                                   "chkDetalhado", "cbbModulos", "cbbProcessos", "cbbConfiguracao", "edtReg",
+                                   "gdrMonitorCompleto", "gdrLogResumido", "btnPesquisar", "btnConexao", "stbEstado"});
+        vigiaDialogo();
+        const QPoint janela = monitor->mapToGlobal(QPoint(0, 0));
+        std::printf("frmMonitor %d %d %d %d\npronto\n", janela.x(), janela.y(), monitor->width(), monitor->height());
+        std::fflush(stdout);
+    });
 }
 
 }  // namespace
@@ -182,10 +263,7 @@ int main(int argc, char** argv)
                         QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("N"));
     });
     host.start(1000);
-    QTimer::singleShot(0, [] {
-        std::printf("pronto\n");
-        std::fflush(stdout);
-    });
+    QTimer::singleShot(0, mostraMapa);
     abreMonitor();
     return 0;
 }
