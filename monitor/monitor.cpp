@@ -912,6 +912,14 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
 
 TfrmMonitor::~TfrmMonitor()
 {
+    // While Qt takes the window apart its controls still send signals (the focus leaving a
+    // list as the window hides, the grids' models going): none may reach what is left of it.
+    for (QObject* control : std::initializer_list<QObject*>{cbbModulos, cbbProcessos, btnPausa, tmrIntervalo})
+        control->disconnect(this);
+    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+        grid->filterModel()->disconnect(this);
+        grid->view()->selectionModel()->disconnect(this);
+    }
     tmrIntervalo->stop();
     dtsLog->setDataSet(nullptr);
     if (dmSentinela() == FdmSentinela.get())
