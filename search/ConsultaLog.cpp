@@ -54,12 +54,6 @@ bool colunaDataHora(const Db::FieldDef& campo)
     return nome == QLatin1String("INICIO") || nome == QLatin1String("FIM") || nome == QLatin1String("EXECUCAO");
 }
 
-QDateTime semMilissegundos(QDateTime valor)
-{
-    const int ms = valor.time().msec();
-    return ms == 0 ? valor : valor.addMSecs(-ms);
-}
-
 int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
 {
     int valor = 0;
@@ -72,40 +66,20 @@ int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
     return valor;
 }
 
-// The local date-time of a wall-clock date and time. Asking the C library for the local time
-// zone costs a check of /etc/localtime on every call when TZ is not set, and a search converts
-// one date-time per row. The UTC offset is constant within almost every local hour: it is
-// found once per hour (checked at both ends of the hour) and applied to the rows of that hour,
-// giving a date-time at that fixed offset; an hour in which the offset changes (a daylight
-// saving change) converts each value in full.
-QDateTime horaLocal(const QDate& data, const QTime& tempo)
+// A wall-clock date and time to the second. The log's date-times are what the clock of the
+// host showed; they carry no zone. Read as local times, some of them do not exist (the hour
+// a daylight saving change skips) and every one costs a time-zone lookup; tagged as UTC they
+// stay exactly what was written and print as written.
+QDateTime relogioDeParede(const QDate& data, const QTime& tempo)
 {
-    struct HoraConhecida {
-        QDate data;
-        int hora = -1;
-        int deslocamento = 0;  // seconds ahead of UTC
-        bool fixo = false;     // the same offset all through the hour
-    };
-    thread_local HoraConhecida conhecida;
-    if (conhecida.data != data || conhecida.hora != tempo.hour()) {
-        const QDateTime inicio(data, QTime(tempo.hour(), 0, 0));
-        const QDateTime fim(data, QTime(tempo.hour(), 59, 59));
-        conhecida.data = data;
-        conhecida.hora = tempo.hour();
-        conhecida.fixo = inicio.isValid() && fim.isValid() && inicio.offsetFromUtc() == fim.offsetFromUtc() &&
-                         inicio.time().hour() == tempo.hour() && fim.time().hour() == tempo.hour();
-        conhecida.deslocamento = inicio.offsetFromUtc();
-    }
-    if (!conhecida.fixo)
-        return QDateTime(data, tempo);
-    return QDateTime(data, tempo, Qt::OffsetFromUTC, conhecida.deslocamento);
+    if (!data.isValid() || !tempo.isValid())
+        return {};
+    return QDateTime(data, QTime(tempo.hour(), tempo.minute(), tempo.second()), Qt::UTC);
 }
 
-// A local date-time to the second from the text the SQLite driver stores,
-// "yyyy-MM-ddTHH:mm:ss" with or without ".zzz". Every local date-time Qt builds asks the C
-// library for the time zone (one mktime, which also checks /etc/localtime when TZ is not set),
-// so the date-time is built once, at its seconds, instead of parsed with its milliseconds and
-// then moved back. Any other form goes through QDateTime::fromString.
+// The wall clock a text spells: the form the SQLite driver stores, "yyyy-MM-ddTHH:mm:ss" with
+// or without ".zzz", read field by field; any other ISO form through Qt's parser, keeping the
+// date and time it read whether or not they exist in the local zone.
 QDateTime dataHoraDoTexto(QStringView texto)
 {
     texto = texto.trimmed();
@@ -119,38 +93,63 @@ QDateTime dataHoraDoTexto(QStringView texto)
         const QDate data(ano, mes, dia);
         const QTime tempo(hora, minuto, segundo);
         if (fracao && ano > 0 && data.isValid() && tempo.isValid())
-            return horaLocal(data, tempo);
+            return relogioDeParede(data, tempo);
     }
-    const QDateTime lido = QDateTime::fromString(texto, Qt::ISODateWithMs);
-    return lido.isValid() ? semMilissegundos(lido) : lido;
+    const QDateTime lido = QDateTime::fromString(texto.toString(), Qt::ISODateWithMs);
+    return relogioDeParede(lido.date(), lido.time());
 }
 
-// The value as its text form shows it, without blanks at both ends: texts are trimmed and
-// date-times keep their seconds.
-QVariant formaDeTexto(QVariant valor, bool dataHora)
+const QVariant kDataHoraVazia{QMetaType(QMetaType::QDateTime)};
+
+QVariant comoVariant(const QDateTime& valor)
+{
+    return valor.isValid() ? QVariant(valor) : kDataHoraVazia;
+}
+
+// The value as its text form shows it, without blanks at both ends: texts are trimmed.
+QVariant formaDeTexto(QVariant valor)
 {
     if (valor.isNull())
         return valor;
     switch (valor.typeId()) {
     case QMetaType::QString: {
         const QString& texto = *static_cast<const QString*>(valor.constData());
-        if (dataHora) {
-            const QDateTime lido = dataHoraDoTexto(texto);
-            if (lido.isValid())
-                return lido;
-        }
         if (texto.isEmpty() || (!ehBranco(texto.front()) && !ehBranco(texto.back())))
             return valor;
         return RetiraBrancos(texto);
     }
     case QMetaType::QByteArray:
         return RetiraBrancos(QString::fromUtf8(valor.toByteArray()));
-    case QMetaType::QDateTime:
-        return semMilissegundos(valor.toDateTime());
     default:
         return valor;
     }
 }
+
+}  // namespace
+
+QVariant LeDataHora(const QVariant& valor)
+{
+    if (valor.isNull())
+        return kDataHoraVazia;
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime: {
+        // The drivers build local date-times; one that the local zone lacks is invalid but
+        // keeps the date and the time it was given.
+        const QDateTime lido = *static_cast<const QDateTime*>(valor.constData());
+        return comoVariant(relogioDeParede(lido.date(), lido.time()));
+    }
+    case QMetaType::QDate:
+        return comoVariant(relogioDeParede(valor.toDate(), QTime(0, 0)));
+    case QMetaType::QString:
+        return comoVariant(dataHoraDoTexto(*static_cast<const QString*>(valor.constData())));
+    case QMetaType::QByteArray:
+        return comoVariant(dataHoraDoTexto(QString::fromUtf8(valor.toByteArray())));
+    default:
+        return kDataHoraVazia;
+    }
+}
+
+namespace {
 
 QString textoDoComando(const QVariant& valor)
 {
@@ -321,12 +320,12 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
                         cdsLog.setFieldValue(f, anterior.forma);
                         continue;
                     }
-                    anterior.forma = formaDeTexto(valor, true);
+                    anterior.forma = LeDataHora(valor);
                     anterior.texto = std::move(valor);
                     cdsLog.setFieldValue(f, anterior.forma);
                     continue;
                 }
-                cdsLog.setFieldValue(f, formaDeTexto(std::move(valor), false));
+                cdsLog.setFieldValue(f, formaDeTexto(std::move(valor)));
             }
             QString comando = campoSql >= 0 ? textoDoComando(cdsAux.value(linha, campoSql)) : QString();
             if (comando.isEmpty() && campoXml >= 0)

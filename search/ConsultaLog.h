@@ -45,6 +45,12 @@ struct TFiltroPesquisa {
     QString QtdRegistros;       // edtQtdRegistros' text (without blanks at both ends)
 };
 
+// A date-time of the log as the wall clock it holds, to the second, tagged as UTC so that no
+// time zone can make it invalid or move it (a time that a daylight saving change skipped stays
+// what was written); a null QDateTime variant when the value is empty or cannot be read as a
+// date-time. Values come as the drivers give them: QDateTime, QDate or ISO text.
+QVariant LeDataHora(const QVariant& valor);
+
 // The record-limit fragment of one database kind ("ORACLE" or "SQL SERVER") for the record
 // count, on a connection of the given kind (ConexaoDB's Tipo), or an empty text. Throws
 // Db::DbError when the count is not an integer.

@@ -1,5 +1,7 @@
 #include "RelatorioLog.h"
 
+#include "ConsultaLog.h"
+
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -109,12 +111,10 @@ QString textoCortado(const QVariant& valor, int tamanho)
     return t.size() > tamanho ? t.left(tamanho) : t;
 }
 
+// A date-time field as the wall clock it holds; empty when it holds nothing readable.
 QVariant dataHora(const ClientDataSet& cds, const QString& campo)
 {
-    const QVariant v = cds.fieldValue(campo);
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-        return QVariant(QMetaType(QMetaType::QDateTime));
-    return cds.fieldAsDateTime(campo);
+    return LeDataHora(cds.fieldValue(campo));
 }
 
 // Lays the bands out on pages: a new page (with its header) when a band does not fit; a band
@@ -312,7 +312,7 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
             const QColor cor = tipo == QLatin1String("Erro") ? QColor(Qt::red) : QColor(Qt::black);
             Banda ocorrencia;
             ocorrencia.elementos << texto(QStringLiteral("EXECUCAO"), 10, 1, 101, passo,
-                                          detalhe.fieldAsText(QStringLiteral("EXECUCAO")), normal,
+                                          Db::displayText(dataHora(detalhe, QStringLiteral("EXECUCAO"))), normal,
                                           Qt::AlignLeft | Qt::AlignTop, cor);
             ocorrencia.elementos << texto(QStringLiteral("TIPO"), 117, 1, 71, passo, tipo, normal,
                                           Qt::AlignLeft | Qt::AlignTop, cor);

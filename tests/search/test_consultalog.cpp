@@ -1,6 +1,6 @@
 // The search query without its window: the text helpers, the record limit of each database
 // kind, the conditions and their order, and the search with its copy into cdsLog on SQLite
-// and on the Firebird server.
+// and on the Firebird and PostgreSQL servers.
 
 #include "ConsultaLog.h"
 #include "LogFixture.h"
@@ -43,15 +43,9 @@ class TestConsultaLog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    LogDb m_sqlite;
-    LogDb m_firebird;
+    Backends m_bancos;
 
-    void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("firebird") << QStringLiteral("firebird");
-    }
+    static void addBackends() { Backends::addColumn(); }
 
     // The sample log: four runs, the third without occurrences.
     static void escreveAmostra(const LogDb& b)
@@ -78,17 +72,15 @@ class TestConsultaLog : public QObject {
 
     const LogDb* backend(const QString& nome)
     {
-        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
-        if (b.connection.isEmpty())
-            return nullptr;
-        escreveAmostra(b);
-        return &b;
+        const LogDb* b = m_bancos.get(nome);
+        if (b)
+            escreveAmostra(*b);
+        return b;
     }
 
 #define BACKEND()                                                                                  \
     QFETCH(QString, backend);                                                                      \
-    if (backend == QLatin1String("firebird"))                                                      \
-        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    SENTINELA_REQUIRE_SERVER(backend);                                                             \
     const LogDb* be = this->backend(backend);                                                      \
     QVERIFY(be);                                                                                   \
     const LogDb& b = *be
@@ -114,23 +106,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QSqlDatabase lite = Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("consulta_sqlite"));
-        QVERIFY(lite.isOpen());
-        m_sqlite.connection = QStringLiteral("consulta_sqlite");
-        if (Test::FirebirdServer::available()) {
-            QSqlDatabase fb = Test::FirebirdServer::freshLog(QStringLiteral("consulta.fdb"), QStringLiteral("consulta_fb"));
-            QVERIFY(fb.isOpen());
-            m_firebird.connection = QStringLiteral("consulta_fb");
-            m_firebird.firebird = true;
-        }
+        m_bancos.open(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("consulta"));
     }
 
-    void cleanupTestCase()
-    {
-        Test::dropConnection(QStringLiteral("consulta_sqlite"));
-        if (!m_firebird.connection.isEmpty())
-            Test::dropConnection(QStringLiteral("consulta_fb"));
-    }
+    void cleanupTestCase() { m_bancos.close(); }
 
     void retiraVirgulas_data()
     {
@@ -304,7 +283,7 @@ private slots:
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("<a>1</a>"));
         QCOMPARE(cdsLog->fieldValue(QStringLiteral("ENTRADA_SAIDA")).toString(), QStringLiteral("Saída"));
         QCOMPARE(cdsLog->fieldValue(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
-        QCOMPARE(cdsLog->fieldAsDateTime(QStringLiteral("INICIO")), as(9, 0));
+        QCOMPARE(relogio(cdsLog->fieldValue(QStringLiteral("INICIO"))), relogio(9, 0));
         QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/2")));  // only the first piece is joined
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("select 1 from dual"));
         QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/3")));
@@ -346,10 +325,10 @@ private slots:
             {"processos e configuracao", {"4/2", "4/1", "1/3", "1/2", "1/1"}},
             {"dois pontos no texto", {}},
         };
-        for (const char* backend : {"sqlite", "firebird"}) {
+        for (const QString& backend : Backends::kinds()) {
             int caso = 0;
             for (const auto& c : casos)
-                QTest::addRow("%s: %s", backend, c.nome) << QString::fromLatin1(backend) << caso++ << c.esperado;
+                QTest::addRow("%s: %s", qPrintable(backend), c.nome) << backend << caso++ << c.esperado;
         }
     }
     void filtros()
@@ -386,51 +365,59 @@ private slots:
         QCOMPARE(chaves(*cdsLog), esperado);
     }
 
-    // Date-time texts as SQLite holds them become local date-times to the second, exactly as
-    // Qt's ISO parser reads them; the same text on consecutive rows (a run's columns repeated
-    // on its occurrences) gives the same value, and a different text its own.
+    // Date-time texts as SQLite holds them become the wall-clock date-time they spell, to the
+    // second, whatever the process's time zone says of that moment (a time that a daylight
+    // saving change skipped included); the same text on consecutive rows (a run's columns
+    // repeated on its occurrences) gives the same value, a different text its own, and a text
+    // that is no date-time becomes an empty value.
     void dataHoraDoTexto_data()
     {
         QTest::addColumn<QStringList>("textos");
-        QTest::addColumn<QByteArray>("zona");  // the process's time zone for the row, or as it is
-        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"} << QByteArray();
-        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"} << QByteArray();
+        QTest::addColumn<QStringList>("relogios");  // the wall clock read, "" for an empty value
+        QTest::addColumn<QByteArray>("zona");       // the process's time zone, or as it is
+        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"}
+                                           << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30"} << QByteArray();
+        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"}
+                                           << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:31"} << QByteArray();
         QTest::newRow("repetido e depois outro")
             << QStringList{"2024-03-01T10:20:30.500", "2024-03-01T10:20:30.500", "2024-12-31T23:59:59.999",
-                           "2024-12-31T23:59:59.999"} << QByteArray();
-        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"} << QByteArray();
+                           "2024-12-31T23:59:59.999"}
+            << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30", "2024-12-31 23:59:59", "2024-12-31 23:59:59"}
+            << QByteArray();
+        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"}
+                                          << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30"} << QByteArray();
         QTest::newRow("outras formas ISO")
             << QStringList{"2024-03-01 10:20:30", "2024-03-01T10:20", "2024-03-01", "2024-03-01T10:20:30Z",
-                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"} << QByteArray();
-        QTest::newRow("invalidos ficam texto")
-            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"} << QByteArray();
+                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"}
+            << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:00", "2024-03-01 00:00:00", "2024-03-01 10:20:30",
+                           "2024-03-01 10:20:30", "2024-03-01 00:00:00"}
+            << QByteArray();
+        QTest::newRow("invalidos ficam vazios")
+            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"}
+            << QStringList{"", "", "", ""} << QByteArray();
         // Daylight saving changes: the clocks went forward at midnight on 4 November 2018 (no
         // 00:xx that day) and back at midnight on 17 February 2019 (23:xx of the 16th twice).
         QTest::newRow("horario de verao comeca")
-            << QStringList{"2018-11-03T23:30:00", "2018-11-04T00:30:00", "2018-11-04T00:59:59", "2018-11-04T01:30:00",
-                           "2018-11-04T01:45:10.500"}
+            << QStringList{"2018-11-03T23:30:00", "2018-11-04T00:30:00.000", "2018-11-04T00:45:10.000",
+                           "2018-11-04T00:59:59", "2018-11-04T01:30:00", "2018-11-04T01:45:10.500"}
+            << QStringList{"2018-11-03 23:30:00", "2018-11-04 00:30:00", "2018-11-04 00:45:10", "2018-11-04 00:59:59",
+                           "2018-11-04 01:30:00", "2018-11-04 01:45:10"}
             << QByteArray("America/Sao_Paulo");
         QTest::newRow("horario de verao termina")
             << QStringList{"2019-02-16T22:30:00", "2019-02-16T23:00:00", "2019-02-16T23:30:00", "2019-02-16T23:59:59",
                            "2019-02-17T00:30:00"}
+            << QStringList{"2019-02-16 22:30:00", "2019-02-16 23:00:00", "2019-02-16 23:30:00", "2019-02-16 23:59:59",
+                           "2019-02-17 00:30:00"}
             << QByteArray("America/Sao_Paulo");
     }
     void dataHoraDoTexto()
     {
         QFETCH(QStringList, textos);
+        QFETCH(QStringList, relogios);
         QFETCH(QByteArray, zona);
-        if (!zona.isEmpty() && !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zona)))
+        if (!zona.isEmpty() && !TimeZone::installed(zona.constData()))
             QSKIP("time zone data not installed");
-        const QByteArray zonaAntes = qgetenv("TZ");
-        const bool tinhaZona = qEnvironmentVariableIsSet("TZ");
-        if (!zona.isEmpty())
-            qputenv("TZ", zona);
-        const auto restaura = qScopeGuard([&] {
-            if (tinhaZona)
-                qputenv("TZ", zonaAntes);
-            else
-                qunsetenv("TZ");
-        });
+        const TimeZone fuso(zona.isEmpty() ? qgetenv("TZ") : zona);
         Db::ClientDataSet cdsAux;
         cdsAux.addFieldDef(QStringLiteral("EXECUCAO"), QMetaType::QString, 30);
         cdsAux.addFieldDef(QStringLiteral("XML"), QMetaType::QByteArray);
@@ -447,21 +434,42 @@ private slots:
         for (qsizetype i = 0; i < textos.size(); ++i) {
             // cdsLog holds the rows in the reverse order.
             const QVariant copiado = cdsLog->value(int(textos.size() - 1 - i), 0);
-            const QDateTime lido = QDateTime::fromString(textos.at(i).trimmed(), Qt::ISODateWithMs);
-            if (!lido.isValid()) {
-                QCOMPARE(copiado.typeId(), int(QMetaType::QString));
-                QCOMPARE(copiado.toString(), textos.at(i).trimmed());
+            QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
+            if (relogios.at(i).isEmpty()) {
+                QVERIFY2(copiado.isNull(), qPrintable(textos.at(i)));
+                QCOMPARE(Db::displayText(copiado), QString());
                 continue;
             }
-            const QDateTime esperado = lido.addMSecs(-lido.time().msec());
-            QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
-            // The same instant and the same wall clock as Qt's own local date-time.
-            QCOMPARE(copiado.toDateTime(), esperado);
-            QCOMPARE(copiado.toDateTime().date(), esperado.date());
-            QCOMPARE(copiado.toDateTime().time(), esperado.time());
-            QCOMPARE(copiado.toDateTime().offsetFromUtc(), esperado.offsetFromUtc());
+            QVERIFY2(copiado.toDateTime().isValid(), qPrintable(textos.at(i)));
+            QCOMPARE(relogio(copiado), relogios.at(i));
             QCOMPARE(copiado.toDateTime().time().msec(), 0);
+            QCOMPARE(Db::displayText(copiado), copiado.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
+    }
+
+    // The same on every database: a run that started at a moment that the daylight saving
+    // change skipped shows its start and its occurrence at the wall clock the log holds.
+    void horarioDeVeraoNoBanco_data() { addBackends(); }
+    void horarioDeVeraoNoBanco()
+    {
+        if (!TimeZone::installed("America/Sao_Paulo"))
+            QSKIP("time zone data not installed");
+        BACKEND();
+        const TimeZone fuso("America/Sao_Paulo");
+        const bool texto = backend == QLatin1String("sqlite");
+        b.runWithTimeText(10, QStringLiteral("VERAO.DLL"),
+                          texto ? QStringLiteral("2018-11-04T00:30:00.000") : QStringLiteral("2018-11-04 00:30:00"));
+        b.occurrenceWithTimeText(10, 1, texto ? QStringLiteral("2018-11-04T00:45:10.000") : QStringLiteral("2018-11-04 00:45:10"),
+                                 QStringLiteral("Dentro da hora pulada"));
+        TFiltroPesquisa filtro;
+        filtro.Modulos = {QStringLiteral("VERAO.DLL")};
+        auto cdsLog = pesquisa(b, filtro);
+        QVERIFY(cdsLog);
+        QCOMPARE(cdsLog->recordCount(), 1);
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("EXECUCAO")), QStringLiteral("04/11/2018 00:45:10"));
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("INICIO")), QStringLiteral("04/11/2018 00:30:00"));
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("FIM")), QStringLiteral("04/11/2018 00:30:00"));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("INICIO")).typeId(), int(QMetaType::QDateTime));
     }
 
     void erroNaCopia_data() { addBackends(); }

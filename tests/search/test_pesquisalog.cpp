@@ -82,8 +82,8 @@ class TestPesquisaLog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    LogDb m_sqlite;
-    LogDb m_firebird;
+    Backends m_bancos;
+    const LogDb& m_sqlite = m_bancos.sqlite;
     std::unique_ptr<TdmSentinela> m_dm;
     QList<Mensagem> m_mensagens;
 
@@ -104,12 +104,7 @@ class TestPesquisaLog : public QObject {
         b.run(5, QStringLiteral("C.DLL"), QStringLiteral("Outro"), as(12, 0), QStringLiteral("C"), QStringLiteral("cfg4"));
     }
 
-    void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("firebird") << QStringLiteral("firebird");
-    }
+    static void addBackends() { Backends::addColumn(); }
 
     // A window over the backend's sample log, shown (lists filled).
     std::unique_ptr<TfrmPesquisaLog> janela(const LogDb& b, const QString& modulos = {}, const QString& processos = {})
@@ -127,16 +122,11 @@ class TestPesquisaLog : public QObject {
         return w;
     }
 
-    const LogDb* backend(const QString& nome)
-    {
-        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
-        return b.connection.isEmpty() ? nullptr : &b;
-    }
+    const LogDb* backend(const QString& nome) const { return m_bancos.get(nome); }
 
 #define BACKEND()                                                                                  \
     QFETCH(QString, backend);                                                                      \
-    if (backend == QLatin1String("firebird"))                                                      \
-        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    SENTINELA_REQUIRE_SERVER(backend);                                                             \
     const LogDb* be = this->backend(backend);                                                      \
     QVERIFY(be);                                                                                   \
     const LogDb& b = *be
@@ -154,13 +144,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("pesquisa_sqlite")).isOpen());
-        m_sqlite.connection = QStringLiteral("pesquisa_sqlite");
-        if (Test::FirebirdServer::available()) {
-            QVERIFY(Test::FirebirdServer::freshLog(QStringLiteral("pesquisa.fdb"), QStringLiteral("pesquisa_fb")).isOpen());
-            m_firebird.connection = QStringLiteral("pesquisa_fb");
-            m_firebird.firebird = true;
-        }
+        m_bancos.open(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("pesquisa"));
     }
     void init() { m_mensagens.clear(); }
     void cleanup()
@@ -168,12 +152,7 @@ private slots:
         m_dm.reset();
         setDmSentinela(nullptr);
     }
-    void cleanupTestCase()
-    {
-        Test::dropConnection(QStringLiteral("pesquisa_sqlite"));
-        if (!m_firebird.connection.isEmpty())
-            Test::dropConnection(QStringLiteral("pesquisa_fb"));
-    }
+    void cleanupTestCase() { m_bancos.close(); }
 
     void abreComListasPreenchidas_data() { addBackends(); }
     void abreComListasPreenchidas()

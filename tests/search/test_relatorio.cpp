@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(ordem, (QStringList{"7", "8", "9"}));  // the index on PROCESSO
         imp.first();
         QCOMPARE(imp.fieldAsText(QStringLiteral("DESCRICAO")), QStringLiteral("Importação de pedidos"));
-        QCOMPARE(imp.fieldAsDateTime(QStringLiteral("INICIO")), as(8, 0));
+        QCOMPARE(relogio(imp.fieldValue(QStringLiteral("INICIO"))), relogio(8, 0));
         imp.next();
         QVERIFY(imp.isNull(QStringLiteral("FIM")));  // still running
         QCOMPARE(r.cdsLogDetalhe().recordCount(), m_cdsLog->recordCount());
@@ -209,6 +209,50 @@ private slots:
                          arquivo, QDir(qEnvironmentVariable("SENTINELA_SCREENSHOTS")).filePath(QStringLiteral("relatorio"))});
             QVERIFY(copia.waitForFinished(30000));
         }
+    }
+
+    // A start that the daylight saving change skipped, and date texts that are no date-time
+    // (a result copied before they were read, or a log written by other means): the report
+    // prints the wall clock, an empty value where nothing can be read, and never stops.
+    void dataHoraQueNaoSeLe()
+    {
+        if (!TimeZone::installed("America/Sao_Paulo"))
+            QSKIP("time zone data not installed");
+        const TimeZone fuso("America/Sao_Paulo");
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        const struct {
+            int processo;
+            const char* inicio;
+            const char* fim;
+        } linhas[] = {{1, "2018-11-04T00:30:00.000", "2018-11-04T00:45:10.000"}, {2, "ontem", "2023-02-29T10:20:30"}};
+        for (const auto& l : linhas) {
+            cds.append();
+            cds.setFieldValue(QStringLiteral("PROCESSO"), l.processo);
+            cds.setFieldValue(QStringLiteral("INICIO"), QString::fromLatin1(l.inicio));
+            cds.setFieldValue(QStringLiteral("FIM"), QString::fromLatin1(l.fim));
+            cds.setFieldValue(QStringLiteral("EXECUCAO"), QString::fromLatin1(l.fim));
+            cds.setFieldValue(QStringLiteral("MENSAGEM"), QStringLiteral("ocorrência %1").arg(l.processo));
+            cds.post();
+        }
+        TRelatorioLog r;
+        r.Prepara(cds);
+        QCOMPARE(r.cdsImpressao().recordCount(), 2);
+        const auto paginas = r.Compoe();
+        QStringList inicio, fim;
+        for (const auto& e : elementos(paginas, QStringLiteral("INICIO")))
+            inicio << e.texto.trimmed();
+        for (const auto& e : elementos(paginas, QStringLiteral("FIM")))
+            fim << e.texto.trimmed();
+        // A date above its time in the run band's box; an empty box for an empty value.
+        QCOMPARE(inicio, (QStringList{"04/11/2018", "00:30:00", ""}));
+        QCOMPARE(fim, (QStringList{"04/11/2018", "00:45:10", ""}));
+        QStringList execucao;
+        for (const auto& e : elementos(paginas, QStringLiteral("EXECUCAO")))
+            execucao << e.texto;
+        QCOMPARE(execucao, (QStringList{"04/11/2018 00:45:10", ""}));
     }
 
     void imprimirDuasVezes()
