@@ -186,24 +186,41 @@ QString ListaLiteraisSQL(const QStringList& valores, const QString& separador)
     return RetiraVirgulas(lista);
 }
 
-QString LimiteRegistros(const QString& tipo, const QString& qtdRegistros, const QString& tipoConexao)
+TipoBanco TipoBancoDe(const QString& nome)
+{
+    const QString n = MaiusculasAscii(RetiraBrancos(nome));
+    if (n.contains(QLatin1String("SQL SERVER")) || n == QLatin1String("SQLSERVER") || n == QLatin1String("MSSQL"))
+        return TipoBanco::SqlServer;
+    if (n.contains(QLatin1String("ORACLE")))
+        return TipoBanco::Oracle;
+    if (n.contains(QLatin1String("FIREBIRD")) || n.contains(QLatin1String("INTERBASE")))
+        return TipoBanco::Firebird;
+    if (n.contains(QLatin1String("INFORMIX")))
+        return TipoBanco::Informix;
+    if (n.contains(QLatin1String("POSTGRES")))
+        return TipoBanco::PostgreSQL;
+    if (n.contains(QLatin1String("SQLITE")))
+        return TipoBanco::SQLite;
+    return TipoBanco::Desconhecido;
+}
+
+int LimiteRegistros(const QString& qtdRegistros)
 {
     const QString qtd = RetiraBrancos(qtdRegistros);
-    if (RetiraBrancos(tipo).isEmpty() || qtd.isEmpty())
-        return {};
+    if (qtd.isEmpty())
+        return -1;
     bool ok = false;
     const int n = qtd.toInt(&ok);
     if (!ok)
         throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(qtd));
-    const QString conexao = MaiusculasAscii(tipoConexao);
-    if (tipo == QLatin1String("ORACLE") && conexao == QLatin1String("ORACLE"))
-        return QStringLiteral(" ROWNUM <= ") + QString::number(n) + QLatin1Char(' ');
-    if (tipo == QLatin1String("SQL SERVER") && conexao == QLatin1String("SQL SERVER"))
-        return QStringLiteral(" TOP ") + QString::number(n) + QLatin1Char(' ');
-    return {};
+    if (n < 0)
+        throw DbError(QStringLiteral("'%1' não é uma quantidade de registros válida: informe zero ou mais, ou deixe "
+                                     "o campo vazio para trazer todos.")
+                          .arg(qtd));
+    return n;
 }
 
-QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro)
 {
     QStringList condicoes;
     if (!filtro.Modulos.isEmpty())
@@ -213,6 +230,17 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipo
     if (!filtro.Configuracoes.isEmpty())
         condicoes << QStringLiteral(" ILP.CONFIGURACAO in (") + ListaLiteraisSQL(filtro.Configuracoes) +
                          QLatin1Char(')');
+    // The host's access, whatever is checked: its modules, and of "CENTRAL.EXE" its processes
+    // (names compared in capitals on both sides, by the database's own upper()).
+    if (!filtro.ModulosHost.isEmpty())
+        condicoes << QStringLiteral(" ILP.MODULO in (") + ListaLiteraisSQL(filtro.ModulosHost) + QLatin1Char(')');
+    if (!filtro.ProcessosHost.isEmpty()) {
+        QStringList nomes;
+        for (const QString& nome : filtro.ProcessosHost)
+            nomes << QStringLiteral("upper(") + Db::quoted(nome) + QLatin1Char(')');
+        condicoes << QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (") +
+                         nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
     if (filtro.DataIni.isValid())
         condicoes << QStringLiteral("ILP.INICIO >= :dataini");
     if (filtro.DataFim.isValid())
@@ -234,29 +262,49 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipo
     if (!tipos.isEmpty())
         condicoes << QStringLiteral(" ILO.TIPO in (") + ListaLiteraisSQL(tipos, QStringLiteral(",")) + QLatin1Char(')');
 
+    // The typed text in capitals as the database itself makes them (Firebird and PostgreSQL
+    // also upper-case accented letters), the same function on both sides of "like".
     if (!RetiraBrancos(filtro.Mensagem).isEmpty())
-        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like ") +
-                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%'));
-
-    if (!RetiraBrancos(filtro.QtdRegistros).isEmpty()) {
-        const QString oracle = LimiteRegistros(QStringLiteral("ORACLE"), filtro.QtdRegistros, tipoConexao);
-        if (!oracle.isEmpty())
-            condicoes << oracle;
-    }
+        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like upper(") +
+                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%')) +
+                         QLatin1Char(')');
     return condicoes;
 }
 
 QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
 {
-    const QStringList condicoes = CondicoesPesquisa(filtro, tipoConexao);
+    const int limite = LimiteRegistros(filtro.QtdRegistros);
+    const TipoBanco tipo = TipoBancoDe(tipoConexao);
+    const QStringList condicoes = CondicoesPesquisa(filtro);
+    const bool limitado = limite >= 0 && tipo != TipoBanco::Desconhecido;
+    const QString n = QString::number(limite);
+
     QString comando = QStringLiteral("select ");
-    comando += LimiteRegistros(QStringLiteral("SQL SERVER"), filtro.QtdRegistros, tipoConexao);
+    if (limitado && tipo == TipoBanco::SqlServer)
+        comando += QStringLiteral("top ") + n + QLatin1Char(' ');
+    else if (limitado && (tipo == TipoBanco::Firebird || tipo == TipoBanco::Informix))
+        comando += QStringLiteral("first ") + n + QLatin1Char(' ');
     comando += QString::fromUtf8(kListaSelecao);
     comando += QString::fromUtf8(kOrigem);
     for (qsizetype i = 0; i < condicoes.size(); ++i)
         comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
-    comando += QString::fromUtf8(kOrdem);
-    return comando;
+    if (!limitado)
+        return comando + QString::fromUtf8(kOrdem);
+
+    // The newest rows first, limited, then back in the ascending order the copy reverses.
+    comando += QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
+    switch (tipo) {
+    case TipoBanco::SQLite:
+    case TipoBanco::PostgreSQL:
+        comando += QStringLiteral(" limit ") + n;
+        break;
+    case TipoBanco::Oracle:
+        comando = QStringLiteral("select * from (") + comando + QStringLiteral(") where ROWNUM <= ") + n;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("select * from (") + comando + QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
 }
 
 void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)
@@ -287,7 +335,8 @@ std::unique_ptr<ClientDataSet> CriaCdsLog(const ClientDataSet& cdsAux, QObject* 
     return cdsLog;
 }
 
-QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco)
+QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco,
+                       int limite)
 {
     const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
     const int campoSql = cdsAux.fieldIndex(QStringLiteral("SQL"));
@@ -303,11 +352,13 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
     std::vector<Anterior> anteriores(dataHora.size());
 
     QString motivo;
+    bool semMemoria = false;
     try {
         ClientDataSet::UpdateGuard umaVez(cdsLog);
         const int linhas = cdsAux.recordCount();
-        cdsLog.reserve(cdsLog.recordCount() + linhas);
-        for (int linha = 0; linha < linhas; ++linha) {
+        const int primeira = limite >= 0 && limite < linhas ? linhas - limite : 0;
+        cdsLog.reserve(cdsLog.recordCount() + linhas - primeira);
+        for (int linha = primeira; linha < linhas; ++linha) {
             cdsLog.insert();
             for (int f = 0; f < copiados; ++f) {
                 QVariant valor = cdsAux.value(linha, f);
@@ -336,21 +387,29 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
                 aCadaBloco();
         }
     } catch (const std::bad_alloc&) {
-        motivo = QStringLiteral("Insufficient memory for this operation.");
+        semMemoria = true;
     } catch (const DbError& erro) {
         motivo = erro.message();
     } catch (const std::exception& erro) {
         motivo = QString::fromLocal8Bit(erro.what());
     }
-    if (motivo.isNull())
+    if (motivo.isNull() && !semMemoria)
         return {};
     if (cdsLog.state() == ClientDataSet::State::Insert)
         cdsLog.cancel();
+    if (semMemoria)
+        return AvisoDeMemoria();
     if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
         return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
                               "de pesquisa. Motivo: ") +
                motivo;
     return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+}
+
+QString AvisoDeMemoria()
+{
+    return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "
+                          "pesquisa. Motivo: memória insuficiente para esta operação.");
 }
 
 QString ComandoListaProcessos(const QStringList& modulosHost)
@@ -363,11 +422,14 @@ QString ComandoListaProcessos(const QStringList& modulosHost)
     return comando;
 }
 
-QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos)
+QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
+                                  const QStringList& modulosHost)
 {
     QStringList condicoes;
     if (!modulos.isEmpty())
         condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
+    else if (!modulosHost.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulosHost) + QLatin1Char(')');
     if (!processos.isEmpty())
         condicoes << QStringLiteral("DESCRICAO in (") + ListaLiteraisSQL(processos) + QLatin1Char(')');
     QString comando = QStringLiteral("select distinct CONFIGURACAO from ITC_LOG_PROCESSO");

@@ -589,7 +589,19 @@ TFiltroPesquisa TfrmPesquisaLog::Filtro() const
     filtro.Xml = chkXML->isChecked();
     filtro.Mensagem = edtMensagem->text();
     filtro.QtdRegistros = edtQtdRegistros->Text();
+    if (!sPbModulo.isEmpty())
+        filtro.ModulosHost = SeparaLista(sPbModulo, QLatin1Char(';'));
+    if (!sPbProcessos.isEmpty())
+        filtro.ProcessosHost = SeparaLista(sPbProcessos, QLatin1Char(';'));
     return filtro;
+}
+
+QString TfrmPesquisaLog::TipoConexao() const
+{
+    TdmSentinela* dm = dmSentinela();
+    if (dm && !RetiraBrancos(dm->ConexaoDB().Tipo()).isEmpty())
+        return dm->ConexaoDB().Tipo();
+    return FTipoConexaoHost;
 }
 
 void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
@@ -598,10 +610,15 @@ void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
     if (!dm)
         throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
     if (sPbTecnologia != QLatin1String("DATASNAP")) {
-        if (conexao)
+        if (conexao) {
             dm->AtribuiConexao(*conexao);
+            FTipoConexaoHost = Db::driverName(*conexao);
+        }
         return;
     }
+    // Through the application server the database's kind is not known here: a record limit
+    // is then applied while copying.
+    FTipoConexaoHost.clear();
     for (ClientDataSet* cds : dm->findChildren<ClientDataSet*>())
         cds->setRemoteServer(rPbRemoteServer);
 }
@@ -624,7 +641,16 @@ void TfrmPesquisaLog::btnBuscaClick()
             throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
         ClientDataSet& cdsAux = dm->cdsAux();
         FechaAoSair fecha{cdsAux};
-        AbrePesquisa(cdsAux, Filtro(), dm->ConexaoDB().Tipo());
+        const TFiltroPesquisa filtro = Filtro();
+        const int limite = LimiteRegistros(filtro.QtdRegistros);
+        try {
+            AbrePesquisa(cdsAux, filtro, TipoConexao());
+        } catch (const std::bad_alloc&) {
+            // The fetch itself ran out of memory: the same advice as a copy that does.
+            cdsAux.close();
+            Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+            return;
+        }
         if (cdsAux.isEmpty()) {
             Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
             return;
@@ -636,12 +662,15 @@ void TfrmPesquisaLog::btnBuscaClick()
         // Long copies let the window repaint now and then; clicks and keys wait.
         QElapsedTimer relogio;
         relogio.start();
-        const QString aviso = CopiaResultado(cdsAux, *FcdsLog, [&relogio] {
-            if (relogio.elapsed() >= 100) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                relogio.restart();
-            }
-        });
+        const QString aviso = CopiaResultado(
+            cdsAux, *FcdsLog,
+            [&relogio] {
+                if (relogio.elapsed() >= 100) {
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    relogio.restart();
+                }
+            },
+            limite);
         if (!aviso.isEmpty())
             Mensagem(QMessageBox::Warning, aviso);
         LigaGrade(FcdsLog.get());
@@ -790,7 +819,8 @@ void TfrmPesquisaLog::CarregaConfiguracoes()
         throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
     ClientDataSet& cdsAux = dm->cdsAux();
     cdsAux.close();
-    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos)));
+    const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));
+    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost));
     cdsAux.open();
     for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
         auto* item = new QListWidgetItem(Db::displayText(cdsAux.value(linha, 0)), cbbConfiguracao);

@@ -148,28 +148,43 @@ private slots:
         QCOMPARE(SeparaLista(texto, QLatin1Char(';')), esperado);
     }
 
-    void limiteRegistros_data()
+    // The statement of a record count on each kind of database: the newest rows, limited
+    // before they come back in ascending order.
+    void formaDoLimite_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("qtd");
         QTest::addColumn<QString>("conexao");
-        QTest::addColumn<QString>("esperado");
-        QTest::newRow("oracle") << "ORACLE" << "50" << "Oracle" << " ROWNUM <= 50 ";
-        QTest::newRow("sql server") << "SQL SERVER" << "50" << "SQL Server" << " TOP 50 ";
-        QTest::newRow("negativo") << "SQL SERVER" << "-5" << "sql server" << " TOP -5 ";
-        QTest::newRow("outro tipo pedido") << "ORACLE" << "50" << "SQL Server" << "";
-        QTest::newRow("firebird") << "SQL SERVER" << "50" << "Firebird" << "";
-        QTest::newRow("sem tipo de conexao") << "ORACLE" << "50" << "" << "";
-        QTest::newRow("sem quantidade") << "ORACLE" << "" << "Oracle" << "";
-        QTest::newRow("tipo em branco") << "  " << "50" << "Oracle" << "";
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        const QString ordem = QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
+        const QString externo = QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
+        QTest::newRow("SQLite") << "SQLite" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
+        QTest::newRow("PostgreSQL") << "PostgreSQL" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
+        QTest::newRow("Firebird") << "Firebird" << "select * from (select first 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("Firebird em minusculas") << "firebird" << "select * from (select first 50  ILP.PROCESSO,"
+                                                << ordem + externo;
+        QTest::newRow("Informix") << "Informix" << "select * from (select first 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("SQL Server") << "SQL Server" << "select * from (select top 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("SQL Server pelo ODBC") << "Microsoft SQL Server" << "select * from (select top 50  ILP.PROCESSO,"
+                                              << ordem + externo;
+        QTest::newRow("Oracle") << "Oracle" << "select * from (select * from (select  ILP.PROCESSO,"
+                                << ordem + ") where ROWNUM <= 50" + externo;
     }
-    void limiteRegistros()
+    void formaDoLimite()
     {
-        QFETCH(QString, tipo);
-        QFETCH(QString, qtd);
         QFETCH(QString, conexao);
-        QFETCH(QString, esperado);
-        QCOMPARE(LimiteRegistros(tipo, qtd, conexao), esperado);
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = QStringLiteral(" 50 ");
+        const QString comando = ComandoPesquisa(filtro, conexao);
+        QVERIFY2(comando.startsWith(inicio), qPrintable(comando));
+        QVERIFY2(comando.endsWith(fim), qPrintable(comando));
+        QCOMPARE(comando.count(QLatin1String("50")), 1);
+        // An unknown kind, or none, leaves the statement unlimited; the copy keeps the newest.
+        const QString semLimite = ComandoPesquisa(TFiltroPesquisa{}, QString());
+        QCOMPARE(ComandoPesquisa(filtro, QString()), semLimite);
+        QCOMPARE(ComandoPesquisa(filtro, QStringLiteral("Access")), semLimite);
+        QVERIFY(semLimite.endsWith(QStringLiteral(" Order by ILP.PROCESSO, ILO.SEQUENCIA ")));
     }
 
     void quantidadeQueNaoEhInteiro_data()
@@ -178,15 +193,17 @@ private slots:
         QTest::newRow("menos") << "-";
         QTest::newRow("muitos digitos") << "99999999999";
         QTest::newRow("virgula") << "1,5";
+        QTest::newRow("negativo") << "-5";
     }
     void quantidadeQueNaoEhInteiro()
     {
         QFETCH(QString, qtd);
         // Raised whatever the connection kind: the count is converted before the kind is looked at.
-        QVERIFY_THROWS_EXCEPTION(Db::DbError, LimiteRegistros(QStringLiteral("ORACLE"), qtd, QStringLiteral("Firebird")));
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, LimiteRegistros(qtd));
         TFiltroPesquisa filtro;
         filtro.QtdRegistros = qtd;
         QVERIFY_THROWS_EXCEPTION(Db::DbError, ComandoPesquisa(filtro, QString()));
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, ComandoPesquisa(filtro, QStringLiteral("Firebird")));
     }
 
     // Modules A and B, the start date, "Log Detalhado", SQL and XML, "falha", 50 on Oracle.
@@ -202,28 +219,12 @@ private slots:
         filtro.QtdRegistros = QStringLiteral("50");
         const QStringList esperado{QStringLiteral(" ILP.MODULO in ('A', 'B')"), QStringLiteral("ILP.INICIO >= :dataini"),
                                    QStringLiteral("ILO.DETALHADO = 'S'"), QStringLiteral(" ILO.TIPO in ('S','X')"),
-                                   QStringLiteral("upper(ILO.DESCRICAO) like '%FALHA%'"), QStringLiteral(" ROWNUM <= 50 ")};
-        QCOMPARE(CondicoesPesquisa(filtro, QStringLiteral("Oracle")), esperado);
+                                   QStringLiteral("upper(ILO.DESCRICAO) like upper('%FALHA%')")};
+        QCOMPARE(CondicoesPesquisa(filtro), esperado);
         const QString comando = ComandoPesquisa(filtro, QStringLiteral("Oracle"));
-        QVERIFY(comando.startsWith(QStringLiteral("select  ILP.PROCESSO,")));
-        QVERIFY(!comando.contains(QLatin1String("TOP")));
         QVERIFY(comando.contains(QStringLiteral(" where ") + esperado.first() + QStringLiteral(" and ILP.INICIO >= :dataini")));
-        QVERIFY(comando.endsWith(QStringLiteral(" and  ROWNUM <= 50  Order by ILP.PROCESSO, ILO.SEQUENCIA ")));
+        QVERIFY(comando.contains(esperado.last() + QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc) where ROWNUM <= 50) ULTIMOS")));
         QCOMPARE(comando.count(QLatin1Char(':')), 1);
-    }
-
-    void sqlServerTop()
-    {
-        TFiltroPesquisa filtro;
-        filtro.QtdRegistros = QStringLiteral("50");
-        const QString comando = ComandoPesquisa(filtro, QStringLiteral("SQL Server"));
-        QVERIFY(comando.startsWith(QStringLiteral("select  TOP 50  ILP.PROCESSO,")));
-        QVERIFY(!comando.contains(QLatin1String(" where ")));
-        QVERIFY(!comando.contains(QLatin1String("ROWNUM")));
-        // Another kind, or none, changes nothing.
-        const QString semTipo = ComandoPesquisa(TFiltroPesquisa{}, QString());
-        QCOMPARE(ComandoPesquisa(filtro, QString()), semTipo);
-        QCOMPARE(ComandoPesquisa(filtro, QStringLiteral("Firebird")), semTipo);
     }
 
     void condicoesIsoladas_data()
@@ -234,12 +235,18 @@ private slots:
         QTest::newRow("so XML") << 1 << QStringList{QStringLiteral(" ILO.TIPO in ('X')")};
         QTest::newRow("so Erro") << 2 << QStringList{QStringLiteral(" ILO.TIPO in ('E')")};
         QTest::newRow("mensagem em branco") << 3 << QStringList{};
-        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like '% AçãO X %'")};
+        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like upper('% AçãO X %')")};
         QTest::newRow("aspas") << 5
                                << QStringList{QStringLiteral(" ILP.MODULO in ('O''Brien', 'x'') or (''1''=''1')"),
-                                              QStringLiteral("upper(ILO.DESCRICAO) like '%D''ÁGUA%'")};
+                                              QStringLiteral("upper(ILO.DESCRICAO) like upper('%D''ÁGUA%')")};
         QTest::newRow("Ambos") << 6 << QStringList{};
         QTest::newRow("Log Normal") << 7 << QStringList{QStringLiteral("ILO.DETALHADO = 'N'")};
+        // The host's lists restrict every search, also with nothing checked.
+        QTest::newRow("modulos do host") << 8 << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien 100%.dll')")};
+        QTest::newRow("modulo marcado e do host")
+            << 9
+            << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE')"), QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien')"),
+                           QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (upper('Pedidos'), upper('d''água')))")};
     }
     void condicoesIsoladas()
     {
@@ -258,8 +265,14 @@ private slots:
             break;
         case 6: f.TipoLog = 2; break;
         case 7: f.TipoLog = 0; break;
+        case 8: f.ModulosHost = {QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien 100%.dll")}; break;
+        case 9:
+            f.Modulos = {QStringLiteral("CENTRAL.EXE")};
+            f.ModulosHost = {QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien")};
+            f.ProcessosHost = {QStringLiteral("Pedidos"), QStringLiteral("d'água")};
+            break;
         }
-        QCOMPARE(CondicoesPesquisa(f, QStringLiteral("Oracle")), esperado);
+        QCOMPARE(CondicoesPesquisa(f), esperado);
     }
 
     void semFiltro_data() { addBackends(); }
@@ -470,6 +483,110 @@ private slots:
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("INICIO")), QStringLiteral("04/11/2018 00:30:00"));
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("FIM")), QStringLiteral("04/11/2018 00:30:00"));
         QCOMPARE(cdsLog->fieldValue(QStringLiteral("INICIO")).typeId(), int(QMetaType::QDateTime));
+    }
+
+    // "Exibir os últimos N registros": the newest N rows on every database, newest first; the
+    // kind comes from the connection's driver, as for a window a host opened.
+    void limiteTrazOsMaisNovos_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("qtd");
+        QTest::addColumn<bool>("peloDriver");  // the kind from the driver, or none (the copy limits)
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds())
+            for (const bool peloDriver : {true, false}) {
+                const char* como = peloDriver ? "pelo driver" : "sem tipo";
+                QTest::addRow("%s %s: 1", qPrintable(backend), como) << backend << "1" << peloDriver << QStringList{"4/2"};
+                QTest::addRow("%s %s: 4", qPrintable(backend), como)
+                    << backend << "4" << peloDriver << QStringList{"4/2", "4/1", "3/-", "2/2"};
+                QTest::addRow("%s %s: mais que todos", qPrintable(backend), como)
+                    << backend << "100" << peloDriver << QStringList{"4/2", "4/1", "3/-", "2/2", "2/1", "1/3", "1/2", "1/1"};
+                QTest::addRow("%s %s: zero", qPrintable(backend), como) << backend << "0" << peloDriver << QStringList{};
+            }
+    }
+    void limiteTrazOsMaisNovos()
+    {
+        QFETCH(QString, qtd);
+        QFETCH(bool, peloDriver);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = qtd;
+        TdmSentinela dm;
+        dm.AtribuiConexao(b.db());
+        const QString tipo = peloDriver ? Db::driverName(b.db()) : QString();
+        AbrePesquisa(dm.cdsAux(), filtro, tipo);
+        if (peloDriver)
+            QVERIFY(dm.cdsAux().recordCount() <= qtd.toInt());
+        auto cdsLog = CriaCdsLog(dm.cdsAux());
+        QCOMPARE(CopiaResultado(dm.cdsAux(), *cdsLog, {}, LimiteRegistros(qtd)), QString());
+        QCOMPARE(chaves(*cdsLog), esperado);
+    }
+
+    // The host's lists on the database: nothing checked still keeps to the host's modules, and
+    // of "CENTRAL.EXE" to the host's processes (in any case of letters).
+    void restricoesDoHost_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("marcados");
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds()) {
+            QTest::addRow("%s: nada marcado", qPrintable(backend))
+                << backend << QStringList{} << QStringList{"6/1", "3/-", "1/3", "1/2", "1/1"};
+            QTest::addRow("%s: central marcada", qPrintable(backend)) << backend << QStringList{"CENTRAL.EXE"} << QStringList{"6/1"};
+            QTest::addRow("%s: modulo fora do host", qPrintable(backend)) << backend << QStringList{"C.DLL"} << QStringList{};
+        }
+    }
+    void restricoesDoHost()
+    {
+        QFETCH(QStringList, marcados);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        b.run(6, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Pedidos"), as(13, 0));
+        b.occurrence(6, 1, QStringLiteral("N"), QStringLiteral("Pedido recebido"));
+        b.run(7, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Faturamento"), as(14, 0));
+        b.occurrence(7, 1, QStringLiteral("N"), QStringLiteral("Nota emitida"));
+        TFiltroPesquisa filtro;
+        filtro.Modulos = marcados;
+        filtro.ModulosHost = {QStringLiteral("A.DLL"), QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien.dll")};
+        filtro.ProcessosHost = {QStringLiteral("pedidos"), QStringLiteral("Outro")};
+        auto cdsLog = pesquisa(b, filtro);
+        if (esperado.isEmpty()) {
+            QVERIFY(!cdsLog);
+            return;
+        }
+        QVERIFY(cdsLog);
+        QCOMPARE(chaves(*cdsLog), esperado);
+    }
+
+    // The typed text is upper-cased the way the database upper-cases the message: accented
+    // letters too on Firebird (UTF8) and PostgreSQL; SQLite changes only a to z on both sides.
+    void acentosComoOBanco_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("acha");
+        for (const QString& backend : Backends::kinds()) {
+            const bool acentos = backend != QLatin1String("sqlite");
+            QTest::addRow("%s: minusculas acentuadas", qPrintable(backend)) << backend << "ação" << acentos;
+            QTest::addRow("%s: como gravado", qPrintable(backend)) << backend << "AÇÃO" << true;
+            QTest::addRow("%s: misturado", qPrintable(backend)) << backend << "aÇão" << acentos;
+            QTest::addRow("%s: outra palavra", qPrintable(backend)) << backend << "emissão" << acentos;
+        }
+    }
+    void acentosComoOBanco()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, acha);
+        BACKEND();
+        b.run(8, QStringLiteral("A.DLL"), QStringLiteral("Acentos"), as(15, 0));
+        b.occurrence(8, 1, QStringLiteral("N"), QStringLiteral("CONCLUSÃO DA AÇÃO DE EMISSÃO"));
+        TFiltroPesquisa filtro;
+        filtro.Mensagem = texto;
+        auto cdsLog = pesquisa(b, filtro);
+        QCOMPARE(bool(cdsLog), acha);
+        if (acha)
+            QCOMPARE(chaves(*cdsLog), QStringList{"8/1"});
     }
 
     void erroNaCopia_data() { addBackends(); }

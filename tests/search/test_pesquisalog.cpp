@@ -52,6 +52,9 @@ int marcados(const QListWidget* lista)
 // An application server that answers from a real database: what the network side will do.
 class ServidorLocal : public Db::RemoteServer {
 public:
+    // When set, the search statement fails as a client that runs out of memory while it
+    // receives the rows.
+    bool semMemoriaNaBusca = false;
     explicit ServidorLocal(const QSqlDatabase& db) : FDataSet(db), FProvider(QStringLiteral("dspAux"))
     {
         FProvider.setDataSet(&FDataSet);
@@ -61,6 +64,8 @@ public:
     {
         provedores << provider;
         comandos << comando;
+        if (semMemoriaNaBusca && comando.contains(QLatin1String("ITC_LOG_OCORRENCIA")))
+            throw std::bad_alloc();
         return FProvider.fetch(comando, params);
     }
     QStringList provedores;
@@ -181,9 +186,10 @@ private slots:
         QTest::addColumn<QStringList>("marcar");
         QTest::addColumn<QStringList>("itensProcessos");
         QTest::addColumn<QStringList>("itensConfiguracao");
+        // The configurations are those of the host's modules only, also with nothing checked.
         QTest::newRow("dois modulos do host")
             << "A.DLL;CENTRAL.EXE" << "" << QStringList{"A.DLL", "CENTRAL.EXE"} << QStringList{}
-            << QStringList{"Pedidos", "Faturamento", "Importação"} << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+            << QStringList{"Pedidos", "Faturamento", "Importação"} << QStringList{"cfg1", "cfg3"};
         QTest::newRow("processos da central pelo nome, sem caixa")
             << "" << "pedidos;OUTRO" << QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"}
             << QStringList{"CENTRAL.EXE", "C.DLL"} << QStringList{"Pedidos", "Outro"} << QStringList{"cfg3", "cfg4"};
@@ -195,7 +201,7 @@ private slots:
             << QStringList{"Importação", "Importação"} << QStringList{"cfg1", "cfg2"};
         QTest::newRow("modulo com aspas no host")
             << "O'Brien;A.DLL" << "" << QStringList{"A.DLL"} << QStringList{} << QStringList{"Importação"}
-            << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+            << QStringList{"cfg1"};
     }
     void restricoesDoHost()
     {
@@ -419,6 +425,60 @@ private slots:
         // The list queries and the search all go to the server's dspAux.
         QCOMPARE(servidor.provedores, (QStringList{"dspAux", "dspAux", "dspAux"}));
         QVERIFY(servidor.comandos.last().startsWith(QStringLiteral("select  ILP.PROCESSO")));
+
+        // The server's database kind is not known here: the newest rows are kept in the copy.
+        w.edtQtdRegistros->setText(QStringLiteral("2"));
+        w.btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(w.dtsLog->rowCount(), 2);
+        const int processo = w.cdsLog()->fieldIndex(QStringLiteral("PROCESSO"));
+        QCOMPARE(w.dtsLog->index(0, processo).data().toString(), QStringLiteral("5"));
+        QCOMPARE(w.dtsLog->index(1, processo).data().toString(), QStringLiteral("4"));
+
+        // Running out of memory while the rows arrive: the advice to narrow the search, and
+        // the previous result stays.
+        servidor.semMemoriaNaBusca = true;
+        w.btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Warning);
+        QVERIFY2(m_mensagens.first().texto.startsWith(QStringLiteral(
+                     "A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de pesquisa. "
+                     "Motivo: ")),
+                 qPrintable(m_mensagens.first().texto));
+        QCOMPARE(w.dtsLog->rowCount(), 2);
+        QVERIFY(!w.btnImprimir->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A window a host opened on its own connection: the record limit keeps the newest rows
+    // (the kind comes from the connection's driver), and the host's lists restrict every
+    // search, with nothing checked and with a module checked.
+    void acessoELimiteDoHost_data() { addBackends(); }
+    void acessoELimiteDoHost()
+    {
+        BACKEND();
+        auto w = janela(b, QStringLiteral("A.DLL;CENTRAL.EXE"), QStringLiteral("pedidos"));
+        const auto processos = [&w] {
+            QStringList r;
+            const int processo = w->cdsLog()->fieldIndex(QStringLiteral("PROCESSO"));
+            for (int linha = 0; linha < w->dtsLog->rowCount(); ++linha)
+                r << w->dtsLog->index(linha, processo).data().toString();
+            return r;
+        };
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(processos(), (QStringList{"3", "1", "1", "1"}));
+        marca(w->cbbModulos, QStringLiteral("CENTRAL.EXE"));
+        saiDe(w->cbbModulos, w->edtMensagem);
+        w->btnBusca->click();
+        QCOMPARE(processos(), QStringList{"3"});
+
+        w->btnLimpar->click();
+        w->edtQtdRegistros->setText(QStringLiteral("2"));
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(processos(), (QStringList{"3", "1"}));
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 2"));
     }
 
     void telaComResultado()
@@ -459,7 +519,8 @@ private slots:
         });
         abreConsulta(&db, QStringLiteral("A.DLL;B.DLL"), QString(), QStringLiteral("DIRETA"), nullptr, nullptr);
         QVERIFY(durante);
-        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "7"}));
+        // Only the rows of the host's modules: the three of run 1 and the one of run 2.
+        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "4"}));
         QCOMPARE(dmSentinela(), nullptr);  // freed, and no longer current
     }
 };
