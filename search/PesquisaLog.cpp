@@ -56,6 +56,9 @@ struct FechaAoSair {
 
 const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0));
 
+// The widest a column becomes when it is fitted to its contents.
+constexpr int kLarguraAjustadaMaxima = 320;
+
 QString mensagemDe(const std::exception& erro)
 {
     if (const auto* db = dynamic_cast<const Db::DbError*>(&erro))
@@ -387,10 +390,7 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
         edtFiltrosGrade << filtro;
         const QString campo = QString::fromUtf8(ColunasGrade().at(i).campo);
         connect(filtro, &QLineEdit::textChanged, this, [this, campo](const QString& texto) {
-            const int origem = ColunaOrigem(campo);
-            if (origem >= 0)
-                dtsLog->SetFiltroColuna(origem, texto);
-            AtualizaTotal();
+            AplicaFiltroGrade(ColunaOrigem(campo), texto);
         });
     }
 
@@ -490,6 +490,37 @@ void TfrmPesquisaLog::PosicionaFiltrosGrade()
         lblTotal->setIndent(std::max(0, cabecalho->sectionViewportPosition(processo)));
 }
 
+void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
+{
+    // Filtering removes rows, the current one among them; the view then makes another row
+    // current and scrolls to it, back to the grid's first column. The grid stays where the
+    // user scrolled it (so the edit typed in stays in view), and the first row left becomes
+    // current, in a column already in view, when the current row went.
+    QScrollBar* barra = gdrMonitor->horizontalScrollBar();
+    const int rolagem = barra->value();
+    if (origem >= 0)
+        dtsLog->SetFiltroColuna(origem, texto);
+    if (!gdrMonitor->currentIndex().isValid() && dtsLog->rowCount() > 0) {
+        int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
+        if (coluna < 0)
+            coluna = std::max(0, ColunaOrigem(QStringLiteral("PROCESSO")));
+        gdrMonitor->setCurrentIndex(dtsLog->index(0, coluna));
+    }
+    barra->setValue(rolagem);
+    PosicionaFiltrosGrade();
+    AtualizaTotal();
+    AtualizaDetalhe();
+}
+
+void TfrmPesquisaLog::LimpaFiltroGrade()
+{
+    for (QLineEdit* filtro : std::as_const(edtFiltrosGrade)) {
+        const QSignalBlocker calado(filtro);
+        filtro->clear();
+    }
+    dtsLog->LimpaFiltros();
+}
+
 void TfrmPesquisaLog::AtualizaTotal()
 {
     // The footer counts the rows that have a PROCESSO among those the filter row lets through.
@@ -518,20 +549,19 @@ void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
         gdrMonitor->setColumnHidden(origem, !coluna.visivel);
         cabecalho->moveSection(cabecalho->visualIndex(origem), posicao++);
     }
-    // Fit the columns to their contents; the columns with a width of their own keep it.
+    // Fit the columns to their contents, up to a width that leaves the other columns in view
+    // (the detail panel shows a long text whole); the columns with a width of their own keep it.
     gdrMonitor->resizeColumnsToContents();
     for (const auto& coluna : ColunasGrade()) {
         const int origem = cds->fieldIndex(QString::fromUtf8(coluna.campo));
-        if (origem >= 0 && coluna.largura > 0 && !coluna.visivel)
+        if (origem < 0)
+            continue;
+        if (coluna.largura > 0 && !coluna.visivel) {
             gdrMonitor->setColumnWidth(origem, coluna.largura);
-        else if (origem >= 0 && coluna.largura > 0)
-            gdrMonitor->setColumnWidth(origem, std::max(coluna.largura, gdrMonitor->columnWidth(origem)));
-    }
-    for (int i = 0; i < ColunasGrade().size(); ++i) {
-        const int origem = cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo));
-        const QString texto = edtFiltrosGrade.at(i)->text();
-        if (origem >= 0 && !texto.isEmpty())
-            dtsLog->SetFiltroColuna(origem, texto);
+            continue;
+        }
+        const int ajustada = std::min(gdrMonitor->columnWidth(origem), std::max(coluna.largura, kLarguraAjustadaMaxima));
+        gdrMonitor->setColumnWidth(origem, std::max(coluna.largura, ajustada));
     }
     if (dtsLog->rowCount() > 0)
         gdrMonitor->setCurrentIndex(dtsLog->index(0, cds->fieldIndex(QStringLiteral("PROCESSO"))));
@@ -657,6 +687,7 @@ void TfrmPesquisaLog::btnBuscaClick()
         }
         btnImprimir->setEnabled(true);
         LigaGrade(nullptr);
+        LimpaFiltroGrade();  // a new result is shown whole
         FcdsLog.reset();
         FcdsLog = CriaCdsLog(cdsAux);
         // Long copies let the window repaint now and then; clicks and keys wait.

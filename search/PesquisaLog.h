@@ -198,6 +198,8 @@ private:
     void LigaGrade(Db::ClientDataSet* cds);
     void AtualizaDetalhe();
     void PosicionaFiltrosGrade();
+    void AplicaFiltroGrade(int origem, const QString& texto);
+    void LimpaFiltroGrade();
     void AtualizaTotal();
     void MenuColunas(const QPoint& ponto);
     int ColunaOrigem(const QString& campo) const;

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -314,6 +315,83 @@ private slots:
         // The user chooses the visible columns.
         w->SetColunaVisivel(QStringLiteral("TIPO"), true);
         QVERIFY(w->ColunaVisivel(QStringLiteral("TIPO")));
+    }
+
+    // The filter row as a user types in it: the grid stays where it was scrolled to and the
+    // edit typed in stays in view; there is always a current row while rows are shown (the
+    // detail panel and "Visualizar" follow it); a new search starts with an empty filter row.
+    void linhaDeFiltro()
+    {
+        auto w = janela(m_sqlite);
+        w->resize(738, 532);
+        w->btnBusca->click();
+        QApplication::processEvents();
+        const int mensagem = w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"));
+        QLineEdit* filtro = w->edtFiltrosGrade.at(5);  // "Mensagem Log", the last column
+        QScrollBar* barra = w->gdrMonitor->horizontalScrollBar();
+        w->gdrMonitor->setColumnWidth(mensagem, 900);  // as the user widens it
+        QApplication::processEvents();
+        QVERIFY2(barra->maximum() > 0, "the grid is wider than its view");
+        barra->setValue(barra->maximum());
+        QApplication::processEvents();
+        const int rolagem = barra->value();
+        filtro->setFocus();
+        QTest::keyClicks(filtro, QStringLiteral("a"));
+        QApplication::processEvents();
+        QCOMPARE(barra->value(), rolagem);
+        QVERIFY(filtro->isVisible());
+        QVERIFY2(w->pnlFiltroGrade->rect().intersects(filtro->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3").arg(filtro->x()).arg(filtro->width()).arg(w->pnlFiltroGrade->width())));
+        QCOMPARE(filtro->geometry().left(),
+                 w->gdrMonitor->horizontalHeader()->sectionViewportPosition(mensagem) +
+                     w->gdrMonitor->viewport()->mapTo(w->pnlFiltroGrade->parentWidget(), QPoint(0, 0)).x() - w->pnlFiltroGrade->x());
+
+        // Narrowed to the error row: it is the current row, shown in the detail panel.
+        QTest::keyClicks(filtro, QStringLiteral("lha"));
+        QCOMPARE(w->dtsLog->rowCount(), 1);
+        QVERIFY(w->gdrMonitor->currentIndex().isValid());
+        QCOMPARE(w->edttIPO->text(), QStringLiteral("Erro"));
+        QString tipo;
+        w->SetVisualizador([&tipo](const QString& t, int, int) { tipo = t; });
+        w->btnVisualizar->click();
+        QCOMPARE(tipo, QStringLiteral("Erro"));
+        // Nothing left, then everything again: a current row whenever there is a row.
+        QTest::keyClicks(filtro, QStringLiteral("xyz"));
+        QCOMPARE(w->dtsLog->rowCount(), 0);
+        QCOMPARE(w->edttIPO->text(), QString());
+        filtro->clear();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QVERIFY(w->gdrMonitor->currentIndex().isValid());
+
+        // The next search shows its whole result.
+        QTest::keyClicks(filtro, QStringLiteral("falha"));
+        QCOMPARE(w->dtsLog->rowCount(), 1);
+        w->btnBusca->click();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 7"));
+        for (const QLineEdit* e : std::as_const(w->edtFiltrosGrade))
+            QVERIFY(e->text().isEmpty());
+    }
+
+    // Best fit: a very long process description does not push the other columns off screen.
+    void larguraAjustadaTemLimite()
+    {
+        escreveAmostra(m_sqlite);
+        auto w = janela(m_sqlite);
+        m_sqlite.run(9, QStringLiteral("A.DLL"), QString(380, QLatin1Char('D')), as(13, 0));
+        m_sqlite.occurrence(9, 1, QStringLiteral("N"), QString(600, QLatin1Char('m')));
+        w->resize(738, 532);
+        w->btnBusca->click();
+        QApplication::processEvents();
+        QHeaderView* h = w->gdrMonitor->horizontalHeader();
+        const int vista = w->gdrMonitor->viewport()->width();
+        for (const char* campo : {"EXECUCAO", "MODULO", "MENSAGEM"}) {
+            const int coluna = w->cdsLog()->fieldIndex(QLatin1String(campo));
+            QVERIFY2(h->sectionViewportPosition(coluna) + 40 < vista,
+                     qPrintable(QStringLiteral("%1 at %2 of %3").arg(QLatin1String(campo)).arg(h->sectionViewportPosition(coluna)).arg(vista)));
+        }
+        // "Mensagem Log" keeps its own width at least.
+        QVERIFY(h->sectionSize(w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))) >= 403);
     }
 
     void filtrosDaJanela_data() { addBackends(); }
