@@ -406,6 +406,46 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
     return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
 }
 
+QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientDataSet& cdsLog)
+{
+    QHash<quint64, qint64> restantes;
+    const int fProcesso = cdsLog.fieldIndex(QStringLiteral("PROCESSO"));
+    const int fTipo = cdsLog.fieldIndex(QStringLiteral("TIPO"));
+    const int fComando = cdsLog.fieldIndex(QStringLiteral("COMANDO"));
+    if (fProcesso < 0 || fTipo < 0 || fComando < 0)
+        return restantes;
+    // The runs with a statement that fills its first piece (a writer that keeps a character
+    // pair whole may leave one character less).
+    QList<qint64> processos;
+    qint64 anterior = -1;
+    for (int linha = 0; linha < cdsLog.recordCount(); ++linha) {
+        const QVariant comando = cdsLog.value(linha, fComando);
+        if (comando.isNull() || Db::displayText(cdsLog.value(linha, fTipo)) != QLatin1String("SQL") ||
+            comando.toString().size() < kTamanhoPecaSql - 1)
+            continue;
+        const qint64 processo = cdsLog.value(linha, fProcesso).toLongLong();
+        if (processo != anterior && !processos.contains(processo))
+            processos << processo;
+        anterior = processo;
+    }
+    constexpr qsizetype kPorComando = 500;
+    for (qsizetype inicio = 0; inicio < processos.size(); inicio += kPorComando) {
+        QStringList numeros;
+        for (qsizetype i = inicio; i < std::min(processos.size(), inicio + kPorComando); ++i)
+            numeros << QString::number(processos.at(i));
+        cdsAux.close();
+        cdsAux.setCommandText(QStringLiteral("select PROCESSO, SEQUENCIA, SQL from ITC_LOG_SQL where CONTADOR > 0 and "
+                                             "PROCESSO in (") +
+                              numeros.join(QLatin1Char(',')) + QLatin1Char(')'));
+        cdsAux.open();
+        for (int linha = 0; linha < cdsAux.recordCount(); ++linha)
+            restantes[ChaveOcorrencia(cdsAux.value(linha, 0).toInt(), cdsAux.value(linha, 1).toInt())] +=
+                textoDoComando(cdsAux.value(linha, 2)).size();
+        cdsAux.close();
+    }
+    return restantes;
+}
+
 QString AvisoDeMemoria()
 {
     return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "

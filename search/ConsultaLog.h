@@ -19,6 +19,7 @@
 #include "Textos.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +91,19 @@ std::unique_ptr<Db::ClientDataSet> CriaCdsLog(const Db::ClientDataSet& cdsAux, Q
 // thousand rows.
 QString CopiaResultado(const Db::ClientDataSet& cdsAux, Db::ClientDataSet& cdsLog,
                        const std::function<void()>& aCadaBloco = {}, int limite = -1);
+
+// The key of one occurrence in the maps below.
+inline quint64 ChaveOcorrencia(int processo, int sequencia)
+{
+    return (quint64(quint32(processo)) << 32) | quint32(sequencia);
+}
+// The characters that the pieces after the first hold, for every SQL occurrence of the result
+// whose text (the first piece, which is all the search joins) fills a whole piece: the
+// statement the log cut. The pieces are read through cdsAux, a few hundred runs at a time;
+// occurrences whose statement was not cut are not in the map. Throws Db::DbError.
+QHash<quint64, qint64> RestantesDosComandos(Db::ClientDataSet& cdsAux, const Db::ClientDataSet& cdsLog);
+// The longest piece the log keeps of a statement.
+constexpr int kTamanhoPecaSql = 3990;
 
 // The warning of a search that ran out of memory, in the fetch or in the copy.
 QString AvisoDeMemoria();

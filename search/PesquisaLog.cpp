@@ -738,8 +738,19 @@ void TfrmPesquisaLog::btnImprimirClick()
     if (!FcdsLog)
         return;
     try {
+        FRelatorio->SetJanelaProgresso(this);
         FRelatorio->Prepara(*FcdsLog);
         FRelatorio->SetImprimeSQL(chkImplimeSQL->isChecked());
+        QHash<quint64, qint64> restantes;
+        if (chkImplimeSQL->isChecked()) {
+            // How much of each cut statement the report leaves out.
+            CursorEspera espera;
+            if (TdmSentinela* dm = dmSentinela()) {
+                FechaAoSair fecha{dm->cdsAux()};
+                restantes = RestantesDosComandos(dm->cdsAux(), *FcdsLog);
+            }
+        }
+        FRelatorio->SetRestantesSql(std::move(restantes));
         if (FMostraRelatorio)
             FMostraRelatorio(*FRelatorio);
     } catch (const std::exception& erro) {

@@ -394,6 +394,35 @@ private slots:
         QVERIFY(h->sectionSize(w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))) >= 403);
     }
 
+    // "Imprimir" with "Imprimir SQL/XML": a statement the log kept in two pieces prints its
+    // first piece and how many characters the second holds; one of a single piece as it is.
+    void impressaoMarcaComandoCortado_data() { addBackends(); }
+    void impressaoMarcaComandoCortado()
+    {
+        BACKEND();
+        auto w = janela(b);
+        b.run(6, QStringLiteral("A.DLL"), QStringLiteral("Comando longo"), as(13, 0));
+        b.occurrence(6, 1, QStringLiteral("S"), QStringLiteral("Executando SQL longo"));
+        b.sqlPiece(6, 1, 0, QStringLiteral("select ") + QString(3983, QLatin1Char('X')));
+        b.sqlPiece(6, 1, 1, QString(1010, QLatin1Char('Y')));
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        w->chkImplimeSQL->setChecked(true);
+        QStringList comandos;
+        w->SetVisualizadorRelatorio([&comandos](TRelatorioLog& r) {
+            for (const auto& pagina : r.Paginas())
+                for (const auto& e : pagina.elementos)
+                    if (e.nome == QLatin1String("COMANDO"))
+                        comandos << e.texto;
+        });
+        w->btnImprimir->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(comandos.count(QStringLiteral("… (comando cortado: mais 1.010 caracteres não impressos)")), 1);
+        QCOMPARE(comandos.filter(QStringLiteral("cortado")).size(), 1);
+        QVERIFY(comandos.contains(QStringLiteral("select 1 from dual")));
+        QVERIFY(!dmSentinela()->cdsAux().active());
+    }
+
     void filtrosDaJanela_data() { addBackends(); }
     void filtrosDaJanela()
     {
