@@ -62,6 +62,15 @@ bool isBase64Text(const QJsonValue& json)
            && bool(QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors));
 }
 
+// The errors QNetworkReply derives from an HTTP status (4xx, 5xx): the answer itself arrived
+// whole and says what went wrong. Every other error is the network's.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ProtocolInvalidOperationError
+           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
 bool isInt32(const QJsonValue& json)
 {
     if (!json.isDouble())
@@ -518,12 +527,26 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
                                  .arg(limit)
                                  .arg(where));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !isHttpStatusError(error)) {
+        // A network failure: before any answer, or in the middle of one. Whatever bytes
+        // arrived are not the whole answer, even when they happen to parse.
+        if (!status.isValid())
+            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
+                                     .arg(where, reply->errorString()));
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2")
+                                 .arg(where, reply->errorString()));
+    }
     if (!status.isValid())
         throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
                                  .arg(where, reply->errorString()));
-    if (reply->error() != QNetworkReply::NoError && received.isEmpty() && status.toInt() == 200)
-        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
-                                 .arg(where, reply->errorString()));
+    bool declared = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && length != received.size())
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2 de %3 bytes")
+                                 .arg(where)
+                                 .arg(received.size())
+                                 .arg(length));
 
     static const QRegularExpression sessionForm(QStringLiteral("dssession=([A-Za-z0-9._\\-]{1,128})"));
     const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(reply->rawHeader("Pragma")));

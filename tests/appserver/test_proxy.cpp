@@ -699,6 +699,20 @@ private slots:
         RespostaHttp streamed{200, "{\"result\":[\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"]}"};
         streamed.withoutLength = true;
         QTest::newRow("huge body without length") << streamed << "passa do limite de 1048576 bytes";
+        // Answers cut off on the way: the bytes that arrived form a valid answer, but the
+        // connection closed before the answer was whole.
+        const QByteArray whole = "{\"result\":[\"a\",\"b\",\"c\",\"d\",true]}";
+        QTest::newRow("body shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n" + whole)
+            << "incompleta";
+        QTest::newRow("chunked without the last chunk")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   + QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n")
+            << "incompleta";
+        QTest::newRow("error answer shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 500 Erro\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                                   "{\"error\":\"parcial\"}")
+            << "incompleta";
     }
     void respostasInvalidas()
     {
