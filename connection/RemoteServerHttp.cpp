@@ -58,9 +58,12 @@ QStringList TCustomRemoteServer::providerNames()
     TDBXCommand& names =
         command(m_getProviderNames, "AS_GetProviderNames", {{ParamKind::Text, ParamDirection::Result}});
     names.execute();
-    QStringList list = names.parameter(0).getWideString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& name : list)
-        name = name.trimmed();
+    QStringList list;
+    for (const QString& entry : names.parameter(0).getWideString().split(QLatin1Char(','))) {
+        const QString name = entry.trimmed();
+        if (!name.isEmpty())
+            list.append(name);
+    }
     return list;
 }
 

@@ -31,7 +31,7 @@ public:
     Db::DataPacket runProviderCommand(const QString& providerName, const QString& commandText,
                                       const QList<Db::CommandParam>& params) override;
     // The names of the server module's providers (AS_GetProviderNames, a list separated by
-    // commas).
+    // commas), without the blanks around them; blank entries are dropped.
     QStringList providerNames();
 
 private:

@@ -71,6 +71,50 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// What a person reads in an answer that is not JSON (a gateway's or a web server's page, a
+// plain text): the text without markup, scripts and styles, its blanks collapsed, at most a few
+// hundred characters.
+QString readableText(const QByteArray& body, const QByteArray& contentType)
+{
+    constexpr int kMaxCharacters = 300;
+    QString text = QString::fromUtf8(body.left(64 * 1024));
+    const bool markup = contentType.contains("html") || contentType.contains("xml") || text.trimmed().startsWith(QLatin1Char('<'));
+    if (markup) {
+        static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b[^>]*>.*?</\\1\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        text.remove(hidden).remove(comment).replace(tag, QStringLiteral(" "));
+        static const QRegularExpression numeric(QStringLiteral("&#(x[0-9A-Fa-f]{1,6}|[0-9]{1,7});"));
+        QString decoded;
+        qsizetype last = 0;
+        for (auto it = numeric.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            decoded += QStringView(text).mid(last, match.capturedStart() - last);
+            const QString digits = match.captured(1);
+            bool ok = false;
+            const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                decoded += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            last = match.capturedEnd();
+        }
+        decoded += QStringView(text).mid(last);
+        text = decoded;
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    }
+    text = text.simplified();
+    if (text.size() > kMaxCharacters)
+        text = text.left(kMaxCharacters - 1) + QChar(0x2026);
+    return text;
+}
+
 bool isInt32(const QJsonValue& json)
 {
     if (!json.isDouble())
@@ -400,8 +444,17 @@ void TDBXCommand::execute()
             throw TransportError(QStringLiteral("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
         throw ServerMethodError(error.toString());
     }
-    if (answer.httpStatus != 200)
-        throw TransportError(QStringLiteral("O servidor de aplicação respondeu HTTP %1 a %2").arg(answer.httpStatus).arg(m_text));
+    if (answer.httpStatus != 200) {
+        QString message = QStringLiteral("O servidor de aplicação respondeu HTTP %1").arg(answer.httpStatus);
+        const QString reason = QString::fromUtf8(answer.reason).trimmed();
+        if (!reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(reason);
+        message += QStringLiteral(" a %1").arg(m_text);
+        const QString text = readableText(answer.body, answer.contentType);
+        if (!text.isEmpty())
+            message += QStringLiteral(": ") + text;
+        throw TransportError(message);
+    }
     if (parseError.error != QJsonParseError::NoError)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
                                  .arg(m_text, parseError.errorString()));
@@ -553,7 +606,8 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
     if (session.hasMatch())
         m_sessionId = session.captured(1).toLatin1();
 
-    return Answer{status.toInt(), received};
+    return Answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received};
 }
 
 // --- TDSAdminClient -------------------------------------------------------------------------

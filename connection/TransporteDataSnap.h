@@ -214,6 +214,8 @@ public:
 
     struct Answer {
         int httpStatus = 0;
+        QByteArray reason;       // the status line's reason phrase
+        QByteArray contentType;
         QByteArray body;
     };
     // One POST of a body to <prefix>/<className>/<methodName>. Throws TransportError for a

@@ -691,6 +691,22 @@ private slots:
         QTest::newRow("Boolean as text") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\",\"true\"]}"} << "deveria ser booleano";
         QTest::newRow("error not a text") << RespostaHttp{500, "{\"error\":{\"code\":1}}"} << "sem texto";
         QTest::newRow("HTTP 404 page") << RespostaHttp{404, "<html>não encontrado</html>"} << "HTTP 404";
+        // A gateway or the server's own front answers with a page, not JSON: the page's text is
+        // the reason the user needs.
+        const QByteArray page = "<!DOCTYPE html><html><head><title>401 Unauthorized</title>"
+                                "<style>body { color: red; }</style></head><body><h1>Acesso negado</h1>"
+                                "<p>Usu\xc3\xa1rio bloqueado ap\xc3\xb3s 3 tentativas &amp; senha expirada</p></body></html>";
+        QTest::newRow("401 with an HTML page")
+            << RespostaHttp::bruta("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Ondara\"\r\n"
+                                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: "
+                                   + QByteArray::number(page.size()) + "\r\n\r\n" + page)
+            << QStringLiteral("HTTP 401 (Unauthorized) a TdmConexaoServer.ConectaBanco: 401 Unauthorized Acesso negado "
+                              "Usuário bloqueado após 3 tentativas & senha expirada");
+        const QByteArray text = "Servidor em manuten\xc3\xa7\xc3\xa3o\r\n ate 18h";
+        QTest::newRow("503 with plain text")
+            << RespostaHttp::bruta("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: "
+                                   + QByteArray::number(text.size()) + "\r\n\r\n" + text)
+            << QStringLiteral("HTTP 503 (Service Unavailable) a TdmConexaoServer.ConectaBanco: Servidor em manutenção ate 18h");
         QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
         QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
         RespostaHttp declared{200, "{\"result\":[]}"};

@@ -309,10 +309,23 @@ private slots:
         QVERIFY(!cds.active());
     }
 
+    void nomesDosProvedores_data()
+    {
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("as the server writes them") << "dspAux, dspGravaRegistro" << QStringList{"dspAux", "dspGravaRegistro"};
+        QTest::newRow("blank entries") << " dspAux , ,dspX" << QStringList{"dspAux", "dspX"};
+        QTest::newRow("tabs and line breaks") << "\tdspAux,\r\n,dspX\n" << QStringList{"dspAux", "dspX"};
+        QTest::newRow("only blanks") << " , ," << QStringList{};
+        QTest::newRow("none") << "" << QStringList{};
+    }
     void nomesDosProvedores()
     {
+        QFETCH(QString, lista);
+        QFETCH(QStringList, nomes);
         abrir(QStringLiteral("sqlite"));
-        QCOMPARE(remote->providerNames(), (QStringList{QStringLiteral("dspAux"), QStringLiteral("dspGravaRegistro")}));
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetProviderNames"), [&](const QJsonArray&) { return QJsonArray{lista}; });
+        QCOMPARE(remote->providerNames(), nomes);
     }
 };
 
