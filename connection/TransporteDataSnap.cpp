@@ -324,9 +324,9 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
         fits = value.isBool();
         break;
     case ParamKind::Double:
-        fits = value.isDouble() || value.isObject();
-        if (fits)
-            fits = variantFromJson(value).typeId() == QMetaType::Double || value.isDouble();
+        // A number (an integer only where a double holds it exactly) or a tagged double.
+        fits = (value.isDouble() || value.isObject())
+               && exactValue(variantFromJson(value), QMetaType::fromType<double>()).has_value();
         break;
     case ParamKind::Variant:
         variantFromJson(value);  // throws for a form it does not know

@@ -9,6 +9,8 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace Sentinela::DataSnap {
 
@@ -177,6 +179,29 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
     invalid(QStringLiteral("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
 }
 
+// The largest integer a double holds exactly, and every integer below it.
+constexpr qint64 kExactDoubleInteger = qint64(1) << 53;
+
+template <typename T>
+bool fitsInteger(qint64 n)
+{
+    return n >= qint64(std::numeric_limits<T>::min())
+           && (std::numeric_limits<T>::max() >= std::numeric_limits<qint64>::max() || n <= qint64(std::numeric_limits<T>::max()));
+}
+
+// An integral value held in a decoded number, when it has one exactly.
+std::optional<qint64> exactInteger(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= double(kExactDoubleInteger))
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
 QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
 {
     QJsonParseError error{};
@@ -187,6 +212,94 @@ QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
 }
 
 }  // namespace
+
+std::optional<QVariant> exactValue(const QVariant& value, QMetaType target)
+{
+    if (!value.isValid() || value.isNull() || !target.isValid() || value.metaType() == target)
+        return value;
+    const auto integer = [&]() -> std::optional<QVariant> {
+        const std::optional<qint64> n = exactInteger(value);
+        if (!n)
+            return std::nullopt;
+        bool fits = false;
+        switch (target.id()) {
+        case QMetaType::Int: fits = fitsInteger<int>(*n); break;
+        case QMetaType::UInt: fits = fitsInteger<uint>(*n); break;
+        case QMetaType::Short: fits = fitsInteger<short>(*n); break;
+        case QMetaType::UShort: fits = fitsInteger<ushort>(*n); break;
+        case QMetaType::Char: fits = fitsInteger<char>(*n); break;
+        case QMetaType::SChar: fits = fitsInteger<signed char>(*n); break;
+        case QMetaType::UChar: fits = fitsInteger<uchar>(*n); break;
+        case QMetaType::Long: fits = fitsInteger<long>(*n); break;
+        case QMetaType::ULong: fits = fitsInteger<ulong>(*n); break;
+        case QMetaType::LongLong: fits = true; break;
+        case QMetaType::ULongLong: fits = *n >= 0; break;
+        default: break;
+        }
+        if (!fits)
+            return std::nullopt;
+        QVariant converted(*n);
+        if (!converted.convert(target))
+            return std::nullopt;
+        return converted;
+    };
+    switch (target.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return integer();
+    case QMetaType::Double:
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 n = value.toLongLong();
+            if (n < -kExactDoubleInteger || n > kExactDoubleInteger)
+                return std::nullopt;
+            return QVariant(double(n));
+        }
+        return std::nullopt;
+    case QMetaType::Float: {
+        const std::optional<QVariant> wide = exactValue(value, QMetaType::fromType<double>());
+        if (!wide)
+            return std::nullopt;
+        const double d = wide->toDouble();
+        const float f = float(d);
+        if (std::isfinite(d) && double(f) != d)
+            return std::nullopt;
+        return QVariant(f);
+    }
+    case QMetaType::QStringList: {
+        if (value.typeId() != QMetaType::QVariantList)
+            return std::nullopt;
+        QStringList texts;
+        for (const QVariant& item : value.toList()) {
+            if (item.typeId() != QMetaType::QString)
+                return std::nullopt;
+            texts.append(item.toString());
+        }
+        return QVariant(texts);
+    }
+    default:
+        // Texts, Booleans, bytes, dates and times, lists and maps: only as themselves.
+        return std::nullopt;
+    }
+}
+
+QString valueText(const QJsonValue& json)
+{
+    if (json.isString())
+        return QLatin1Char('"') + json.toString().left(40) + QLatin1Char('"');
+    const QByteArray compact = json.isObject()   ? QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact)
+                               : json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return QString::fromUtf8(compact.left(60));
+}
 
 QJsonValue variantToJson(const QVariant& value)
 {
@@ -274,16 +387,14 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
     for (const QJsonValue& item : rows) {
         const QJsonArray row = item.toArray();
         for (qsizetype column = 0; column < row.size(); ++column) {
-            QVariant cell = variantFromJson(row.at(column));
-            const QMetaType type = valueTypes.at(column);
-            // Numbers come back in the type they were read in (int, qlonglong, double).
-            if (cell.isValid() && type.isValid() && cell.metaType() != type
-                && (cell.typeId() == QMetaType::LongLong || cell.typeId() == QMetaType::Double)) {
-                QVariant converted = cell;
-                if (converted.convert(type))
-                    cell = converted;
-            }
-            packet.cells.append(std::move(cell));
+            // Values come back in the type they were read in (int, qlonglong, double, ...),
+            // exactly or not at all.
+            std::optional<QVariant> cell = exactValue(variantFromJson(row.at(column)), valueTypes.at(column));
+            if (!cell)
+                invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
+                            .arg(valueText(row.at(column)), packet.fields.at(column).name,
+                                 QString::fromLatin1(valueTypes.at(column).name())));
+            packet.cells.append(std::move(*cell));
         }
     }
     return packet;
@@ -433,10 +544,9 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
             continue;
         }
         const QMetaProperty property = meta->property(index);
-        QVariant converted = value;
-        const bool fits = !value.isValid() || value.metaType() == property.metaType() || converted.convert(property.metaType());
-        if (!fits || !property.isWritable() || !property.write(object.get(), converted))
-            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor recebido").arg(it.key(), typeName));
+        const std::optional<QVariant> converted = exactValue(value, property.metaType());
+        if (!converted || !property.isWritable() || !property.write(object.get(), *converted))
+            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
     }
     return object;
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Sentinela::DataSnap {
 
@@ -49,10 +50,17 @@ QJsonValue variantToJson(const QVariant& value);
 // The reverse; a form it does not know throws TransportError.
 QVariant variantFromJson(const QJsonValue& json);
 
+// The value as the given type when it holds exactly the same value there (an integer within
+// the type's range, an integral double as an integer, an integer a double holds exactly, a list
+// of texts as a text list); null, or an empty target type, gives the value unchanged. No value
+// when it would change on the way (9999999999 as int, 2.75 as int, 7 as Boolean, 5 as text).
+std::optional<QVariant> exactValue(const QVariant& value, QMetaType target);
+
 // --- Data packets ---------------------------------------------------------------------------
 // {"fields":[{"name":"PROCESSO","type":"qlonglong","size":-1},...],"rows":[[...],...]}
 QJsonObject dataPacketToJson(const Db::DataPacket& packet);
-// Throws TransportError when the packet is malformed (no field list, a row of another width).
+// Throws TransportError when the packet is malformed (no field list, a row of another width) or
+// a value does not fit the type of its field's values exactly.
 Db::DataPacket dataPacketFromJson(const QJsonValue& json);
 QByteArray dataPacketToBytes(const Db::DataPacket& packet);
 Db::DataPacket dataPacketFromBytes(const QByteArray& bytes);
@@ -90,7 +98,7 @@ private:
 
 // Turns that JSON back into an object: a class registered under its type name (see
 // registerType), otherwise a TJSONObjeto. null gives no object. Throws TransportError when
-// the JSON is not of that form or a field does not fit its property.
+// the JSON is not of that form or a field does not fit its property exactly.
 class TJSONUnMarshal {
 public:
     using Factory = std::function<std::unique_ptr<QObject>()>;

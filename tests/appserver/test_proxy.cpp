@@ -306,6 +306,13 @@ private slots:
         // A field that does not fit the registered class's property is an error, not a crash.
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", "três mil"}}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        // Nor is a number that would change on the way into its property.
+        for (const QJsonValue& inexact : {QJsonValue(9999999999LL), QJsonValue(-3000000000LL), QJsonValue(2.75), QJsonValue(true)}) {
+            answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", inexact}}}};
+            QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        }
+        answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", 2147483647}}}};
+        QCOMPARE(qobject_cast<ConexaoTeste*>(proxy->SQLConnection())->porta, 2147483647);
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"fields", QJsonObject{}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
     }

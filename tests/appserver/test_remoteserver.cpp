@@ -309,6 +309,73 @@ private slots:
         QVERIFY(!cds.active());
     }
 
+    // A value that does not fit its field exactly is refused with the field's name; a value
+    // that fits exactly arrives unchanged.
+    void valoresExatos_data()
+    {
+        QTest::addColumn<QByteArray>("tipo");
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<QVariant>("esperado");  // invalid: refused
+        const QVariant refused;
+        QTest::newRow("int over its range") << QByteArray("int") << QByteArray("9999999999") << refused;
+        QTest::newRow("int under its range") << QByteArray("int") << QByteArray("-3000000000") << refused;
+        QTest::newRow("int given a fraction") << QByteArray("int") << QByteArray(R"({"double":2.75})") << refused;
+        QTest::newRow("int given a bare fraction") << QByteArray("int") << QByteArray("2.75") << refused;
+        QTest::newRow("int given a text") << QByteArray("int") << QByteArray(R"("12")") << refused;
+        QTest::newRow("int given true") << QByteArray("int") << QByteArray("true") << refused;
+        QTest::newRow("Boolean given 7") << QByteArray("bool") << QByteArray("7") << refused;
+        QTest::newRow("Boolean given 1") << QByteArray("bool") << QByteArray("1") << refused;
+        QTest::newRow("short over its range") << QByteArray("short") << QByteArray("40000") << refused;
+        QTest::newRow("qlonglong given a fraction") << QByteArray("qlonglong") << QByteArray(R"({"double":0.5})") << refused;
+        QTest::newRow("double given 2^63-1") << QByteArray("double") << QByteArray("9223372036854775807") << refused;
+        QTest::newRow("text given a number") << QByteArray("QString") << QByteArray("5") << refused;
+        QTest::newRow("date-time given a text") << QByteArray("QDateTime") << QByteArray(R"("2024-01-01")") << refused;
+        QTest::newRow("int at its top") << QByteArray("int") << QByteArray("2147483647") << QVariant(2147483647);
+        QTest::newRow("int at its bottom") << QByteArray("int") << QByteArray("-2147483648") << QVariant(int(-2147483647 - 1));
+        QTest::newRow("int given an integral double") << QByteArray("int") << QByteArray(R"({"double":3})") << QVariant(3);
+        QTest::newRow("qlonglong beyond doubles") << QByteArray("qlonglong") << QByteArray("9007199254740993")
+                                                  << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("double given an integer") << QByteArray("double") << QByteArray("5") << QVariant(5.0);
+        QTest::newRow("Boolean given true") << QByteArray("bool") << QByteArray("true") << QVariant(true);
+        QTest::newRow("null in an int field") << QByteArray("int") << QByteArray("null") << QVariant::fromValue(nullptr);
+    }
+    void valoresExatos()
+    {
+        QFETCH(QByteArray, tipo);
+        QFETCH(QByteArray, valor);
+        QFETCH(QVariant, esperado);
+        abrir(QStringLiteral("sqlite"));
+        const QByteArray packet = "{\"fields\":[{\"name\":\"PROCESSO\",\"type\":\"qlonglong\",\"size\":0},"
+                                  "{\"name\":\"VALOR\",\"type\":\"" + tipo + "\",\"size\":0,\"valueType\":\"" + tipo
+                                  + "\"}],\"rows\":[[1,null],[2," + valor + "]]}";
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [&](const QJsonArray&) {
+            return QJsonArray{2, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(packet.toBase64())}}};
+        });
+        ClientDataSet cds;
+        cds.setRemoteServer(remote.get());
+        cds.setProviderName(QStringLiteral("dspAux"));
+        cds.setCommandText(QStringLiteral("select PROCESSO, VALOR from X"));
+        if (!esperado.isValid()) {
+            try {
+                cds.open();
+                QFAIL(qPrintable(QStringLiteral("accepted: %1").arg(Db::displayText(cds.value(1, 1)))));
+            } catch (const TransportError& error) {
+                QVERIFY2(error.message().contains(QStringLiteral("VALOR")), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QString::fromLatin1(valor)), qPrintable(error.message()));
+            }
+            QVERIFY(!cds.active());
+            return;
+        }
+        cds.open();
+        const QVariant got = cds.value(1, 1);
+        if (esperado.metaType() == QMetaType::fromType<std::nullptr_t>()) {
+            QVERIFY(got.isNull());
+            return;
+        }
+        QCOMPARE(got.metaType(), esperado.metaType());
+        QCOMPARE(got, esperado);
+    }
+
     void nomesDosProvedores_data()
     {
         QTest::addColumn<QString>("lista");
