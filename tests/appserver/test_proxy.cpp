@@ -7,7 +7,17 @@
 #include "ServidorTeste.h"
 #include "prxBrenta.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFont>
+#include <QKeySequence>
+#include <QLine>
+#include <QLocale>
+#include <QPalette>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +45,41 @@ class ConexaoTeste : public QObject {
 public:
     QString driver;
     int porta = 0;
+};
+
+// A sender of the kind a window or a timer is: properties of every sort of type.
+class Painel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSize tamanho MEMBER tamanho)
+    Q_PROPERTY(QRect area MEMBER area)
+    Q_PROPERTY(QPointF ancora MEMBER ancora)
+    Q_PROPERTY(QLineF guia MEMBER guia)
+    Q_PROPERTY(Qt::Alignment alinhamento MEMBER alinhamento)
+    Q_PROPERTY(Modo modo MEMBER modo)
+    Q_PROPERTY(QFont fonte MEMBER fonte)
+    Q_PROPERTY(QColor cor MEMBER cor)
+    Q_PROPERTY(QKeySequence atalho MEMBER atalho)
+    Q_PROPERTY(QUrl endereco MEMBER endereco)
+    Q_PROPERTY(QLocale local MEMBER local)
+    Q_PROPERTY(QList<int> colunas MEMBER colunas)
+    Q_PROPERTY(QPalette paleta MEMBER paleta)
+public:
+    enum Modo { Resumo, Completo };
+    Q_ENUM(Modo)
+
+    QSize tamanho;
+    QRect area;
+    QPointF ancora;
+    QLineF guia;
+    Qt::Alignment alinhamento;
+    Modo modo = Resumo;
+    QFont fonte;
+    QColor cor;
+    QKeySequence atalho;
+    QUrl endereco;
+    QLocale local;
+    QList<int> colunas;
+    QPalette paleta;
 };
 
 namespace {
@@ -73,7 +118,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { TJSONUnMarshal::registerType<ConexaoTeste>(); }
+    void initTestCase()
+    {
+        TJSONUnMarshal::registerType<ConexaoTeste>();
+        TJSONUnMarshal::registerType<Painel>();
+    }
 
     void init()
     {
@@ -315,6 +364,117 @@ private slots:
         QCOMPARE(qobject_cast<ConexaoTeste*>(proxy->SQLConnection())->porta, 2147483647);
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"fields", QJsonObject{}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+    }
+
+    // The timer handlers with their natural sender: a QTimer, its enumeration by its key.
+    void remetenteTimer()
+    {
+        connectProxy(false);
+        server->metodo(M + "tmrSessoesTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        server->metodo(M + "tmrMemoriaTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        QTimer timer;
+        timer.setObjectName(QStringLiteral("tmrSessoes"));
+        timer.setInterval(250);
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        proxy->tmrSessoesTimer(&timer);
+        const QJsonObject fields{{"objectName", "tmrSessoes"}, {"singleShot", true}, {"interval", 250}, {"timerType", "PreciseTimer"}};
+        QCOMPARE(server->parametrosDe(M + "tmrSessoesTimer").at(0).toObject().value("fields").toObject(), fields);
+        timer.setTimerType(Qt::VeryCoarseTimer);
+        proxy->tmrMemoriaTimer(&timer);
+        QCOMPARE(server->parametrosDe(M + "tmrMemoriaTimer").at(0).toObject().value("fields").toObject().value("timerType"),
+                 QJsonValue("VeryCoarseTimer"));
+    }
+
+    // Every sort of property goes to the server in a form it can read and comes back into a
+    // registered class unchanged; a property with no such form (a palette) stays home.
+    void propriedadesDeTodoTipo()
+    {
+        connectProxy(false);
+        QJsonValue echoed;
+        server->metodo(M + "ExecutaDMLParam", [&](const QJsonArray& p) {
+            echoed = p.at(0);
+            return QJsonArray{p.at(0), true};
+        });
+        Painel painel;
+        painel.setObjectName(QStringLiteral("pnlResumo"));
+        painel.tamanho = QSize(640, 480);
+        painel.area = QRect(-3, 4, 100, 20);
+        painel.ancora = QPointF(0.5, -1.25);
+        painel.guia = QLineF(0, 0, 10.5, 2);
+        painel.alinhamento = Qt::AlignHCenter | Qt::AlignBottom;
+        painel.modo = Painel::Completo;
+        painel.fonte = QFont(QStringLiteral("DejaVu Sans"), 11, QFont::Bold);
+        painel.cor = QColor(10, 20, 30, 40);
+        painel.atalho = QKeySequence(QStringLiteral("Ctrl+Shift+L"));
+        painel.endereco = QUrl(QStringLiteral("https://ondara.local/relatório?id=5"));
+        painel.local = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        painel.colunas = {3, 1, 2};
+        painel.setProperty("Temporizador", QVariant::fromValue(Qt::CoarseTimer));
+        painel.setProperty("Margem", QSize(2, 3));
+        QObject* object = &painel;
+        QVERIFY(proxy->ExecutaDMLParam(object));
+        const std::unique_ptr<QObject> owned(object);
+
+        const QJsonObject sent = echoed.toObject().value("fields").toObject();
+        QCOMPARE(sent.value("tamanho"), QJsonValue(QJsonObject{{"width", 640}, {"height", 480}}));
+        QCOMPARE(sent.value("area"), QJsonValue(QJsonObject{{"x", -3}, {"y", 4}, {"width", 100}, {"height", 20}}));
+        QCOMPARE(sent.value("alinhamento"), QJsonValue("AlignHCenter|AlignBottom"));
+        QCOMPARE(sent.value("modo"), QJsonValue("Completo"));
+        QCOMPARE(sent.value("local"), QJsonValue("pt_BR"));
+        QCOMPARE(sent.value("colunas"), QJsonValue(QJsonArray{3, 1, 2}));
+        QCOMPARE(sent.value("Temporizador"), QJsonValue("CoarseTimer"));
+        QVERIFY(sent.value("fonte").isString());
+        QVERIFY(sent.value("cor").isString());
+        QVERIFY(!sent.contains("paleta"));
+
+        auto* back = qobject_cast<Painel*>(object);
+        QVERIFY(back);
+        QVERIFY(back != &painel);
+        QCOMPARE(back->objectName(), painel.objectName());
+        QCOMPARE(back->tamanho, painel.tamanho);
+        QCOMPARE(back->area, painel.area);
+        QCOMPARE(back->ancora, painel.ancora);
+        QCOMPARE(back->guia, painel.guia);
+        QCOMPARE(back->alinhamento, painel.alinhamento);
+        QCOMPARE(back->modo, painel.modo);
+        QCOMPARE(back->fonte, painel.fonte);
+        QCOMPARE(back->cor, painel.cor);
+        QCOMPARE(back->atalho, painel.atalho);
+        QCOMPARE(back->endereco, painel.endereco);
+        QCOMPARE(back->local, painel.local);
+        QCOMPARE(back->colunas, painel.colunas);
+        QCOMPARE(back->property("Temporizador"), QVariant(QStringLiteral("CoarseTimer")));
+        QCOMPARE(back->property("Margem").toMap(), (QVariantMap{{"width", 2LL}, {"height", 3LL}}));
+    }
+
+    void propriedadesInvalidas_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::newRow("enumeration key unknown") << "modo" << QJsonValue("Inexistente");
+        QTest::newRow("enumeration number out of int") << "modo" << QJsonValue(qint64(1) << 40);
+        QTest::newRow("flag key unknown") << "alinhamento" << QJsonValue("AlignRight|AlignNowhere");
+        QTest::newRow("size with a fraction") << "tamanho" << QJsonValue(QJsonObject{{"width", 1.5}, {"height", 2}});
+        QTest::newRow("size without its height") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}});
+        QTest::newRow("size with an extra member") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}, {"height", 2}, {"depth", 3}});
+        QTest::newRow("size as a text") << "tamanho" << QJsonValue("640x480");
+        QTest::newRow("list of texts for numbers") << "colunas" << QJsonValue(QJsonArray{"a"});
+        QTest::newRow("locale as a number") << "local" << QJsonValue(5);
+    }
+    void propriedadesInvalidas()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QJsonValue, valor);
+        server->metodo(M + "SQLConnection", [&](const QJsonArray&) {
+            return QJsonArray{QJsonObject{{"type", "Painel"}, {"id", 1}, {"fields", QJsonObject{{campo, valor}}}}};
+        });
+        try {
+            proxy->SQLConnection();
+            QFAIL("accepted");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(campo), qPrintable(error.message()));
+        }
     }
 
     void conjuntoDeDados()
@@ -889,5 +1049,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProxy)
+QTEST_MAIN(TestProxy)
 #include "test_proxy.moc"
