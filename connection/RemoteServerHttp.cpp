@@ -50,7 +50,13 @@ Db::DataPacket TCustomRemoteServer::runProviderCommand(const QString& providerNa
     if (data.typeId() != QMetaType::QByteArray)
         throw TransportError(QStringLiteral("O provedor '%1' do servidor de aplicação não devolveu um pacote de dados")
                                  .arg(providerName));
-    return dataPacketFromBytes(data.toByteArray());
+    const ConnectionSettings& settings = m_connection.settings();
+    PacketLimits limits;
+    limits.maxRows = settings.maxPacketRows;
+    limits.maxCells = settings.maxPacketCells;
+    limits.maxBytes = settings.maxPacketBytes;
+    limits.deadline = getRecords.deadline();
+    return dataPacketFromBytes(data.toByteArray(), limits);
 }
 
 QStringList TCustomRemoteServer::providerNames()

@@ -181,10 +181,13 @@ void TDBXParameter::setNull()
 {
     m_reader.reset();
     m_value = QJsonValue::Null;
+    m_variant.reset();
 }
 
 bool TDBXParameter::isNull() const
 {
+    if (m_variant)
+        return m_variant->isNull();
     return !m_reader && m_value.isNull();
 }
 
@@ -240,12 +243,13 @@ void TDBXParameter::setVariant(const QVariant& value)
 {
     requireKind(ParamKind::Variant, "SetVariant");
     m_value = variantToJson(value);
+    m_variant.reset();
 }
 
 QVariant TDBXParameter::getVariant() const
 {
     requireKind(ParamKind::Variant, "GetVariant");
-    return variantFromJson(m_value);
+    return m_variant ? *m_variant : variantFromJson(m_value);
 }
 
 void TDBXParameter::setJSONValue(const QJsonValue& value)
@@ -307,11 +311,14 @@ QJsonValue TDBXParameter::wireValue() const
 {
     if (m_kind == ParamKind::DataSet)
         return m_reader ? QJsonValue(dataPacketToJson(m_reader->read())) : QJsonValue(QJsonValue::Null);
+    if (m_variant)
+        return variantToJson(*m_variant);  // an in-out variant sent back as it came
     return m_value;
 }
 
-void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
+std::optional<QVariant> TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
 {
+    std::optional<QVariant> decoded;
     bool fits = false;
     switch (m_kind) {
     case ParamKind::Text:
@@ -329,7 +336,7 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
                && exactValue(variantFromJson(value), QMetaType::fromType<double>()).has_value();
         break;
     case ParamKind::Variant:
-        variantFromJson(value);  // throws for a form it does not know
+        decoded = variantFromJson(value);  // throws for a form it does not know
         fits = true;
         break;
     case ParamKind::Object:
@@ -348,6 +355,7 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
     if (!fits)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
                                  .arg(where, m_name, kindName(m_kind)));
+    return decoded;
 }
 
 // --- TDBXCommand ----------------------------------------------------------------------------
@@ -432,7 +440,8 @@ void TDBXCommand::execute()
             sent.append(parameter.wireValue());
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), sent}}).toJson(QJsonDocument::Compact);
 
-    const TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body);
+    m_deadline = QDeadlineTimer(m_connection.settings().timeoutMs);
+    TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body, m_deadline);
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
@@ -458,6 +467,7 @@ void TDBXCommand::execute()
     if (parseError.error != QJsonParseError::NoError)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
                                  .arg(m_text, parseError.errorString()));
+    answer.body = QByteArray();  // the document holds what is needed of it
     if (!isObject || !reply.value(QLatin1String("result")).isArray())
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
 
@@ -472,11 +482,16 @@ void TDBXCommand::execute()
                                  .arg(result.size())
                                  .arg(received.size()));
     // All values are checked before any is taken, so a bad answer changes no parameter.
+    std::vector<std::optional<QVariant>> decoded;
     for (std::size_t i = 0; i < received.size(); ++i)
-        received[i]->checkAnswer(result.at(qsizetype(i)), m_text);
+        decoded.push_back(received[i]->checkAnswer(result.at(qsizetype(i)), m_text));
+    if (m_deadline.hasExpired())
+        m_connection.timeUp(m_text);
     for (std::size_t i = 0; i < received.size(); ++i) {
         received[i]->m_reader.reset();
-        received[i]->m_value = result.at(qsizetype(i));
+        // A decoded variant is kept alone: its JSON (a large packet's text) goes with the answer.
+        received[i]->m_value = decoded[i] ? QJsonValue(QJsonValue::Undefined) : result.at(qsizetype(i));
+        received[i]->m_variant = std::move(decoded[i]);
     }
 }
 
@@ -495,7 +510,13 @@ std::unique_ptr<TDBXCommand> TDBXConnection::createCommand()
     return std::make_unique<TDBXCommand>(*this);
 }
 
-TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body)
+void TDBXConnection::timeUp(const QString& where) const
+{
+    throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)").arg(m_settings.timeoutMs).arg(where));
+}
+
+TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body,
+                                            const QDeadlineTimer& deadline)
 {
     if (!QCoreApplication::instance())
         throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
@@ -562,7 +583,7 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_settings.timeoutMs);
+    timer.start(std::chrono::milliseconds(deadline.remainingTime() < 0 ? m_settings.timeoutMs : deadline.remainingTime()));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -572,9 +593,7 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         tooBig = received.size() > limit;
     }
     if (timedOut)
-        throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)")
-                                 .arg(m_settings.timeoutMs)
-                                 .arg(where));
+        timeUp(where);
     if (tooBig)
         throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2)")
                                  .arg(limit)

@@ -1,5 +1,7 @@
 #include "TransporteJson.h"
 
+#include "DataPacketReader.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -48,12 +50,26 @@ bool isVariantTag(const QString& tag)
     return tags.contains(tag);
 }
 
-QByteArray base64Decode(const QString& text, const QString& what)
+// Base64 decoded a slice at a time, so that a large text is not copied whole to Latin-1 first.
+// Only the last slice may end with padding: the text decodes exactly as it would whole.
+QByteArray base64Decode(QStringView text, const QString& what)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || text.size() != text.toLatin1().size())
-        invalid(QStringLiteral("%1 não é Base64").arg(what));
-    return decoded.decoded;
+    constexpr qsizetype kSlice = 4 * 1024 * 1024;  // characters, a multiple of 4
+    QByteArray decoded;
+    decoded.reserve(text.size() / 4 * 3);
+    for (qsizetype start = 0; start < text.size() || start == 0; start += kSlice) {
+        const QStringView slice = text.mid(start, kSlice);
+        const bool last = start + kSlice >= text.size();
+        if (!last && slice.endsWith(QLatin1Char('=')))
+            invalid(QStringLiteral("%1 não é Base64").arg(what));
+        const auto part = QByteArray::fromBase64Encoding(slice.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!part)
+            invalid(QStringLiteral("%1 não é Base64").arg(what));
+        decoded += part.decoded;
+        if (last)
+            break;
+    }
+    return decoded;
 }
 
 QVariant variantFromJsonAt(const QJsonValue& json, int depth)
@@ -438,9 +454,9 @@ QByteArray dataPacketToBytes(const Db::DataPacket& packet)
     return QJsonDocument(dataPacketToJson(packet)).toJson(QJsonDocument::Compact);
 }
 
-Db::DataPacket dataPacketFromBytes(const QByteArray& bytes)
+Db::DataPacket dataPacketFromBytes(const QByteArray& bytes, const PacketLimits& limits)
 {
-    return dataPacketFromJson(parseDocument(bytes, QStringLiteral("o pacote de dados")).object());
+    return decodeDataPacket(bytes, limits);
 }
 
 QByteArray paramsToBytes(const QList<Db::CommandParam>& params)

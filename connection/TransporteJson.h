@@ -8,6 +8,7 @@
 #include "Provider.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -65,7 +66,19 @@ QJsonObject dataPacketToJson(const Db::DataPacket& packet);
 // a value does not fit the type of its field's values exactly.
 Db::DataPacket dataPacketFromJson(const QJsonValue& json);
 QByteArray dataPacketToBytes(const Db::DataPacket& packet);
-Db::DataPacket dataPacketFromBytes(const QByteArray& bytes);
+
+// What one data packet may decode to, and until when. Without caps a short answer of many tiny
+// rows would take tens of times its size in memory and seconds of the caller's thread.
+struct PacketLimits {
+    qint64 maxRows = 2'000'000;
+    qint64 maxCells = 5'000'000;
+    qint64 maxBytes = qint64(512) * 1024 * 1024;  // the memory its values take, estimated
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+};
+// Decodes the bytes of a packet without a document of them in between. Throws TransportError as
+// dataPacketFromJson does, and for a packet beyond a cap of the limits or past their deadline
+// (before room is made for its cells).
+Db::DataPacket dataPacketFromBytes(const QByteArray& bytes, const PacketLimits& limits = {});
 
 // The named parameters of a provider command: [{"name":"PROCESSO","value":57},...]
 QByteArray paramsToBytes(const QList<Db::CommandParam>& params);

@@ -10,6 +10,7 @@
 #include "ServidorTeste.h"
 #include "TestDatabases.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,14 @@ class TestRemoteServer : public QObject {
     std::unique_ptr<ModuloServidor> modulo;
     std::unique_ptr<TDBXConnection> connection;
     std::unique_ptr<TCustomRemoteServer> remote;
+
+    // Connects again with these settings (the loopback server and its module stay).
+    void religar(const ConnectionSettings& s)
+    {
+        remote.reset();
+        connection = std::make_unique<TDBXConnection>(s);
+        remote = std::make_unique<TCustomRemoteServer>(*connection);
+    }
 
     QSqlDatabase abrir(const QString& k)
     {
@@ -374,6 +383,86 @@ private slots:
         }
         QCOMPARE(got.metaType(), esperado.metaType());
         QCOMPARE(got, esperado);
+    }
+
+    // What a packet may decode to is capped: rows, cells and the memory its values take. A
+    // packet beyond a cap is refused as such, before room is made for its cells.
+    void pacotesAlemDosLimites_data()
+    {
+        QTest::addColumn<int>("campos");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<int>("texto");  // characters of each value, 0 for the number 1
+        QTest::addColumn<QString>("fragmento");  // empty: decoded whole
+        QTest::newRow("rows over their cap") << 1 << 1001 << 0 << "mais de 1000 linhas";
+        QTest::newRow("cells over their cap") << 100 << 51 << 0 << "mais de 5000 valores";
+        QTest::newRow("bytes over their cap") << 1 << 2 << 300000 << "mais de 1048576 bytes";
+        QTest::newRow("rows at their cap") << 1 << 1000 << 0 << "";
+        QTest::newRow("cells at their cap") << 100 << 50 << 0 << "";
+        QTest::newRow("texts within the bytes") << 2 << 2 << 100000 << "";
+    }
+    void pacotesAlemDosLimites()
+    {
+        QFETCH(int, campos);
+        QFETCH(int, linhas);
+        QFETCH(int, texto);
+        QFETCH(QString, fragmento);
+        abrir(QStringLiteral("sqlite"));
+        ConnectionSettings s = connection->settings();
+        s.maxPacketRows = 1000;
+        s.maxPacketCells = 5000;
+        s.maxPacketBytes = 1024 * 1024;
+        religar(s);
+        QByteArray packet = "{\"fields\":[";
+        for (int f = 0; f < campos; ++f)
+            packet += QByteArray(f ? "," : "") + "{\"name\":\"C" + QByteArray::number(f) + "\",\"type\":\"\",\"size\":0}";
+        packet += "],\"rows\":[";
+        const QByteArray value = texto ? '"' + QByteArray(texto, 'x') + '"' : QByteArray("1");
+        for (int r = 0; r < linhas; ++r) {
+            packet += r ? ",[" : "[";
+            for (int f = 0; f < campos; ++f)
+                packet += (f ? "," : "") + value;
+            packet += "]";
+        }
+        packet += "]}";
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [&](const QJsonArray&) {
+            return QJsonArray{linhas, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(packet.toBase64())}}};
+        });
+        ClientDataSet cds;
+        cds.setRemoteServer(remote.get());
+        cds.setProviderName(QStringLiteral("dspAux"));
+        cds.setCommandText(QStringLiteral("select C0 from X"));
+        if (fragmento.isEmpty()) {
+            cds.open();
+            QCOMPARE(cds.recordCount(), linhas);
+            QCOMPARE(cds.fieldCount(), campos);
+            return;
+        }
+        try {
+            cds.open();
+            QFAIL("decoded");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(fragmento), qPrintable(error.message()));
+        }
+        QVERIFY(!cds.active());
+    }
+
+    // Decoding counts against the call's time: a packet whose time is up is not decoded.
+    void decodificacaoNoPrazo()
+    {
+        Db::DataPacket packet;
+        packet.fields = {{QStringLiteral("A"), QMetaType::Int, 0}};
+        for (int i = 0; i < 10; ++i)
+            packet.cells.append(i);
+        const QByteArray bytes = dataPacketToBytes(packet);
+        PacketLimits limits;
+        QCOMPARE(dataPacketFromBytes(bytes, limits).cells, packet.cells);
+        limits.deadline = QDeadlineTimer(0);
+        try {
+            dataPacketFromBytes(bytes, limits);
+            QFAIL("decoded");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("tempo limite")), qPrintable(error.message()));
+        }
     }
 
     void nomesDosProvedores_data()
