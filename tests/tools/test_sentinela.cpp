@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("main") << QStringList{"--help"} << "Uso: sentinela COMANDO";
         QTest::newRow("main, short") << QStringList{"-h"} << "Uso: sentinela COMANDO";
-        for (const char* command : {"ddl", "apply", "sample", "monitor"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge"})
             QTest::newRow(command) << QStringList{QLatin1String(command), QStringLiteral("--help")}
                                    << QStringLiteral("Uso: sentinela %1").arg(QLatin1String(command));
         // Help wins over a wrong command line.
@@ -63,7 +63,7 @@ private slots:
     void mainHelpListsEveryCommandAndTheLogForms()
     {
         const Result r = runSentinela({QStringLiteral("--help")});
-        for (const char* command : {"ddl", "apply", "sample", "monitor"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge"})
             QVERIFY2(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
         for (const char* form : {"sqlite:CAMINHO", "firebird://", "postgresql://", "SENTINELA_SENHA"})
             QVERIFY2(r.out.contains(QLatin1String(form)), form);
@@ -81,6 +81,14 @@ private slots:
         QTest::newRow("bad log name") << QStringList{"apply", "oracle://h/x"} << "tipo de banco desconhecido";
         QTest::newRow("unknown option") << QStringList{"sample", "x.db", "--force"} << "opção desconhecida: --force";
         QTest::newRow("repeat zero") << QStringList{"sample", "x.db", "--repeat", "0"} << "--repeat espera um número";
+        QTest::newRow("purge without a limit") << QStringList{"purge", "x.db"} << "--older-than DIAS ou --before";
+        QTest::newRow("purge with both limits") << QStringList{"purge", "x.db", "--older-than", "3", "--before", "2026-01-01"}
+                                                << "--older-than DIAS ou --before";
+        QTest::newRow("purge, days not a number") << QStringList{"purge", "x.db", "--older-than", "um"}
+                                                  << "--older-than espera um número";
+        QTest::newRow("purge, bad date") << QStringList{"purge", "x.db", "--before", "31/02/2026"} << "--before espera uma data";
+        QTest::newRow("purge, batch zero") << QStringList{"purge", "x.db", "--before", "2026-01-01", "--batch", "0"}
+                                           << "--batch espera um número";
     }
 
     void wrongCommandLines()
@@ -172,6 +180,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
+        QTest::newRow("sqlite file missing") << "sqlite" << "o arquivo do log não existe";
+        QTest::newRow("sqlite without the tables") << "sqlite-empty" << "não tem as tabelas do log";
         QTest::newRow("firebird, wrong password") << "firebird" << "não foi possível abrir o log";
         QTest::newRow("postgresql, wrong password") << "postgresql" << "não foi possível abrir o log";
     }
@@ -194,9 +204,9 @@ private slots:
             log = logName(kind, emptyDatabase(kind, QStringLiteral("denied")));
             env.insert(QStringLiteral("SENTINELA_SENHA"), QStringLiteral("not-the-password"));
         }
-        const Result r = runSentinela({QStringLiteral("sample"), log}, env);
+        const Result r = runSentinela({QStringLiteral("purge"), log, QStringLiteral("--older-than"), QStringLiteral("1")}, env);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.startsWith(QLatin1String("sentinela sample: ")) && r.err.contains(reason), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(QLatin1String("sentinela purge: ")) && r.err.contains(reason), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         if (kind == QLatin1String("sqlite"))
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));  // not created by a reader
