@@ -425,6 +425,7 @@ void SqlDataSet::setParamBlob(const QString& name, const QByteArray& value)
 void SqlDataSet::run(bool returnsRows)
 {
     close();
+    m_rowsAffected = -1;
     ensureOpen(m_db);
     QSqlQuery& q = prepared();
     if (!q.exec()) {
@@ -438,6 +439,7 @@ void SqlDataSet::run(bool returnsRows)
         m_eof = !q.next();
         m_empty = m_eof;
     } else {
+        m_rowsAffected = q.numRowsAffected();
         q.finish();
     }
 }

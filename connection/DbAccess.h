@@ -75,6 +75,9 @@ public:
     void setParamBlob(const QString& name, const QByteArray& value);
 
     void execute();  // a statement that returns no rows
+    // Rows the last execute() inserted, changed or deleted, as the driver reports them (-1
+    // when it cannot tell).
+    int rowsAffected() const noexcept { return m_rowsAffected; }
     void open();     // a query; afterwards on its first row, or at the end when it has none
     void close();
 
@@ -122,6 +125,7 @@ private:
     bool m_active = false;
     bool m_empty = true;
     bool m_eof = true;
+    int m_rowsAffected = -1;
 };
 
 // The text of a value as an SQL string literal: single quotes around it, inner quotes doubled.
