@@ -38,7 +38,27 @@ extern "C" {
 #endif
 
 /* The host's open database connection: the address of its QSqlDatabase object (host and
- * library share Qt). The library works only through it and keeps nothing after a call. */
+ * library share Qt). The library works only through it, on the calling thread (Qt's rule:
+ * a connection is used on one thread), and keeps no argument after a call.
+ *
+ * What it does keep, per connection and thread, is the statements it prepared on the
+ * connection, so that the next call runs them again without preparing them (on Firebird,
+ * also statements of its own through the Firebird client). They go when the host calls
+ * SentinelaLiberaConexao, closes or reopens the connection, removes it, or ends the thread.
+ * A prepared statement holds the log tables: on Firebird, changing their definition (DROP,
+ * ALTER) through the same connection, or from another one, waits for them to go; release them
+ * first.
+ *
+ * When the host has no transaction active on the connection, a registration, a statement
+ * record (its occurrence and pieces) and a payload record are each written in one
+ * transaction of the library's own, read committed: all of it, or none. Inside the host's
+ * transaction the library writes in it and never commits or rolls it back.
+ *
+ * A call waits for the database's locks, never for another thread's call: on SQLite at most
+ * the connection's busy timeout for the whole call, on the servers at most 5 s per lock in a
+ * transaction of its own. A connection whose link to its Firebird server broke is opened again
+ * by the next call when the host has no transaction on it (a closed connection is opened
+ * again in any case). */
 typedef struct SentinelaConexao SentinelaConexao;
 
 /* Texts are zero-terminated UTF-16; a null pointer is the empty text. */
@@ -52,7 +72,9 @@ typedef const char16_t* SentinelaTextoLongo;
 /* One-byte Boolean: zero is false, any other value true. */
 typedef unsigned char SentinelaBool;
 
-/* Registers a run; returns its number, or -1 when it was not registered. */
+/* Registers a run; returns its number, or -1 when it was not registered (also when its commit
+ * failed). Numbers are unique across host processes on logs whose tables have the keys of
+ * the shipped DDL. When no number is left below 2147483648, -1 with the last error set. */
 SENTINELA_API int32_t SENTINELA_CALL IncluiProcesso(SentinelaConexao* Conexao, SentinelaTexto Modulo,
                                                     SentinelaTexto Configuracao, SentinelaTexto Descricao);
 
@@ -73,10 +95,18 @@ SENTINELA_API void SENTINELA_CALL GravaSQLLog(SentinelaConexao* Conexao, int32_t
                                               SentinelaTexto Descricao, SentinelaTextoLongo Texto,
                                               SentinelaBool GravaOcorrenciaTambem);
 
-/* Writes one occurrence; Tipo E, N, S, X; EntradaSaida E, S; Detalhado S, N. */
+/* Writes one occurrence; Tipo E, N, S, X; EntradaSaida E, S; Detalhado S, N. A failed insert
+ * goes to the trace file and an exception occurrence; a call that would need a number past
+ * 2147483647 writes nothing, leaves the counter and sets the last error (as the other
+ * writers do). */
 SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, int32_t Processo, int32_t* Sequencia,
                                                      SentinelaTexto Descricao, SentinelaTexto Tipo,
                                                      SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
+
+/* Frees what the library keeps for the connection on the calling thread (see SentinelaConexao).
+ * Call it on the thread that records on the connection, when none of its calls is running;
+ * a null connection is ignored. Recording on the connection afterwards keeps working. */
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao);
 
 /* The host's remote-server link and application-server client proxy, for the "DATASNAP"
  * technology of the search window. Both are made by the library (SentinelaCriaServidorRemoto,
