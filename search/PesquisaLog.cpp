@@ -526,10 +526,15 @@ void TfrmPesquisaLog::AtualizaTotal()
     // The footer counts the rows that have a PROCESSO among those the filter row lets through.
     int total = 0;
     const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
-    if (FcdsLog && processo >= 0)
-        for (int linha = 0; linha < dtsLog->rowCount(); ++linha)
-            if (!dtsLog->index(linha, processo).data(Qt::EditRole).isNull())
+    if (FcdsLog && processo >= 0) {
+        const int linhas = dtsLog->rowCount();
+        const bool filtrado = linhas != FcdsLog->recordCount();
+        for (int linha = 0; linha < linhas; ++linha) {
+            const int origem = filtrado ? dtsLog->mapToSource(dtsLog->index(linha, processo)).row() : linha;
+            if (!FcdsLog->value(origem, processo).isNull())
                 ++total;
+        }
+    }
     lblTotal->setText(FcdsLog ? QStringLiteral("Total: %1").arg(total) : QStringLiteral("Total:"));
 }
 
