@@ -557,6 +557,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const bool memoryOnly = argc > 1 && std::string(argv[1]) == "--memory_only";
+    const bool timingsOnly = argc > 1 && std::string(argv[1]) == "--timings_only";
     searchLog();
     reportLog();
     if (!memoryOnly) {
@@ -568,7 +569,8 @@ int main(int argc, char** argv)
         });
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
-    measureMemory();
+    if (!timingsOnly)
+        measureMemory();
     benchmark::Shutdown();
     return 0;
 }
