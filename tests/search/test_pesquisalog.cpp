@@ -619,7 +619,9 @@ private slots:
             if (!w)
                 return;
             durante = dmSentinela();
-            vistos = itens(w->cbbModulos);
+            // Qt's own dialogs speak Portuguese while the window is open.
+            vistos << QCoreApplication::translate("QFileDialog", "Look in:");
+            vistos << itens(w->cbbModulos);
             w->btnBusca->click();
             vistos << QString::number(w->dtsLog->rowCount());
             w->btnFechar->click();
@@ -627,7 +629,8 @@ private slots:
         abreConsulta(&db, QStringLiteral("A.DLL;B.DLL"), QString(), QStringLiteral("DIRETA"), nullptr, nullptr);
         QVERIFY(durante);
         // Only the rows of the host's modules: the three of run 1 and the one of run 2.
-        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "4"}));
+        QCOMPARE(vistos, (QStringList{"Procurar em:", "A.DLL", "B.DLL", "4"}));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(dmSentinela(), nullptr);  // freed, and no longer current
     }
 };
