@@ -498,9 +498,12 @@ void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
     // current, in a column already in view, when the current row went.
     QScrollBar* barra = gdrMonitor->horizontalScrollBar();
     const int rolagem = barra->value();
+    const QModelIndex antes = dtsLog->mapToSource(gdrMonitor->currentIndex());
+    const QPersistentModelIndex atualAntes(antes);
     if (origem >= 0)
         dtsLog->SetFiltroColuna(origem, texto);
-    if (!gdrMonitor->currentIndex().isValid() && dtsLog->rowCount() > 0) {
+    const bool ficou = atualAntes.isValid() && dtsLog->mapFromSource(atualAntes).isValid();
+    if ((!ficou || !gdrMonitor->currentIndex().isValid()) && dtsLog->rowCount() > 0) {
         int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
         if (coluna < 0)
             coluna = std::max(0, ColunaOrigem(QStringLiteral("PROCESSO")));

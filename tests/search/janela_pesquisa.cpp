@@ -81,8 +81,12 @@ int preenche(QSqlDatabase& db, int execucoes)
         const QDateTime semZona(inicio.date(), inicio.time(), Qt::UTC);
         const QString texto = semZona.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         const QVariant quando = firebird ? QVariant(texto.left(19).replace(QLatin1Char('T'), QLatin1Char(' '))) : QVariant(texto);
-        const QString descricao = p % 50 == 0 ? QString(380, QLatin1Char('D')).prepend(QStringLiteral("Processo com descrição longa "))
-                                              : processos.at(p % 4);
+        // One in fifty runs has a process description of 380 characters.
+        QString descricao = processos.at(p % 4);
+        if (p % 50 == 0) {
+            descricao = QStringLiteral("Processo com descrição longa ");
+            descricao += QString(380 - descricao.size(), QLatin1Char('D'));
+        }
         if (!executa(run, {p, modulos.at(p % 4), p % 3 ? QStringLiteral("Padrão") : QStringLiteral("Filial São José"),
                            descricao, quando, quando, p % 10 == 0 ? QStringLiteral("E") : QStringLiteral("C")}))
             return 1;

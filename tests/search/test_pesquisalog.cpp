@@ -339,6 +339,8 @@ private slots:
         QTest::keyClicks(filtro, QStringLiteral("a"));
         QApplication::processEvents();
         QCOMPARE(barra->value(), rolagem);
+        // The row that was current (run 5, without a message) went: the first row left is current.
+        QCOMPARE(w->gdrMonitor->currentIndex().row(), 0);
         QVERIFY(filtro->isVisible());
         QVERIFY2(w->pnlFiltroGrade->rect().intersects(filtro->geometry()),
                  qPrintable(QStringLiteral("%1,%2 %3").arg(filtro->x()).arg(filtro->width()).arg(w->pnlFiltroGrade->width())));
