@@ -11,7 +11,8 @@
 //                       them; COMANDO the SQL text, else the XML payload), in a vector that the
 //                       next search empties and fills again
 //   search/grid         what "Pesquisar" does up to a filled grid, without the window:
-//                       AbrePesquisa, the previous result detached and freed, CriaCdsLog,
+//                       AbrePesquisa (the previous result detached and freed once the statement
+//                       has rows, before they are read), CriaCdsLog,
 //                       CopiaResultado (with the window's repaint callback), the new cdsLog
 //                       under the grid's model in a QTableView shown offscreen, cdsAux closed
 //   search/window       TfrmPesquisaLog::btnBuscaClick on the window shown offscreen: all of
@@ -322,9 +323,15 @@ void searchIntoGrid(Sentinela::TdmSentinela& dm, Grid& grid, std::unique_ptr<Cli
                     const Sentinela::TFiltroPesquisa& f, const std::function<void()>& aCadaBloco)
 {
     ClientDataSet& aux = dm.cdsAux();
+    // As the window: the previous result goes once the statement has rows, before they are read.
+    const auto freePrevious = [&grid, &cdsLog] {
+        grid.model.setSourceModel(nullptr);
+        cdsLog.reset();
+    };
+    dm.dspAux().setOnFirstRow(freePrevious);
     Sentinela::AbrePesquisa(aux, f, dm.ConexaoDB().Tipo());
-    grid.model.setSourceModel(nullptr);
-    cdsLog.reset();
+    dm.dspAux().setOnFirstRow({});
+    freePrevious();
     cdsLog = Sentinela::CriaCdsLog(aux);
     const QString aviso = Sentinela::CopiaResultado(aux, *cdsLog, aCadaBloco);
     if (!aviso.isEmpty()) {

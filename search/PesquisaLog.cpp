@@ -681,6 +681,23 @@ void TfrmPesquisaLog::btnBuscaClick()
         FechaAoSair fecha{cdsAux};
         const TFiltroPesquisa filtro = Filtro();
         const int limite = LimiteRegistros(filtro.QtdRegistros);
+        // The previous result goes as soon as the statement is known to have rows, before they
+        // are read, so that the two results never fill memory together; a statement that
+        // fails or finds nothing leaves it in the grid.
+        bool liberado = false;
+        const auto liberaAnterior = [this, &liberado] {
+            LigaGrade(nullptr);
+            LimpaFiltroGrade();  // a new result is shown whole
+            FcdsLog.reset();
+            AtualizaTotal();
+            AtualizaDetalhe();
+            liberado = true;
+        };
+        struct SemAviso {
+            Db::DataSetProvider& provedor;
+            ~SemAviso() { provedor.setOnFirstRow({}); }
+        } semAviso{dm->dspAux()};
+        dm->dspAux().setOnFirstRow(liberaAnterior);
         try {
             AbrePesquisa(cdsAux, filtro, TipoConexao());
         } catch (const std::bad_alloc&) {
@@ -689,14 +706,14 @@ void TfrmPesquisaLog::btnBuscaClick()
             Mensagem(QMessageBox::Warning, AvisoDeMemoria());
             return;
         }
+        dm->dspAux().setOnFirstRow({});
         if (cdsAux.isEmpty()) {
             Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
             return;
         }
         btnImprimir->setEnabled(true);
-        LigaGrade(nullptr);
-        LimpaFiltroGrade();  // a new result is shown whole
-        FcdsLog.reset();
+        if (!liberado)
+            liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
         // Long copies let the window repaint now and then; clicks and keys wait.
         QElapsedTimer relogio;

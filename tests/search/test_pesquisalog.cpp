@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -557,6 +558,27 @@ private slots:
         QCOMPARE(w.dtsLog->rowCount(), 2);
         QVERIFY(!w.btnImprimir->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A new search that finds rows lets the previous result go before its own rows arrive,
+    // so that two results never fill memory together; one that finds nothing keeps it.
+    void resultadoAnteriorSaiAntesDasLinhas()
+    {
+        auto w = janela(m_sqlite);
+        w->btnBusca->click();
+        QPointer<Db::ClientDataSet> anterior = w->cdsLog();
+        QVERIFY(anterior);
+        QTest::keyClicks(w->edtMensagem, QStringLiteral("nada disso"));
+        w->btnBusca->click();
+        QCOMPARE(w->cdsLog(), anterior.data());
+        w->edtMensagem->clear();
+        bool cdsAuxCarregado = true;
+        connect(anterior.data(), &QObject::destroyed, this,
+                [&cdsAuxCarregado] { cdsAuxCarregado = dmSentinela()->cdsAux().active(); });
+        w->btnBusca->click();
+        QVERIFY(!anterior);
+        QVERIFY(!cdsAuxCarregado);
+        QCOMPARE(w->dtsLog->rowCount(), 7);
     }
 
     // A window a host opened on its own connection: the record limit keeps the newest rows
