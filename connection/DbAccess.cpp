@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <cstring>
+#include <string>
 #include <list>
 #include <vector>
 #include <unordered_map>
@@ -608,6 +611,16 @@ void SqlDataSet::readRows(const RowSink& sink)
                 return next();
         return;
     }
+    // A text equal to the one the same column held on the row before (a run's columns repeat on
+    // each of its occurrences) is handed over as the same value, sharing its characters: no
+    // string is built, and none is freed later.
+    std::vector<std::string> previousText(size_t(std::max(count, 1)));
+    std::vector<bool> previousIsText(size_t(std::max(count, 1)), false);
+    for (int c = 0; c < count; ++c)
+        if (values[size_t(c)].typeId() == QMetaType::QString && !values[size_t(c)].isNull()) {
+            previousText[size_t(c)] = values[size_t(c)].toString().toStdString();
+            previousIsText[size_t(c)] = true;
+        }
     for (;;) {
         const int step = sqlite3_step(stmt);
         if (step == SQLITE_DONE)
@@ -616,7 +629,21 @@ void SqlDataSet::readRows(const RowSink& sink)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
         for (int c = 0; c < count; ++c) {
             QVariant& value = values[size_t(c)];
-            switch (sqlite3_column_type(stmt, c)) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                std::string& previous = previousText[size_t(c)];
+                if (previousIsText[size_t(c)] && previous.size() == size_t(bytes) &&
+                    std::memcmp(previous.data(), text, size_t(bytes)) == 0)
+                    continue;
+                previous.assign(text, size_t(bytes));
+                previousIsText[size_t(c)] = true;
+                value = QVariant(QString::fromUtf8(text, bytes));
+                continue;
+            }
+            previousIsText[size_t(c)] = false;
+            switch (type) {
             case SQLITE_INTEGER:
                 value = QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
                 break;
