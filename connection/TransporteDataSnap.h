@@ -3,11 +3,18 @@
 // and commands that call one server method ("TdmConexaoServer.ConectaBanco") with parameters
 // by ordinal, each of a kind and a direction.
 //
-// On the wire a call is an HTTP POST to <prefix>/<Class>/<Method> (the prefix is
-// "/datasnap/rest" unless configured) whose body is {"_parameters":[...]}: the in and in-out
-// parameters in ordinal order. The server answers {"result":[...]}: the in-out and out
-// parameters in ordinal order, then the result when the method has one; or {"error":"..."}.
-// Objects travel in the form of TJSONMarshal, datasets as data packets, streams as Base64.
+// On the wire a call follows the application-server platform's REST protocol (the forms and
+// where each comes from: docs/appserver.md). The input parameters, in ordinal order, go in the
+// path of <prefix>/<Class>/<Method>/<value>/... while they have a plain form (text, number,
+// Boolean; "//" is an empty text); from the first with a JSON object or array form on (object,
+// dataset, stream, variant) they go in the body: the value alone, or several as
+// {"_parameters":[...]}. A call without a body is a GET of the method's name; one with a body a
+// POST naming the method in double quotes (a POST of a plain name calls "update" + the name).
+// The prefix is "/datasnap/rest" unless configured. The server answers {"result":[...]}: the
+// in-out and out parameters in ordinal order, then the result when the method has one; or
+// {"error":"..."}. Its session ("Pragma: dssession=...") is sent back on later calls. Objects
+// travel in the form of TJSONMarshal, datasets as data packets, streams as arrays of their
+// bytes (0 to 255).
 //
 // A call is synchronous: it runs a local event loop on the calling thread until the answer
 // has arrived, the configured time has passed, or the answer grew beyond its limit. A
@@ -99,6 +106,7 @@ private:
 };
 
 class TDBXCommand;
+class TDBXConnection;
 
 // One parameter of a command. Setters and getters must match its kind (InvalidOperationError
 // otherwise); after an execution the getters of in-out, out and result parameters read the
@@ -144,7 +152,8 @@ public:
 private:
     friend class TDBXCommand;
     void requireKind(ParamKind kind, const char* operation) const;
-    QJsonValue wireValue() const;                // what is sent
+    QJsonValue wireValue() const;                // what is sent in the body
+    std::optional<QByteArray> pathSegment() const;  // the value in the path, when it has a plain form
     // Throws TransportError; a variant comes back decoded.
     std::optional<QVariant> checkAnswer(const QJsonValue& value, const QString& where) const;
     void releaseExecutionObjects();
@@ -158,7 +167,49 @@ private:
     std::unique_ptr<QBuffer> m_ownedStream;
 };
 
-class TDBXConnection;
+// The link to one application server.
+class TDBXConnection {
+public:
+    explicit TDBXConnection(ConnectionSettings settings);
+    ~TDBXConnection();
+    TDBXConnection(const TDBXConnection&) = delete;
+    TDBXConnection& operator=(const TDBXConnection&) = delete;
+
+    const ConnectionSettings& settings() const noexcept { return m_settings; }
+    std::unique_ptr<TDBXCommand> createCommand();
+    int commandsCreated() const noexcept { return m_commandsCreated; }
+    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
+    const QByteArray& sessionId() const noexcept { return m_sessionId; }
+
+    // One server-method call as it goes on the wire: the values in the path, already
+    // percent-encoded, and the body when there is one.
+    struct Request {
+        QString className;
+        QString methodName;
+        QList<QByteArray> pathValues;
+        bool hasBody = false;
+        QByteArray body;
+    };
+    struct Answer {
+        int httpStatus = 0;
+        QByteArray reason;       // the status line's reason phrase
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // One call, answered before the deadline: a GET of <prefix>/<Class>/<Method>/<values...>,
+    // or with a body a POST of <prefix>/<Class>/"<Method>"/<values...>. Throws TransportError for
+    // a network failure, a time-out or an answer over the size limit.
+    Answer call(const Request& request, const QDeadlineTimer& deadline);
+    // The error of a call whose time is up.
+    [[noreturn]] void timeUp(const QString& where) const;
+
+private:
+    ConnectionSettings m_settings;
+    QThread* m_thread;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QByteArray m_sessionId;
+    int m_commandsCreated = 0;
+};
 
 class TDBXCommand {
 public:
@@ -196,6 +247,8 @@ public:
     const QDeadlineTimer& deadline() const noexcept { return m_deadline; }
 
 private:
+    TDBXConnection::Request request() const;
+
     TDBXConnection& m_connection;
     QString m_type;
     QString m_text;
@@ -208,41 +261,6 @@ private:
     bool m_prepared = false;
     int m_prepareCount = 0;
     QDeadlineTimer m_deadline;
-};
-
-// The link to one application server.
-class TDBXConnection {
-public:
-    explicit TDBXConnection(ConnectionSettings settings);
-    ~TDBXConnection();
-    TDBXConnection(const TDBXConnection&) = delete;
-    TDBXConnection& operator=(const TDBXConnection&) = delete;
-
-    const ConnectionSettings& settings() const noexcept { return m_settings; }
-    std::unique_ptr<TDBXCommand> createCommand();
-    int commandsCreated() const noexcept { return m_commandsCreated; }
-    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
-    const QByteArray& sessionId() const noexcept { return m_sessionId; }
-
-    struct Answer {
-        int httpStatus = 0;
-        QByteArray reason;       // the status line's reason phrase
-        QByteArray contentType;
-        QByteArray body;
-    };
-    // One POST of a body to <prefix>/<className>/<methodName>, answered before the deadline.
-    // Throws TransportError for a network failure, a time-out or an answer over the size limit.
-    Answer post(const QString& className, const QString& methodName, const QByteArray& body,
-                const QDeadlineTimer& deadline);
-    // The error of a call whose time is up.
-    [[noreturn]] void timeUp(const QString& where) const;
-
-private:
-    ConnectionSettings m_settings;
-    QThread* m_thread;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    QByteArray m_sessionId;
-    int m_commandsCreated = 0;
 };
 
 // The base of server-method client proxies: the connection (not owned) and the

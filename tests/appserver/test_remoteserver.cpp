@@ -26,6 +26,15 @@ using Test::ServidorTeste;
 
 namespace {
 
+// The bytes of a stream as it travels: the array of their values.
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
 // The server's side of the "DATASNAP" technology: AS_GetRecords runs the command text on the
 // provider of that name.
 class ModuloServidor {
@@ -37,7 +46,7 @@ public:
 
     void publicar(ServidorTeste& server)
     {
-        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [this](const QJsonArray& p) {
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), "TIITJJ", [this](const QJsonArray& p) {
             ++chamadas;
             if (p.size() != 6)
                 throw std::runtime_error("AS_GetRecords recebe 6 parâmetros");
@@ -45,7 +54,7 @@ public:
                 throw std::runtime_error(QStringLiteral("Provedor '%1' não encontrado").arg(p.at(0).toString()).toStdString());
             QList<Db::CommandParam> params;
             if (!p.at(4).isNull())
-                params = paramsFromBytes(QByteArray::fromBase64(p.at(4).toString().toLatin1()));
+                params = paramsFromBytes(deFluxo(p.at(4)));
             ultimasOpcoes = p.at(2).toInt();
             const DataPacket packet = m_dspAux.fetch(p.at(3).toString(), params);
             const QByteArray bytes = dataPacketToBytes(packet);
