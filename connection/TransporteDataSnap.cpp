@@ -509,6 +509,7 @@ TDBXConnection::Request TDBXCommand::request() const
 
 void TDBXCommand::execute()
 {
+    m_connection.requireOwnerThread();  // before anything of the last execution is let go
     if (!m_prepared)
         prepare();
     freeHeldObjects();
@@ -572,9 +573,42 @@ void TDBXCommand::execute()
 
 // --- TDBXConnection -------------------------------------------------------------------------
 
-TDBXConnection::TDBXConnection(ConnectionSettings settings)
-    : m_settings(std::move(settings)), m_thread(QThread::currentThread())
+OwnerThread::OwnerThread()
+    : m_thread(QThread::currentThread()), m_address(QThread::currentThread()), m_id(QThread::currentThreadId())
 {
+}
+
+bool OwnerThread::hasEnded() const
+{
+    const QThread* thread = m_thread.data();
+    return !thread || thread->isFinished();
+}
+
+bool OwnerThread::isCurrent() const
+{
+    return QThread::currentThreadId() == m_id && QThread::currentThread() == m_address && !hasEnded();
+}
+
+TDBXConnection::TDBXConnection(ConnectionSettings settings) : m_settings(std::move(settings))
+{
+    if (!m_settings.useTls && !m_settings.userName.isEmpty() && !m_settings.password.isEmpty()
+        && !m_settings.allowCredentialsWithoutTls)
+        throw InvalidOperationError(
+            QStringLiteral("O usuário e a senha não são enviados ao servidor de aplicação %1:%2 sem TLS: "
+                           "use TLS, ou permita explicitamente o envio sem TLS")
+                .arg(m_settings.host)
+                .arg(m_settings.port));
+}
+
+bool TDBXConnection::onOwnerThread() const
+{
+    return m_owner.isCurrent() && (!m_network || m_network->thread() == QThread::currentThread());
+}
+
+void TDBXConnection::requireOwnerThread() const
+{
+    if (!onOwnerThread())
+        throw TransportError(QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
 }
 
 TDBXConnection::~TDBXConnection() = default;
@@ -594,8 +628,7 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
 {
     if (!QCoreApplication::instance())
         throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
-    if (QThread::currentThread() != m_thread)
-        throw TransportError(QStringLiteral("A conexão com o servidor de aplicação só pode ser usada na thread que a criou"));
+    requireOwnerThread();
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
 

@@ -52,10 +52,12 @@ struct ConnectionSettings {
     bool useTls = false;
     // Certificates trusted besides the system's (for a server with a private authority).
     QList<QSslCertificate> caCertificates;
-    // Basic authentication when a user name is given. Without TLS it crosses the network in
-    // the clear.
+    // Basic authentication when a user name is given. A password is sent without TLS (in the
+    // clear, on every call) only when allowCredentialsWithoutTls says so: otherwise the
+    // connection refuses to be made.
     QString userName;
     QString password;
+    bool allowCredentialsWithoutTls = false;
     QString pathPrefix = QStringLiteral("/datasnap/rest");
     // The time of a whole call: sending, waiting, receiving and reading the answer.
     int timeoutMs = 30000;
@@ -167,15 +169,36 @@ private:
     std::unique_ptr<QBuffer> m_ownedStream;
 };
 
-// The link to one application server.
+// The thread an object was made on, told apart from any other thread, also from one that
+// comes later with the same system id; whether that thread has ended. Any thread may ask.
+class OwnerThread {
+public:
+    OwnerThread();  // the calling thread
+    bool isCurrent() const;
+    bool hasEnded() const;
+
+private:
+    QPointer<QThread> m_thread;  // null once an adopted thread has gone
+    const QThread* m_address;
+    Qt::HANDLE m_id;
+};
+
+// The link to one application server. It is used (its calls made, its commands executed, the
+// link freed) on the thread that made it; a call from another thread fails with
+// TransportError and touches nothing.
 class TDBXConnection {
 public:
+    // Throws InvalidOperationError for a password without TLS that the settings do not allow.
     explicit TDBXConnection(ConnectionSettings settings);
     ~TDBXConnection();
     TDBXConnection(const TDBXConnection&) = delete;
     TDBXConnection& operator=(const TDBXConnection&) = delete;
 
     const ConnectionSettings& settings() const noexcept { return m_settings; }
+    const OwnerThread& ownerThread() const noexcept { return m_owner; }
+    bool onOwnerThread() const;
+    // Throws TransportError on any other thread than the one that made the connection.
+    void requireOwnerThread() const;
     std::unique_ptr<TDBXCommand> createCommand();
     int commandsCreated() const noexcept { return m_commandsCreated; }
     // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
@@ -205,7 +228,7 @@ public:
 
 private:
     ConnectionSettings m_settings;
-    QThread* m_thread;
+    OwnerThread m_owner;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QByteArray m_sessionId;
     int m_commandsCreated = 0;

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 using namespace Sentinela::DataSnap;
 using Sentinela::Db::ClientDataSet;
@@ -1047,6 +1048,7 @@ private slots:
         ConnectionSettings s = settings();
         s.userName = QStringLiteral("ondara");
         s.password = QStringLiteral("s3nh@:ç");
+        s.allowCredentialsWithoutTls = true;  // this server speaks plain HTTP
         connectProxy(true, s);
         QVERIFY(proxy->EmTransacao());
 
@@ -1056,6 +1058,71 @@ private slots:
         s.userName.clear();
         connectProxy(true, s);
         QVERIFY_THROWS_EXCEPTION(Sentinela::Db::DbError, proxy->EmTransacao());
+    }
+
+    // A password crosses plain HTTP only when the program asks for it: otherwise the link is
+    // not even made, and nothing reaches the server.
+    void senhaSemTls_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<bool>("permitido");
+        QTest::addColumn<bool>("feito");
+        QTest::newRow("password over plain HTTP") << false << "ondara" << "s3nha" << false << false;
+        QTest::newRow("password over plain HTTP, asked for") << false << "ondara" << "s3nha" << true << true;
+        QTest::newRow("password over TLS") << true << "ondara" << "s3nha" << false << true;
+        QTest::newRow("user without a password") << false << "ondara" << "" << false << true;
+        QTest::newRow("no user") << false << "" << "" << false << true;
+    }
+    void senhaSemTls()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(bool, permitido);
+        QFETCH(bool, feito);
+        ConnectionSettings s = settings();
+        s.useTls = tls;
+        s.userName = usuario;
+        s.password = senha;
+        s.allowCredentialsWithoutTls = permitido;
+        if (feito) {
+            TDBXConnection made(s);
+            QCOMPARE(made.settings().userName, usuario);
+            return;
+        }
+        try {
+            TDBXConnection refused(s);
+            QFAIL("made");
+        } catch (const InvalidOperationError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("sem TLS")), qPrintable(error.message()));
+        }
+        QVERIFY(server->pedidos().isEmpty());
+    }
+
+    // The link is used on the thread that made it: a call from another thread is refused with
+    // the reason, without touching the link's network objects.
+    void outraThread()
+    {
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(connection->onOwnerThread());
+        QString message;
+        bool here = true;
+        std::thread other([&] {
+            here = connection->onOwnerThread();
+            try {
+                proxy->EmTransacao();
+            } catch (const TransportError& error) {
+                message = error.message();
+            }
+        });
+        other.join();
+        QVERIFY(!here);
+        QCOMPARE(message, QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
+        QCOMPARE(server->pedidos().size(), 1);
+        QVERIFY(proxy->EmTransacao());
     }
 
     void sessao()
