@@ -629,8 +629,6 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     if (!QCoreApplication::instance())
         throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
     requireOwnerThread();
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
 
     QByteArray prefix = QUrl::toPercentEncoding(m_settings.pathPrefix, "/");
     while (prefix.endsWith('/'))
@@ -653,6 +651,14 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
     if (!url.isValid())
         throw TransportError(QStringLiteral("Endereço inválido do servidor de aplicação: %1").arg(url.errorString()));
+
+    if (m_transport) {
+        Answer answer = m_transport(call);
+        takeSession(answer.pragma);
+        return answer;
+    }
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
 
     QNetworkRequest request(url);
     if (call.hasBody)
@@ -740,13 +746,19 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
                                  .arg(received.size())
                                  .arg(length));
 
-    static const QRegularExpression sessionForm(QStringLiteral("dssession=([A-Za-z0-9._\\-]{1,128})"));
-    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(reply->rawHeader("Pragma")));
+    Answer answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received, reply->rawHeader("Pragma")};
+    takeSession(answer.pragma);
+    return answer;
+}
+
+// "Pragma: dssession=<id>,dssessionexpires=<ms>": the session is kept for the later calls.
+void TDBXConnection::takeSession(const QByteArray& pragma)
+{
+    static const QRegularExpression sessionForm(QStringLiteral("(?:^|[,;\\s])dssession=([A-Za-z0-9._\\-]{1,128})(?:$|[,;\\s])"));
+    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(pragma));
     if (session.hasMatch())
         m_sessionId = session.captured(1).toLatin1();
-
-    return Answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received};
 }
 
 // --- TDSAdminClient -------------------------------------------------------------------------

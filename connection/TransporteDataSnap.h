@@ -33,6 +33,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -218,7 +219,13 @@ public:
         QByteArray reason;       // the status line's reason phrase
         QByteArray contentType;
         QByteArray body;
+        QByteArray pragma;       // the Pragma header, which carries the session
     };
+    // Something that answers calls in place of the network (the fuzz harness answers with its
+    // input): it gets each call as it would go on the wire.
+    using Transport = std::function<Answer(const Request& request)>;
+    // Replaces the network for every later call; an empty one gives the network back.
+    void setTransport(Transport transport) { m_transport = std::move(transport); }
     // One call, answered before the deadline: a GET of <prefix>/<Class>/<Method>/<values...>,
     // or with a body a POST of <prefix>/<Class>/"<Method>"/<values...>. Throws TransportError for
     // a network failure, a time-out or an answer over the size limit.
@@ -229,7 +236,10 @@ public:
 private:
     ConnectionSettings m_settings;
     OwnerThread m_owner;
+    void takeSession(const QByteArray& pragma);
+
     std::unique_ptr<QNetworkAccessManager> m_network;
+    Transport m_transport;
     QByteArray m_sessionId;
     int m_commandsCreated = 0;
 };
