@@ -502,6 +502,9 @@ private slots:
         QTest::addColumn<QJsonValue>("valor");
         QTest::newRow("enumeration key unknown") << "modo" << QJsonValue("Inexistente");
         QTest::newRow("enumeration number out of int") << "modo" << QJsonValue(qint64(1) << 40);
+        QTest::newRow("enumeration number of no key") << "modo" << QJsonValue(47483647);
+        QTest::newRow("enumeration number below its keys") << "modo" << QJsonValue(-1);
+        QTest::newRow("flags number with bits of no key") << "alinhamento" << QJsonValue(0x40000000);
         QTest::newRow("flag key unknown") << "alinhamento" << QJsonValue("AlignRight|AlignNowhere");
         QTest::newRow("size with a fraction") << "tamanho" << QJsonValue(QJsonObject{{"width", 1.5}, {"height", 2}});
         QTest::newRow("size without its height") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}});
