@@ -15,13 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <cstring>
-#include <string>
+#include <limits>
 #include <list>
-#include <vector>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Sentinela::Db {
 
