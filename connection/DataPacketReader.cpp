@@ -150,7 +150,7 @@ public:
                         if (m_at + i >= m_end || !std::isxdigit(static_cast<unsigned char>(m_at[i])))
                             syntax();
                     m_at += 4;
-                } else if (!std::strchr("\"\\/bfnrt", *m_at)) {
+                } else if (*m_at == '\0' || !std::strchr("\"\\/bfnrt", *m_at)) {
                     syntax();
                 }
             } else if (c >= 0x80) {

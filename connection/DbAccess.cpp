@@ -14,9 +14,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <list>
-#include <vector>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Sentinela::Db {
 
@@ -24,11 +28,11 @@ namespace {
 
 const char* const kDriverNameProperty = "sentinelaDriverName";
 
-QString errorText(const QSqlError& error, const char* fallback)
-{
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
+// Qt's drivers keep their last error in a protected member; a using-declaration makes it
+// reachable through a pointer to member, without touching the driver's class.
+struct DriverErrorAccess : QSqlDriver {
+    using QSqlDriver::setLastError;
+};
 
 template <typename Handle>
 Handle handleOf(const QVariant& v, const char* typeName)
@@ -51,6 +55,17 @@ SQLHANDLE odbcHandle(const QSqlDriver* driver)
 sqlite3* sqliteHandle(const QSqlDriver* driver)
 {
     return driver ? handleOf<sqlite3*>(driver->handle(), "sqlite3*") : nullptr;
+}
+
+// Qt's PostgreSQL driver hands out its PGconn under the name of the struct behind the typedef.
+PGconn* postgresHandle(const QSqlDriver* driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant v = driver->handle();
+    if (PGconn* c = handleOf<PGconn*>(v, "pg_conn*"))
+        return c;
+    return handleOf<PGconn*>(v, "PGconn*");
 }
 
 // --- Statement cache ---------------------------------------------------------------------
@@ -106,6 +121,19 @@ public:
         while (connection.entries.size() > kEntriesPerConnection && !connection.entries.back().busy)
             connection.entries.pop_back();
         return adopted;
+    }
+
+    // Forgets the statements of a driver (the busy ones stay until their dataset gives them back).
+    void release(const QSqlDriver* driver)
+    {
+        auto it = m_connections.find(driver);
+        if (it == m_connections.end())
+            return;
+        dropUnbusy(it->second);
+        if (m_last == &it->second)
+            m_last = nullptr;
+        if (it->second.entries.empty())
+            m_connections.erase(it);
     }
 
     static void giveBack(Connection& connection, const QSqlQuery* query)
@@ -189,8 +217,21 @@ StatementCache& statementCache()
     return cache;
 }
 
+QString odbcDbmsName(const QSqlDriver* driver)
+{
+    SQLHANDLE hdbc = odbcHandle(driver);
+    if (!hdbc)
+        return {};
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, sizeof(name), &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
+}  // namespace
+
 // --- Transaction state, exactly as each driver knows it --------------------------------------
-enum class TransactionState { None, Active, Unknown };
 
 TransactionState transactionState(const QSqlDatabase& db)
 {
@@ -209,7 +250,7 @@ TransactionState transactionState(const QSqlDatabase& db)
         return TransactionState::Unknown;
     }
     if (qtDriver == QLatin1String("QPSQL")) {
-        const PGconn* connection = handleOf<PGconn*>(driver->handle(), "PGconn*");
+        const PGconn* connection = postgresHandle(driver);
         if (!connection)
             return TransactionState::Unknown;
         return PQtransactionStatus(connection) == PQTRANS_IDLE ? TransactionState::None : TransactionState::Active;
@@ -217,21 +258,82 @@ TransactionState transactionState(const QSqlDatabase& db)
     return TransactionState::Unknown;
 }
 
-QString odbcDbmsName(const QSqlDriver* driver)
+QSqlError takeDriverError(const QSqlDatabase& db)
 {
-    SQLHANDLE hdbc = odbcHandle(driver);
-    if (!hdbc)
+    QSqlDriver* driver = db.driver();
+    if (!driver)
         return {};
-    SQLCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, sizeof(name), &length)))
-        return {};
-    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+    const QSqlError kept = driver->lastError();
+    void (QSqlDriver::*set)(const QSqlError&) = &DriverErrorAccess::setLastError;
+    (driver->*set)(QSqlError());
+    return kept;
 }
 
-}  // namespace
+void restoreDriverError(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (QSqlDriver* driver = db.driver()) {
+        void (QSqlDriver::*set)(const QSqlError&) = &DriverErrorAccess::setLastError;
+        (driver->*set)(error);
+    }
+}
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+QString errorText(const QSqlError& error, const char* fallback)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+DbError::DbError(const QString& message, Kind kind)
+    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+{
+}
+
+bool exactInteger(const QVariant& value, qint64* out)
+{
+    if (value.isNull()) {
+        *out = 0;
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        *out = value.toLongLong();
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        *out = qint64(value.toULongLong());
+        return true;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong u = value.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max()))
+            return false;
+        *out = qint64(u);
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // [-2^63, 2^63): every double in it converts exactly when it is whole.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d))
+            return false;
+        *out = qint64(d);
+        return true;
+    }
+    default:
+        break;
+    }
+    bool ok = false;
+    const qlonglong parsed = value.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        return false;
+    *out = parsed;
+    return true;
+}
 
 QString quoted(const QString& text)
 {
@@ -287,6 +389,12 @@ void ensureOpen(QSqlDatabase& db)
         throw DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"));
 }
 
+void releaseCachedStatements(const QSqlDatabase& db) noexcept
+{
+    if (const QSqlDriver* driver = db.driver())
+        statementCache().release(driver);
+}
+
 bool beginTransactionUnlessActive(QSqlDatabase& db)
 {
     ensureOpen(db);
@@ -307,12 +415,16 @@ bool beginTransactionUnlessActive(QSqlDatabase& db)
         break;
     }
     // Firebird and the rest: the driver itself refuses a second transaction, without an error
-    // text; a refusal with a reason is a real failure.
+    // text; a refusal with a reason is a real failure. The error the driver kept from an
+    // earlier call (a failed connect, say) is no reason: it is put aside for the probe.
+    const QSqlError kept = takeDriverError(db);
     if (db.transaction())
         return true;
     const QSqlError error = db.lastError();
-    if (error.type() == QSqlError::NoError || error.text().trimmed().isEmpty())
+    if (error.type() == QSqlError::NoError || error.text().trimmed().isEmpty()) {
+        restoreDriverError(db, kept);
         return false;
+    }
     throw DbError(errorText(error, "Não foi possível iniciar a transação"));
 }
 
@@ -498,6 +610,16 @@ void SqlDataSet::readRows(const RowSink& sink)
                 return next();
         return;
     }
+    // A text equal to the one the same column held on the row before (a run's columns repeat on
+    // each of its occurrences) is handed over as the same value, sharing its characters: no
+    // string is built, and none is freed later.
+    std::vector<std::string> previousText(size_t(std::max(count, 1)));
+    std::vector<bool> previousIsText(size_t(std::max(count, 1)), false);
+    for (int c = 0; c < count; ++c)
+        if (values[size_t(c)].typeId() == QMetaType::QString && !values[size_t(c)].isNull()) {
+            previousText[size_t(c)] = values[size_t(c)].toString().toStdString();
+            previousIsText[size_t(c)] = true;
+        }
     for (;;) {
         const int step = sqlite3_step(stmt);
         if (step == SQLITE_DONE)
@@ -506,7 +628,21 @@ void SqlDataSet::readRows(const RowSink& sink)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
         for (int c = 0; c < count; ++c) {
             QVariant& value = values[size_t(c)];
-            switch (sqlite3_column_type(stmt, c)) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                std::string& previous = previousText[size_t(c)];
+                if (previousIsText[size_t(c)] && previous.size() == size_t(bytes) &&
+                    std::memcmp(previous.data(), text, size_t(bytes)) == 0)
+                    continue;
+                previous.assign(text, size_t(bytes));
+                previousIsText[size_t(c)] = true;
+                value = QVariant(QString::fromUtf8(text, bytes));
+                continue;
+            }
+            previousIsText[size_t(c)] = false;
+            switch (type) {
             case SQLITE_INTEGER:
                 value = QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
                 break;
@@ -569,19 +705,20 @@ bool SqlDataSet::isNull(const QString& name) const
     return fieldValue(name).isNull();
 }
 
-int SqlDataSet::fieldAsInteger(const QString& name) const
+qint64 SqlDataSet::fieldAsInt64(const QString& name) const
 {
     const QVariant v = fieldValue(name);
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const qlonglong value = v.toLongLong(&ok);
-    if (!ok) {
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
-        return int(d);
-    }
+    qint64 value = 0;
+    if (!exactInteger(v, &value))
+        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido no campo %2").arg(v.toString(), name));
+    return value;
+}
+
+int SqlDataSet::fieldAsInteger(const QString& name) const
+{
+    const qint64 value = fieldAsInt64(name);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw DbError(QStringLiteral("O valor %1 do campo %2 não cabe num inteiro de 32 bits").arg(value).arg(name));
     return int(value);
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -26,12 +27,22 @@ namespace Sentinela::Db {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    // What the failure was, where a writer acts on it: another row already holds the key, the
+    // database stayed locked by someone else, the link to the server is lost.
+    enum class Kind { Failure, KeyConflict, Busy, LinkLost };
+
+    explicit DbError(const QString& message, Kind kind = Kind::Failure);
     const QString& message() const noexcept { return m_message; }
+    Kind kind() const noexcept { return m_kind; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
+
+// A value as an exact whole number: integers as they are, reals only when whole and in range,
+// texts of decimal digits; false for anything else. Null reads as 0.
+bool exactInteger(const QVariant& value, qint64* out);
 
 // The name of the connection's driver as the dialect choices read it: "Firebird", "SQLite",
 // "PostgreSQL", "Oracle", "Informix" (also through ODBC, from the DBMS the ODBC driver
@@ -44,7 +55,8 @@ void setDriverName(const QSqlDatabase& db, const QString& name);
 void ensureOpen(QSqlDatabase& db);
 
 // Begins a read-committed transaction unless one is already active on the connection.
-// Returns true when this call began it. Never touches a transaction the caller began.
+// Returns true when this call began it. Never touches a transaction the caller began, and
+// never takes an error the driver kept from an earlier call for a refusal.
 // Throws DbError when a transaction cannot be begun.
 bool beginTransactionUnlessActive(QSqlDatabase& db);
 void commitTransaction(QSqlDatabase& db);    // throws DbError
@@ -88,7 +100,9 @@ public:
     bool hasField(const QString& name) const;
     bool isNull(const QString& name) const;
     QVariant fieldValue(const QString& name) const;
+    // Exact: a value that is not a whole number in range throws DbError (null reads as 0).
     int fieldAsInteger(const QString& name) const;
+    qint64 fieldAsInt64(const QString& name) const;
     QString fieldAsText(const QString& name) const;
     QDateTime fieldAsDateTime(const QString& name) const;
     QList<FieldDef> fields() const;
@@ -133,5 +147,21 @@ QString quoted(const QString& text);
 
 // A text without the trailing blanks of a fixed-width column; any other value as it is.
 QVariant withoutPadding(QVariant value);
+
+// Frees the statements this thread's datasets keep prepared for the connection.
+void releaseCachedStatements(const QSqlDatabase& db) noexcept;
+
+// The transaction state of a connection as its driver knows it, exactly where the driver tells
+// (SQLite, PostgreSQL, ODBC); Unknown for the others.
+enum class TransactionState { None, Active, Unknown };
+TransactionState transactionState(const QSqlDatabase& db);
+
+// Clears the error a driver keeps from its last call (Qt's drivers never clear it themselves),
+// so that a refusal without a message can be told from a failure. Returns what it kept.
+QSqlError takeDriverError(const QSqlDatabase& db);
+void restoreDriverError(const QSqlDatabase& db, const QSqlError& error);
+
+// The text of a driver error, or the fallback when it has none.
+QString errorText(const QSqlError& error, const char* fallback);
 
 }  // namespace Sentinela::Db

@@ -12,6 +12,7 @@ TCustomRemoteServer::~TCustomRemoteServer() = default;
 TDBXCommand& TCustomRemoteServer::command(std::unique_ptr<TDBXCommand>& slot, const char* method,
                                           std::initializer_list<std::pair<ParamKind, ParamDirection>> parameters)
 {
+    m_connection.requireOwnerThread();
     if (!slot) {
         std::unique_ptr<TDBXCommand> created = m_connection.createCommand();
         created->setCommandType(QString::fromLatin1(kDSServerMethod));

@@ -537,6 +537,18 @@ std::optional<QVariant> enumerationFromJson(const QMetaEnum& enumeration, QMetaT
         if (!number || json.isNull())
             return std::nullopt;
         value = number->toInt();
+        // Only the values the enumeration names (for flags, values made of its keys' bits): any
+        // other is no value of the type at all.
+        bool named = false;
+        if (enumeration.isFlag()) {
+            bool ok = false;
+            const QByteArray keys = enumeration.valueToKeys(value);
+            named = value == 0 || (enumeration.keysToValue(keys.constData(), &ok) == value && ok);
+        } else {
+            named = enumeration.valueToKey(value) != nullptr;
+        }
+        if (!named)
+            return std::nullopt;
     }
     QVariant result(value);
     if (!result.convert(type))

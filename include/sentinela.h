@@ -38,7 +38,27 @@ extern "C" {
 #endif
 
 /* The host's open database connection: the address of its QSqlDatabase object (host and
- * library share Qt). The library works only through it and keeps nothing after a call. */
+ * library share Qt). The library works only through it, on the calling thread (Qt's rule:
+ * a connection is used on one thread), and keeps no argument after a call.
+ *
+ * What it does keep, per connection and thread, is the statements it prepared on the
+ * connection, so that the next call runs them again without preparing them (on Firebird,
+ * also statements of its own through the Firebird client). They go when the host calls
+ * SentinelaLiberaConexao, closes or reopens the connection, removes it, or ends the thread.
+ * A prepared statement holds the log tables: on Firebird, changing their definition (DROP,
+ * ALTER) through the same connection, or from another one, waits for them to go; release them
+ * first.
+ *
+ * When the host has no transaction active on the connection, a registration, a statement
+ * record (its occurrence and pieces) and a payload record are each written in one
+ * transaction of the library's own, read committed: all of it, or none. Inside the host's
+ * transaction the library writes in it and never commits or rolls it back.
+ *
+ * A call waits for the database's locks, never for another thread's call: on SQLite at most
+ * the connection's busy timeout for the whole call, on the servers at most 5 s per lock in a
+ * transaction of its own. A connection whose link to its Firebird server broke is opened again
+ * by the next call when the host has no transaction on it (a closed connection is opened
+ * again in any case). */
 typedef struct SentinelaConexao SentinelaConexao;
 
 /* Texts are zero-terminated UTF-16; a null pointer is the empty text. */
@@ -52,7 +72,9 @@ typedef const char16_t* SentinelaTextoLongo;
 /* One-byte Boolean: zero is false, any other value true. */
 typedef unsigned char SentinelaBool;
 
-/* Registers a run; returns its number, or -1 when it was not registered. */
+/* Registers a run; returns its number, or -1 when it was not registered (also when its commit
+ * failed). Numbers are unique across host processes on logs whose tables have the keys of
+ * the shipped DDL. When no number is left below 2147483648, -1 with the last error set. */
 SENTINELA_API int32_t SENTINELA_CALL IncluiProcesso(SentinelaConexao* Conexao, SentinelaTexto Modulo,
                                                     SentinelaTexto Configuracao, SentinelaTexto Descricao);
 
@@ -73,10 +95,18 @@ SENTINELA_API void SENTINELA_CALL GravaSQLLog(SentinelaConexao* Conexao, int32_t
                                               SentinelaTexto Descricao, SentinelaTextoLongo Texto,
                                               SentinelaBool GravaOcorrenciaTambem);
 
-/* Writes one occurrence; Tipo E, N, S, X; EntradaSaida E, S; Detalhado S, N. */
+/* Writes one occurrence; Tipo E, N, S, X; EntradaSaida E, S; Detalhado S, N. A failed insert
+ * goes to the trace file and an exception occurrence; a call that would need a number past
+ * 2147483647 writes nothing, leaves the counter and sets the last error (as the other
+ * writers do). */
 SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, int32_t Processo, int32_t* Sequencia,
                                                      SentinelaTexto Descricao, SentinelaTexto Tipo,
                                                      SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
+
+/* Frees what the library keeps for the connection on the calling thread (see SentinelaConexao).
+ * Call it on the thread that records on the connection, when none of its calls is running;
+ * a null connection is ignored. Recording on the connection afterwards keeps working. */
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao);
 
 /* The host's remote-server link and application-server client proxy, for the "DATASNAP"
  * technology of the search window. Both are made by the library (SentinelaCriaServidorRemoto,
@@ -85,8 +115,9 @@ typedef struct SentinelaRemoteServer SentinelaRemoteServer;
 typedef struct SentinelaConexaoSC SentinelaConexaoSC;
 
 /* Opens the search window modally on the host's connection (or, when Tecnologia is exactly
- * "DATASNAP", on its remote server). Modulo and Processos: the host's own modules and process
- * descriptions, each list separated by ";". Returns when the window has closed. */
+ * "DATASNAP", on its remote server, which must have been made on the calling thread). Modulo and
+ * Processos: the host's own modules and process descriptions, each list separated by ";".
+ * Returns when the window has closed. */
 SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, SentinelaTexto Modulo, SentinelaTexto Processos,
                                                SentinelaTexto Tecnologia, SentinelaRemoteServer* RemoteServer,
                                                SentinelaConexaoSC* ConexaoSC);
@@ -100,13 +131,36 @@ SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void);
 /* A link to the product's application server at Host:Porta (HTTPS when Tls), with basic
  * authentication when Usuario is not empty, every call limited to TempoLimiteMs milliseconds
  * (a default of 30 s when 0 or less). Nothing is sent until a call needs the server. Returns
- * null, with the last error set, when it cannot be made. */
+ * null, with the last error set, when it cannot be made.
+ *
+ * A password is never sent without TLS through this function: with Tls 0, a Usuario with a
+ * Senha gives null and the reason as the last error. A host that must send it over plain HTTP
+ * says so with SentinelaCriaServidorRemotoEx and SENTINELA_PERMITE_SENHA_SEM_TLS; a host whose
+ * server has a certificate of the company's own authority passes that authority there.
+ *
+ * The link belongs to the thread that made it: SentinelaCriaConexaoSC, AbreConsulta and
+ * SentinelaLiberaServidorRemoto with it must come from that thread. From another thread they
+ * fail with the last error set, and a link or proxy is then not freed (free it on its thread;
+ * once that thread has ended, any thread may free it). */
 SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(SentinelaTexto Host, int32_t Porta,
                                                                               SentinelaBool Tls, SentinelaTexto Usuario,
                                                                               SentinelaTexto Senha, int32_t TempoLimiteMs);
+
+/* Option bits of SentinelaCriaServidorRemotoEx. */
+/* Sends Usuario and Senha also without TLS, in the clear, on every call. */
+#define SENTINELA_PERMITE_SENHA_SEM_TLS 0x1u
+
+/* As SentinelaCriaServidorRemoto, and besides: AutoridadeCertificadora, the certificate
+ * authority (or authorities) the link trusts besides the system's, as PEM text (beginning with
+ * "-----BEGIN") or as the path of a PEM or DER file; null or empty for the system's alone, and
+ * only with Tls. Opcoes: SENTINELA_PERMITE_SENHA_SEM_TLS or 0; other bits are refused. */
+SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoEx(
+    SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
+    int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes);
 /* Frees a link (null is ignored). Free the proxies made on it first. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer);
-/* The application-server client proxy over a link; null, with the last error set, without one. */
+/* The application-server client proxy over a link; null, with the last error set, without one
+ * or on another thread than the link's. Free it on that thread too. */
 SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer* RemoteServer);
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC);
 

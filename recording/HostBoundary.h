@@ -4,6 +4,9 @@
 
 #include "sentinela.h"
 
+#include "DbAccess.h"
+#include "ONDFuncoes.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -34,6 +37,10 @@ Result guarded(Result onError, Body&& body) noexcept
     try {
         clearLastError();
         return std::forward<Body>(body)();
+    } catch (const Db::DbError& error) {
+        setLastError(error.message());
+    } catch (const NumberRangeExhausted& error) {
+        setLastError(error.message());
     } catch (const std::exception& error) {
         setLastError(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -78,7 +78,9 @@ QStringList logTablesDdl(LogDatabaseKind kind)
     ddl << QStringLiteral("CREATE TABLE ITC_LOG_XML (PROCESSO %1, SEQUENCIA %2, DATA %3, DESCRICAO %4, XML %5)")
                .arg(s(t.number), s(t.integer), s(t.timestamp), s(t.text1000), s(t.payload));
 
-    ddl << QStringLiteral("CREATE INDEX IX_LOG_PROCESSO_PROCESSO ON ITC_LOG_PROCESSO (PROCESSO)");
+    // The keys: one run per number, one occurrence per number within a run. The writers take
+    // the next number when another host process took theirs first.
+    ddl << QStringLiteral("CREATE UNIQUE INDEX IX_LOG_PROCESSO_PROCESSO ON ITC_LOG_PROCESSO (PROCESSO)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_PROCESSO_INICIO ON ITC_LOG_PROCESSO (INICIO)");
     if (kind == LogDatabaseKind::Firebird) {
         // Firebird indexes run one way only: max(SEQUENCIA) of a run walks the descending one,
@@ -86,7 +88,7 @@ QStringList logTablesDdl(LogDatabaseKind kind)
         ddl << QStringLiteral("CREATE DESCENDING INDEX IX_LOG_OCORRENCIA_MAX ON ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)");
         ddl << QStringLiteral("CREATE DESCENDING INDEX IX_LOG_PROCESSO_MAX ON ITC_LOG_PROCESSO (PROCESSO)");
     }
-    ddl << QStringLiteral("CREATE INDEX IX_LOG_OCORRENCIA_SEQ ON ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)");
+    ddl << QStringLiteral("CREATE UNIQUE INDEX IX_LOG_OCORRENCIA_SEQ ON ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_OCORRENCIA_EXECUCAO ON ITC_LOG_OCORRENCIA (EXECUCAO)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_SQL_PECA ON ITC_LOG_SQL (PROCESSO, SEQUENCIA, CONTADOR)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_XML_OCORRENCIA ON ITC_LOG_XML (PROCESSO, SEQUENCIA)");

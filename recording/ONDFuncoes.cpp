@@ -1,35 +1,67 @@
 #include "ONDFuncoes.h"
 
 #include "BuildStamp.h"
-#include "DbAccess.h"
-#include "Textos.h"
+#include "DbWork.h"
+#include "LocalClock.h"
+#include "NumberReservations.h"
 #include "Platform.h"
+#include "Textos.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QPointer>
 #include <QSqlDriver>
-#include <QHostInfo>
 #include <QThread>
+
+#include <algorithm>
+
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Sentinela {
 
 using Db::DbError;
-using Db::SqlDataSet;
-using Db::quoted;
+using Db::Value;
+using Db::Work;
 
 namespace {
-
-std::recursive_mutex g_writerLock;
 
 constexpr int kPieceLength = 3990;
 constexpr int kTraceAttempts = 5;
 constexpr int kTraceWaitMs = 100;
+constexpr qint64 kLargestNumber = std::numeric_limits<int32_t>::max();
+// How many times a writer takes the next number after another process took the one it chose.
+constexpr int kNumberAttempts = 64;
 
-// A failure while recording the exception occurrence of a failure is traced but not
-// recorded once more: that ends the chain.
-thread_local int t_failureDepth = 0;
+// --- The statements, one text each, every host value bound -----------------------------------
 
-QString dialectFunction(const QSqlDatabase& db)
+constexpr Db::Statement kLargestRun{0, u"Select coalesce(max(PROCESSO),0) PROCESSO from ITC_LOG_PROCESSO"};
+constexpr Db::Statement kLargestRunNvl{1, u"Select NVL(max(PROCESSO),0) PROCESSO from ITC_LOG_PROCESSO"};
+constexpr Db::Statement kInsertRun{
+    2, u"Insert into ITC_LOG_PROCESSO values (:PROCESSO, :MODULO, :CONFIGURACAO, :DESCRICAO, :data, null, 'A')", true};
+constexpr Db::Statement kLargestOccurrence{
+    3, u" Select coalesce(max(SEQUENCIA),0) SEQUENCIA       from ITC_LOG_OCORRENCIA   where PROCESSO = :PROCESSO"};
+constexpr Db::Statement kLargestOccurrenceNvl{
+    4, u" Select NVL(max(SEQUENCIA),0) SEQUENCIA       from ITC_LOG_OCORRENCIA   where PROCESSO = :PROCESSO"};
+constexpr Db::Statement kInsertOccurrence{
+    5,
+    u"INSERT INTO ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) "
+    u"VALUES (:PROCESSO, :SEQUENCIA, :EXECUCAO, :DESCRICAO, :TIPO, :ENTRADA_SAIDA, :DETALHADO)",
+    true};
+constexpr Db::Statement kInsertPiece{
+    6, u"Insert into ITC_LOG_SQL values (:PROCESSO, :SEQUENCIA, :CONTADOR, :data, :descricao, :texto)"};
+constexpr Db::Statement kInsertPayload{7, u"Insert into ITC_LOG_XML values (:PROCESSO, :SEQUENCIA, :data, :descricao, :xml)"};
+constexpr Db::Statement kRunErrors{
+    8, u"select SEQUENCIA              from ITC_LOG_OCORRENCIA    where TIPO = 'E'            and PROCESSO = :PROCESSO"};
+constexpr Db::Statement kCloseRun{
+    9, u"Update ITC_LOG_PROCESSO        set FIM    = :data,            STATUS = :STATUS  where PROCESSO = :PROCESSO"};
+
+bool informix(const QSqlDatabase& db)
 {
     // The driver name does not change while a driver lives; remember the answer per driver,
     // since every occurrence asks.
@@ -45,29 +77,244 @@ QString dialectFunction(const QSqlDatabase& db)
         last.alive = const_cast<QSqlDriver*>(driver);
         last.informix = Db::driverName(db).toUpper() == QLatin1String("INFORMIX");
     }
-    return last.informix ? QStringLiteral("NVL") : QStringLiteral("coalesce");
-}
-
-
-
-int32_t incremented(int32_t value)
-{
-    return int32_t(uint32_t(value) + 1u);  // wraps like the host's own integers
+    return last.informix;
 }
 
 QString messageOf(const std::exception& error)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&error))
         return db->message();
-    return QString::fromLocal8Bit(error.what());
+    if (const auto* exhausted = dynamic_cast<const NumberRangeExhausted*>(&error))
+        return exhausted->message();
+    return QString::fromUtf8(error.what());
+}
+
+// --- One call of the host, as the trace file's summaries see it -------------------------------
+
+std::atomic<quint64> g_nextCall{1};
+thread_local quint64 t_call = 0;        // the host call running on this thread (0: none)
+thread_local bool t_callFailed = false;  // it has left a failure in the trace file
+std::atomic<bool> g_repeatsPending{false};
+void writePendingRepeats();
+
+// Marks one host call; when the outermost one ends without a failure, repeats that were
+// counted meanwhile are written down (recording works again).
+class HostCall {
+public:
+    HostCall() : m_outer(t_call == 0), m_exceptions(std::uncaught_exceptions())
+    {
+        if (m_outer) {
+            t_call = g_nextCall++;
+            t_callFailed = false;
+        }
+    }
+    // The call did not do what it was asked (a registration that returns -1).
+    static void failed() noexcept { t_callFailed = true; }
+    ~HostCall()
+    {
+        if (!m_outer)
+            return;
+        const bool failed = t_callFailed || std::uncaught_exceptions() > m_exceptions;
+        t_call = 0;
+        if (!failed && g_repeatsPending.load(std::memory_order_relaxed)) {
+            try {
+                writePendingRepeats();
+            } catch (...) {
+                // The summary is lost with the trace file; the call itself worked.
+            }
+        }
+    }
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+
+private:
+    Db::CallBudget m_budget;  // what the whole call may wait for the database
+    bool m_outer;
+    int m_exceptions;
+};
+
+// A failure inside a record that runs in a transaction of the library's own: the record is
+// rolled back and the exception occurrence written in its place, by the record writer.
+class RecordFailed : public std::runtime_error {
+public:
+    explicit RecordFailed(const QString& reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
+    const QString& reason() const noexcept { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// The reservations of a record's occurrence live until the record's transaction has ended.
+struct RecordReservations {
+    RecordReservations() : previous(t_current) { t_current = this; }
+    ~RecordReservations() { t_current = previous; }
+    RecordReservations(const RecordReservations&) = delete;
+    RecordReservations& operator=(const RecordReservations&) = delete;
+    std::vector<Reservation> held;
+    RecordReservations* previous;
+    static thread_local RecordReservations* t_current;
+};
+thread_local RecordReservations* RecordReservations::t_current = nullptr;
+
+// A failure while recording the exception occurrence of a failure is traced but not
+// recorded once more: that ends the chain.
+thread_local int t_failureDepth = 0;
+
+void forgetHostHoldsWhenIdle(const Work& work)
+{
+    if (!work.inHostTransaction() && !work.joined())
+        NumberReservations::releaseHeldBy(work.connectionId());
+}
+
+[[noreturn]] void exhausted(const QSqlDatabase& db, const QString& command, const QString& message)
+{
+    GravaFalha(db, command, message);
+    throw NumberRangeExhausted(message);
+}
+
+// The occurrence writer. `callerAdvances`: the caller moves the counter past the number
+// afterwards (a statement record), so the number must leave room for that.
+void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
+                     const QString& Tipo, const QString& EntradaSaida, const QString& Detalhado, bool callerAdvances)
+{
+    const HostCall call;
+    QString command;
+    std::unique_ptr<Work> work;
+    try {
+        const QString detalhado = Tipo == QLatin1String("E") ? QStringLiteral("N") : Detalhado;
+        const bool advances = callerAdvances || Tipo == QLatin1String("E") || Tipo == QLatin1String("N");
+        const Db::Statement& largestStatement = informix(Conexao) ? kLargestOccurrenceNvl : kLargestOccurrence;
+        command = largestStatement.text.toString();
+        work = std::make_unique<Work>(Conexao, Work::Scope::Statement);
+        forgetHostHoldsWhenIdle(*work);
+
+        QString message = Descricao;
+        if (message.contains(QLatin1String("Iniciando processamento"))) {
+            if (!message.contains(QLatin1String("Compila")))
+                message += QStringLiteral(" - Compilação: ") + buildStamp();
+            message += QStringLiteral(" - ") + localIPv4Address();
+        }
+
+        Reservation reservation(work->databaseId(), Processo, work->connectionId());
+        qint64 wanted = Sequencia;
+        qint64 number = 0;
+        for (int attempt = 0;; ++attempt) {
+            command = largestStatement.text.toString();
+            const qint64 largest = work->queryInteger(largestStatement, {Value::integer(Processo)});
+            number = reservation.take(largest, wanted);
+            if (number > kLargestNumber || (advances && number == kLargestNumber)) {
+                reservation.release();
+                exhausted(Conexao, command, QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência "
+                                                  "precisaria do número %2, e o contador não passa de 2147483647")
+                                       .arg(Processo)
+                                       .arg(number));
+            }
+            Sequencia = int32_t(number);  // the host's counter is raised at once
+            command = kInsertOccurrence.text.toString();
+            const Db::LocalTime now = localNow();
+            if (work->insert(kInsertOccurrence,
+                             {Value::integer(Processo), Value::integer(number), Value::time(now), Value::text(message),
+                              Value::text(Tipo), Value::text(EntradaSaida), Value::text(detalhado)}))
+                break;
+            // Another process took the number first: the next one.
+            reservation.release();
+            wanted = number + 1;
+            if (attempt + 1 >= kNumberAttempts)
+                throw DbError(QStringLiteral("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
+                                  .arg(Processo)
+                                  .arg(kNumberAttempts),
+                              DbError::Kind::KeyConflict);
+        }
+        work->commit();
+        if (work->joined() && work->inOwnTransaction() && RecordReservations::t_current)
+            RecordReservations::t_current->held.push_back(std::move(reservation));
+        else
+            reservation.settle(work->inHostTransaction());
+
+        if (Tipo == QLatin1String("E") || Tipo == QLatin1String("N"))
+            Sequencia = int32_t(number + 1);
+    } catch (const TraceFileError&) {
+        throw;
+    } catch (const NumberRangeExhausted&) {
+        throw;
+    } catch (const RecordFailed&) {
+        throw;
+    } catch (const std::exception& error) {
+        const QString reason = messageOf(error);
+        const bool insideOwnRecord = work && work->joined() && work->inOwnTransaction();
+        if (work)
+            work->abandon();
+        GravaFalha(Conexao, command, reason);
+        if (insideOwnRecord)
+            throw RecordFailed(reason);
+        if (t_failureDepth == 0) {
+            ++t_failureDepth;
+            struct DepthGuard {
+                ~DepthGuard() { --t_failureDepth; }
+            } guard;
+            GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
+        }
+    }
+}
+
+// --- The trace file's record of repeated failures ------------------------------------------
+
+struct Repeat {
+    QString origin;  // the connection (its name and database)
+    QString command;
+    QString reason;
+    qint64 writtenAt = 0;  // msecs since the epoch
+    qint64 window = 0;
+    quint64 call = 0;       // the call that wrote its lines
+    int count = 0;          // counted since then
+    QDateTime first, last;
+};
+
+constexpr qint64 kFirstWindowMs = 60 * 1000;
+constexpr qint64 kLongestWindowMs = 60 * 60 * 1000;
+constexpr size_t kRepeatsRemembered = 32;
+
+struct TraceState {
+    std::recursive_mutex mutex;  // the lines of one library instance never interleave
+    std::list<Repeat> repeats;   // most recent first
+    ~TraceState()
+    {
+        try {
+            writePending();
+        } catch (...) {
+            // Unloading: a summary that cannot be written is lost.
+        }
+    }
+    void writePending()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex);
+        for (auto it = repeats.rbegin(); it != repeats.rend(); ++it) {
+            if (it->count == 0)
+                continue;
+            const QString format = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+            const int count = it->count;
+            it->count = 0;
+            GravaArquivoLog(QStringLiteral("Exceção repetida %1 %2 entre %3 e %4: %5")
+                                .arg(count)
+                                .arg(count == 1 ? QStringLiteral("vez") : QStringLiteral("vezes"))
+                                .arg(it->first.toString(format), it->last.toString(format), it->reason));
+        }
+        g_repeatsPending = false;
+    }
+};
+
+TraceState& traceState()
+{
+    static TraceState state;
+    return state;
+}
+
+void writePendingRepeats()
+{
+    traceState().writePending();
 }
 
 }  // namespace
-
-std::recursive_mutex& writerLock()
-{
-    return g_writerLock;
-}
 
 QString buildStamp()
 {
@@ -88,62 +335,62 @@ QString localIPv4Address()
 int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QString& Configuracao,
                        const QString& Descricao)
 {
-    const std::lock_guard<std::recursive_mutex> lock(g_writerLock);
-    int32_t result = -1;
-    SqlDataSet dataSet(Conexao);
-    const bool beganHere = Db::beginTransactionUnlessActive(Conexao);  // its failure reaches the host
-    bool committing = false;
+    const HostCall call;
+    // A transaction that cannot be begun is the host's to hear of.
+    Work work(Conexao, Work::Scope::Transaction);
+    const Db::Statement& largestStatement = informix(Conexao) ? kLargestRunNvl : kLargestRun;
+    QString command = largestStatement.text.toString();
     try {
-        const QString nvl = dialectFunction(Conexao);
-        dataSet.setCommandText(QStringLiteral("Insert into ITC_LOG_PROCESSO values ( (Select ") + nvl +
-                               QStringLiteral("(max(PROCESSO),0)+1 from ITC_LOG_PROCESSO), ") + quoted(Modulo) +
-                               QStringLiteral(", ") + quoted(Configuracao) + QStringLiteral(", ") +
-                               quoted(Descricao) + QStringLiteral(", ") + QStringLiteral(" :data , ") +
-                               QStringLiteral(" null , ") + quoted(QStringLiteral("A")) + QStringLiteral(")"));
-        dataSet.setParamDateTime(QStringLiteral("data"), QDateTime::currentDateTime());
-        dataSet.execute();
-
-        dataSet.setCommandText(QStringLiteral("Select ") + nvl + QStringLiteral("(max(PROCESSO),-1) PROCESSO ") +
-                               QStringLiteral("   from ITC_LOG_PROCESSO ") +
-                               QStringLiteral("  where  MODULO      = ") + quoted(Modulo) +
-                               QStringLiteral("    and CONFIGURACAO = ") + quoted(Configuracao) +
-                               QStringLiteral("    and DESCRICAO    = ") + quoted(Descricao));
-        dataSet.open();
-        result = dataSet.fieldAsInteger(QStringLiteral("PROCESSO"));
-        dataSet.close();
-        if (beganHere) {
-            committing = true;
-            Db::commitTransaction(Conexao);
-        }
-    } catch (const std::exception&) {
-        if (!committing)
-            result = -1;
-        if (beganHere) {
-            try {
-                Db::rollbackTransaction(Conexao);
-            } catch (const std::exception&) {
-                // The registration already failed; nothing more to undo.
+        forgetHostHoldsWhenIdle(work);
+        Reservation reservation(work.databaseId(), NumberReservations::kRuns, work.connectionId());
+        qint64 wanted = 0;
+        qint64 number = 0;
+        for (int attempt = 0;; ++attempt) {
+            command = largestStatement.text.toString();
+            const qint64 largest = work.queryInteger(largestStatement, {});
+            number = reservation.take(largest, wanted);
+            if (number > kLargestNumber) {
+                reservation.release();
+                exhausted(Conexao, command, QStringLiteral("Numeração de processos esgotada: o próximo processo precisaria do "
+                                                  "número %1, e o número de um processo não passa de 2147483647")
+                                       .arg(number));
+            }
+            command = kInsertRun.text.toString();
+            const Db::LocalTime now = localNow();
+            if (work.insert(kInsertRun, {Value::integer(number), Value::text(Modulo), Value::text(Configuracao),
+                                         Value::text(Descricao), Value::time(now)}))
+                break;
+            reservation.release();  // another process registered this number first
+            wanted = number + 1;
+            if (attempt + 1 >= kNumberAttempts) {
+                HostCall::failed();
+                return -1;
             }
         }
+        // A registration whose commit fails was rolled back: no run, so no number.
+        work.commit();
+        reservation.settle(work.inHostTransaction());
+        return int32_t(number);
+    } catch (const NumberRangeExhausted&) {
+        throw;
+    } catch (const TraceFileError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Not registered; the transaction this call began is rolled back with the work.
+        HostCall::failed();
+        return -1;
     }
-    return result;
 }
 
 void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Status)
 {
-    QString status = Status;
-    SqlDataSet dataSet(Conexao);
-    dataSet.setCommandText(QStringLiteral("select SEQUENCIA              from ITC_LOG_OCORRENCIA    where TIPO = 'E'"
-                                          "            and PROCESSO = ") +
-                           QString::number(Processo));
-    dataSet.open();
-    if (!dataSet.isEmpty())
-        status = QStringLiteral("E");
-    dataSet.close();
-    dataSet.setCommandText(QStringLiteral("Update ITC_LOG_PROCESSO        set FIM    = :data,            STATUS = ") +
-                           quoted(status) + QStringLiteral("  where PROCESSO = ") + QString::number(Processo));
-    dataSet.setParamDateTime(QStringLiteral("data"), QDateTime::currentDateTime());
-    dataSet.execute();
+    const HostCall call;
+    Work work(Conexao, Work::Scope::Statement);
+    forgetHostHoldsWhenIdle(work);
+    const QString status = work.queryHasRow(kRunErrors, {Value::integer(Processo)}) ? QStringLiteral("E") : Status;
+    const Db::LocalTime now = localNow();
+    work.execute(kCloseRun, {Value::time(now), Value::text(status), Value::integer(Processo)});
+    work.commit();
 }
 
 // --- Occurrences ----------------------------------------------------------------------------
@@ -151,64 +398,13 @@ void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Sta
 void GravaOcorrencia(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                      const QString& Tipo, const QString& EntradaSaida, const QString& Detalhado)
 {
-    const std::lock_guard<std::recursive_mutex> lock(g_writerLock);
-    SqlDataSet dataSet(Conexao);
-    try {
-        const QString detalhado = Tipo == QLatin1String("E") ? QStringLiteral("N") : Detalhado;
-        const QString nvl = dialectFunction(Conexao);
-
-        dataSet.setCommandText(QStringLiteral(" Select ") + nvl + QStringLiteral("(max(SEQUENCIA),0) SEQUENCIA    ") +
-                               QStringLiteral("   from ITC_LOG_OCORRENCIA ") +
-                               QStringLiteral("  where PROCESSO = ") + QString::number(Processo));
-        dataSet.open();
-        if (!dataSet.isEmpty()) {
-            const int32_t largest = dataSet.fieldAsInteger(QStringLiteral("SEQUENCIA"));
-            if (largest >= Sequencia)
-                Sequencia = incremented(largest);
-        }
-        dataSet.close();
-
-        QString message = Descricao;
-        if (message.contains(QLatin1String("Iniciando processamento"))) {
-            if (!message.contains(QLatin1String("Compila")))
-                message += QStringLiteral(" - Compilação: ") + buildStamp();
-            message += QStringLiteral(" - ") + localIPv4Address();
-        }
-
-        dataSet.setCommandText(QStringLiteral(
-            "INSERT INTO ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, "
-            "DETALHADO) VALUES (:PROCESSO, :SEQUENCIA, :EXECUCAO, :DESCRICAO, :TIPO, :ENTRADA_SAIDA, :DETALHADO)"));
-        dataSet.setParamInteger(QStringLiteral("PROCESSO"), Processo);
-        dataSet.setParamInteger(QStringLiteral("SEQUENCIA"), Sequencia);
-        dataSet.setParamDateTime(QStringLiteral("EXECUCAO"), QDateTime::currentDateTime());
-        dataSet.setParamText(QStringLiteral("DESCRICAO"), message);
-        dataSet.setParamText(QStringLiteral("TIPO"), Tipo);
-        dataSet.setParamText(QStringLiteral("ENTRADA_SAIDA"), EntradaSaida);
-        dataSet.setParamText(QStringLiteral("DETALHADO"), detalhado);
-        dataSet.execute();
-
-        if (Tipo == QLatin1String("E") || Tipo == QLatin1String("N"))
-            Sequencia = incremented(Sequencia);
-    } catch (const TraceFileError&) {
-        throw;
-    } catch (const std::exception& error) {
-        const QString reason = messageOf(error);
-        GravaArquivoLog(QStringLiteral("Comando: ") + dataSet.commandText());
-        GravaArquivoLog(QStringLiteral("Exceção: ") + reason);
-        if (t_failureDepth == 0) {
-            ++t_failureDepth;
-            struct DepthGuard {
-                ~DepthGuard() { --t_failureDepth; }
-            } guard;
-            GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
-        }
-    }
+    writeOccurrence(Conexao, Processo, Sequencia, Descricao, Tipo, EntradaSaida, Detalhado, false);
 }
 
 void GravaExcecaoLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Mensagem)
 {
-    GravaOcorrencia(Conexao, Processo, Sequencia, QStringLiteral("ERRO - Exceção: ") + Mensagem,
-                    QStringLiteral("E"), QStringLiteral("S"), QStringLiteral("N"));
+    GravaOcorrencia(Conexao, Processo, Sequencia, QStringLiteral("ERRO - Exceção: ") + Mensagem, QStringLiteral("E"),
+                    QStringLiteral("S"), QStringLiteral("N"));
 }
 
 QStringList splitStatement(const QString& Texto)
@@ -237,53 +433,90 @@ QStringList splitStatement(const QString& Texto)
 void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                  const QString& Texto, bool GravaOcorrenciaTambem)
 {
+    const HostCall call;
     const QString descricao = ehTextoEmBranco(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
+    const int32_t before = Sequencia;
+    RecordReservations reservations;
+    std::unique_ptr<Work> work;
     try {
-        if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção")))
-            Sequencia = incremented(Sequencia);
-        if (GravaOcorrenciaTambem)
-            GravaOcorrencia(Conexao, Processo, Sequencia, descricao, QStringLiteral("S"), QStringLiteral("S"),
-                            QStringLiteral("S"));
-        const QStringList pieces = splitStatement(Texto);
-        SqlDataSet dataSet(Conexao);
-        const QString head = QStringLiteral("Insert into ITC_LOG_SQL values (") + QString::number(Processo) +
-                             QStringLiteral(", ") + QString::number(Sequencia) + QStringLiteral(", ");
-        const QString quotedDescription = quoted(descricao);
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            dataSet.setCommandText(head + QString::number(i) + QStringLiteral(", ") + QStringLiteral(":data ,") +
-                                   quotedDescription + QStringLiteral(", ") + quoted(pieces.at(i)) +
-                                   QStringLiteral(")"));
-            dataSet.setParamDateTime(QStringLiteral("data"), QDateTime::currentDateTime());
-            dataSet.execute();
+        if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção"))) {
+            if (Sequencia >= kLargestNumber - 1)
+                exhausted(Conexao, kInsertPiece.text.toString(),
+                          QStringLiteral("Sequência de ocorrências esgotada no processo %1: o registro do comando "
+                                         "precisaria de um número depois de %2, e o contador não passa de 2147483647")
+                              .arg(Processo)
+                              .arg(Sequencia));
+            ++Sequencia;
         }
-        Sequencia = incremented(Sequencia);
+        work = std::make_unique<Work>(Conexao, Work::Scope::Transaction);
+        if (GravaOcorrenciaTambem)
+            writeOccurrence(Conexao, Processo, Sequencia, descricao, QStringLiteral("S"), QStringLiteral("S"),
+                            QStringLiteral("S"), true);
+        else if (Sequencia == kLargestNumber)
+            exhausted(Conexao, kInsertPiece.text.toString(),
+                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: depois do registro do comando "
+                                     "o contador passaria de 2147483647")
+                          .arg(Processo));
+        const QStringList pieces = splitStatement(Texto);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const Db::LocalTime now = localNow();
+            work->execute(kInsertPiece, {Value::integer(Processo), Value::integer(Sequencia), Value::integer(i),
+                                         Value::time(now), Value::text(descricao), Value::text(pieces.at(i))});
+        }
+        work->commit();
+        ++Sequencia;
+    } catch (const NumberRangeExhausted&) {
+        Sequencia = before;
+        throw;
+    } catch (const TraceFileError&) {
+        throw;
     } catch (const std::exception& error) {
-        GravaExcecaoLog(Conexao, Processo, Sequencia, messageOf(error));
+        const QString reason = dynamic_cast<const RecordFailed*>(&error) ? static_cast<const RecordFailed&>(error).reason()
+                                                                        : messageOf(error);
+        if (work)
+            work->abandon();  // the record goes whole or not at all, when the transaction is the library's
+        reservations.held.clear();
+        GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
     }
 }
 
 void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, const QString& EntradaSaida,
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem)
 {
+    const HostCall call;
     QString descricao = Descricao;
     if (ehTextoEmBranco(descricao))
         descricao = EntradaSaida == QLatin1String("S") ? QStringLiteral("XML Envio") : QStringLiteral("XML Retorno");
     int32_t local = Sequencia;
+    RecordReservations reservations;
+    std::unique_ptr<Work> work;
     try {
+        work = std::make_unique<Work>(Conexao, Work::Scope::Transaction);
         if (GravaOcorrenciaTambem)
-            GravaOcorrencia(Conexao, Processo, local, descricao, QStringLiteral("X"), EntradaSaida,
-                            QStringLiteral("S"));
-        SqlDataSet dataSet(Conexao);
-        dataSet.setCommandText(QStringLiteral("Insert into ITC_LOG_XML values (") + QString::number(Processo) +
-                               QStringLiteral(", ") + QString::number(local) + QStringLiteral(", ") +
-                               QStringLiteral(":data ,") + quoted(descricao) + QStringLiteral(", ") +
-                               QStringLiteral(":xml )"));
-        dataSet.setParamDateTime(QStringLiteral("data"), QDateTime::currentDateTime());
-        dataSet.setParamBlob(QStringLiteral("xml"), Texto.toLocal8Bit());
-        dataSet.execute();
+            writeOccurrence(Conexao, Processo, local, descricao, QStringLiteral("X"), EntradaSaida, QStringLiteral("S"),
+                            false);
+        const QByteArray payload = Texto.toLocal8Bit();
+        const Db::LocalTime now = localNow();
+        work->execute(kInsertPayload, {Value::integer(Processo), Value::integer(local), Value::time(now),
+                                       Value::text(descricao), Value::bytes(payload)});
+        work->commit();
+    } catch (const NumberRangeExhausted&) {
+        throw;
+    } catch (const TraceFileError&) {
+        throw;
     } catch (const std::exception& error) {
-        GravaExcecaoLog(Conexao, Processo, local, messageOf(error));
+        const QString reason = dynamic_cast<const RecordFailed*>(&error) ? static_cast<const RecordFailed&>(error).reason()
+                                                                        : messageOf(error);
+        if (work)
+            work->abandon();
+        reservations.held.clear();
+        GravaExcecaoLog(Conexao, Processo, local, reason);
     }
+}
+
+void LiberaConexao(const QSqlDatabase& Conexao) noexcept
+{
+    Db::releaseConnection(Conexao);
 }
 
 // --- Trace file ---------------------------------------------------------------------------
@@ -298,6 +531,7 @@ void GravaArquivoLog(const QString& Texto)
 {
     if (Texto.isEmpty())
         return;
+    const std::lock_guard<std::recursive_mutex> lock(traceState().mutex);
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = traceFilePath(now.date());
     if (!QFile::exists(path))
@@ -309,8 +543,8 @@ void GravaArquivoLog(const QString& Texto)
     for (int attempt = 0; attempt < kTraceAttempts; ++attempt) {
         QFile reader(path);
         if (reader.open(QIODevice::ReadOnly)) {
-            const Platform::ExclusiveFileLock lock(reader.handle());
-            if (lock.acquired()) {
+            const Platform::ExclusiveFileLock fileLock(reader.handle());
+            if (fileLock.acquired()) {
                 QFile appender(path);
                 if (!appender.open(QIODevice::WriteOnly | QIODevice::Append))
                     throw TraceFileError(appender.errorString().toStdString());
@@ -321,6 +555,40 @@ void GravaArquivoLog(const QString& Texto)
             }
         }
         QThread::msleep(kTraceWaitMs);
+    }
+}
+
+void GravaFalha(const QSqlDatabase& Conexao, const QString& Comando, const QString& Motivo)
+{
+    TraceState& state = traceState();
+    const QString origin = Conexao.connectionName() + u'|' + Conexao.databaseName();
+    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    t_callFailed = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    auto it = std::find_if(state.repeats.begin(), state.repeats.end(), [&](const Repeat& r) {
+        return r.command == Comando && r.reason == Motivo && r.origin == origin;
+    });
+    if (it != state.repeats.end() && it->call != t_call && nowMs - it->writtenAt < it->window) {
+        if (it->count++ == 0)
+            it->first = now;
+        it->last = now;
+        g_repeatsPending = true;
+        return;
+    }
+    state.writePending();
+    GravaArquivoLog(QStringLiteral("Comando: ") + Comando);
+    GravaArquivoLog(QStringLiteral("Exceção: ") + Motivo);
+    if (it == state.repeats.end()) {
+        state.repeats.push_front(Repeat{origin, Comando, Motivo, nowMs, kFirstWindowMs, t_call, 0, {}, {}});
+        if (state.repeats.size() > kRepeatsRemembered)
+            state.repeats.pop_back();
+    } else {
+        if (it->call != t_call)
+            it->window = std::min(it->window * 2, kLongestWindowMs);
+        it->writtenAt = nowMs;
+        it->call = t_call;
+        state.repeats.splice(state.repeats.begin(), state.repeats, it);
     }
 }
 

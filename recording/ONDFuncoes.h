@@ -1,14 +1,27 @@
 #pragma once
 // The writers of the execution log: run registration and closing, the occurrence writer, the
 // statement, payload and exception records, and the trace file beside the host program.
-// They work only through the connection the host passes.
+// They work only through the connection the host passes (connection/DbWork.h).
+//
+// Threads: every writer may be called from any host thread, on a connection of that thread.
+// None of them holds a lock of the library while it waits for the database: a call waits only
+// for the database's own locks (on SQLite at most the connection's busy timeout in all), and
+// never for another thread's call. Numbers stay unique between the threads of one host through
+// NumberReservations, and between host processes through the tables' unique keys (a writer
+// that loses a number to another process takes the next one, a bounded number of times).
+// The trace file's lines of one library instance never interleave (its own lock, held only
+// while it writes).
+//
+// Transactions: inside the host's transaction the writers work in it and never commit or
+// roll it back. Without one, a registration, a statement record and a payload record are each
+// one transaction of the library's own (read committed), all of it or nothing; a lone
+// occurrence is one statement.
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 
 namespace Sentinela {
@@ -19,8 +32,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The writer lock: one re-entrant lock for the library instance, alive from load to unload.
-std::recursive_mutex& writerLock();
+// A call that would need a run or occurrence number past 2147483647 (the host's numbers are
+// 32-bit): it wrote nothing, left the counter as it was and left its trace lines; the host
+// hears it as its last error (IncluiProcesso: -1).
+class NumberRangeExhausted : public std::runtime_error {
+public:
+    explicit NumberRangeExhausted(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // "dd/mm/yyyy - hh:nn" of the build.
 QString buildStamp();
@@ -38,10 +63,21 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
 void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, const QString& EntradaSaida,
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem);
 
+// Frees what the writers keep for the connection on this thread (its prepared statements).
+void LiberaConexao(const QSqlDatabase& Conexao) noexcept;
+
 // Trace file: "ONDServer_<yyyymmdd>_1.log" in the host program's folder, written only when
 // it exists.
 QString traceFilePath(const QDate& day);
 void GravaArquivoLog(const QString& Texto);
+
+// The two lines of a failure ("Comando: ", "Exceção: ") on a connection. The same failure on
+// the same connection again, in another call, within a while of its lines (a minute, doubling
+// up to an hour while it goes on), is counted instead of written; the count goes into one
+// line ("Exceção repetida N vezes entre ... e ...: ...") when another failure is written,
+// when a call succeeds again, or when the library is unloaded. The lines of one call are
+// never summarised.
+void GravaFalha(const QSqlDatabase& Conexao, const QString& Comando, const QString& Motivo);
 
 // The pieces a statement text is stored in (at most 3990 characters each).
 QStringList splitStatement(const QString& Texto);

@@ -70,6 +70,14 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
     });
 }
 
+SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao)
+{
+    guarded([&] {
+        if (Conexao)
+            Sentinela::LiberaConexao(Boundary::connection(Conexao));
+    });
+}
+
 SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaUltimoErro(void)
 {
     return Boundary::lastError();

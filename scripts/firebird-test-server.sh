@@ -2,6 +2,8 @@
 # Starts (or stops) a private Firebird 3 server on loopback for the tests.
 #   firebird-test-server.sh start <root>   -> prints the environment the tests read
 #   firebird-test-server.sh stop  <root>
+#   firebird-test-server.sh kill  <root>   -> SIGKILL, as a crash leaves it (data kept)
+#   firebird-test-server.sh restart <root> -> the same server again: port, password, data
 # The server has its own port, its own security database and a random SYSDBA password.
 set -euo pipefail
 action=$1
@@ -18,8 +20,35 @@ stop_server() {
   fi
 }
 
+start_server() {
+  port=$(sed -n 's/^export SENTINELA_FB_PORT=//p' "$root/env" 2>/dev/null || true)
+  [ -n "${port:-}" ] || port=$1
+  FIREBIRD="$root/conf" FIREBIRD_LOCK="$root/lock" setpriv --reuid=firebird --regid=firebird --init-groups \
+    /usr/sbin/firebird >> "$root/server.log" 2>&1 &
+  echo $! > "$root/server.pid"
+  for _ in $(seq 100); do
+    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
+    sleep 0.1
+  done
+}
+
 if [ "$action" = stop ]; then
   stop_server
+  exit 0
+fi
+if [ "$action" = kill ]; then
+  if [ -f "$root/server.pid" ]; then
+    pid=$(cat "$root/server.pid")
+    kill -KILL "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    rm -f "$root/server.pid"
+  fi
+  exit 0
+fi
+if [ "$action" = restart ]; then
+  stop_server
+  start_server
+  cat "$root/env"
   exit 0
 fi
 
@@ -50,13 +79,7 @@ echo "alter user SYSDBA password '$password'; commit;" | \
   isql-fb -q -user SYSDBA "$root/conf/security3.fdb" > "$root/alter.log" 2>&1
 if [ -s "$root/alter.log" ]; then cat "$root/alter.log" >&2; exit 1; fi
 
-FIREBIRD="$root/conf" FIREBIRD_LOCK="$root/lock" setpriv --reuid=firebird --regid=firebird --init-groups \
-  /usr/sbin/firebird > "$root/server.log" 2>&1 &
-echo $! > "$root/server.pid"
-for _ in $(seq 100); do
-  (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
-  sleep 0.1
-done
+start_server "$port"
 
 cat > "$root/env" <<ENV
 export SENTINELA_FB_HOST=127.0.0.1

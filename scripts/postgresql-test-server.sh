@@ -2,6 +2,8 @@
 # Starts (or stops) a private PostgreSQL server on loopback for the tests.
 #   postgresql-test-server.sh start <root>   -> prints the environment the tests read
 #   postgresql-test-server.sh stop  <root>
+#   postgresql-test-server.sh kill  <root>   -> immediate shutdown, as a crash leaves it (data kept)
+#   postgresql-test-server.sh restart <root> -> the same server again: port, password, data
 # The server has its own data folder, its own port and a random password for "postgres".
 set -euo pipefail
 action=$1
@@ -15,8 +17,26 @@ stop_server() {
   fi
 }
 
+start_server() {
+  as_postgres "$PGBIN/pg_ctl" -D "$root/data" \
+    -o "-p $1 -k $root -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
+    -l "$root/server.log" -w start > /dev/null
+}
+
 if [ "$action" = stop ]; then
   stop_server
+  exit 0
+fi
+if [ "$action" = kill ]; then
+  if [ -f "$root/data/postmaster.pid" ]; then
+    as_postgres "$PGBIN/pg_ctl" -D "$root/data" -m immediate -w stop > /dev/null 2>&1 || true
+  fi
+  exit 0
+fi
+if [ "$action" = restart ]; then
+  stop_server
+  start_server "$(sed -n 's/^export SENTINELA_PG_PORT=//p' "$root/env")"
+  cat "$root/env"
   exit 0
 fi
 
@@ -32,9 +52,7 @@ as_postgres "$PGBIN/initdb" -D "$root/data" -U postgres --pwfile="$root/pwfile" 
   --locale=C.UTF-8 > "$root/initdb.log" 2>&1 || { cat "$root/initdb.log" >&2; exit 1; }
 rm -f "$root/pwfile"
 # Tests run many connections side by side; fsync off keeps a throwaway cluster fast (a killed server process still loses nothing).
-as_postgres "$PGBIN/pg_ctl" -D "$root/data" \
-  -o "-p $port -k $root -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
-  -l "$root/server.log" -w start > /dev/null
+start_server "$port"
 
 cat > "$root/env" <<ENV
 export SENTINELA_PG_HOST=127.0.0.1

@@ -335,53 +335,154 @@ std::unique_ptr<ClientDataSet> CriaCdsLog(const ClientDataSet& cdsAux, QObject* 
     return cdsLog;
 }
 
-QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco,
-                       int limite)
+namespace {
+
+// The warning of a copy that stopped, from the reason.
+QString avisoDaCopia(const QString& motivo, bool semMemoria)
+{
+    if (semMemoria)
+        return AvisoDeMemoria();
+    if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
+        return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
+                              "de pesquisa. Motivo: ") +
+               motivo;
+    return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+}
+
+bool mesmoTexto(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+        return false;
+    const QString& ta = *static_cast<const QString*>(a.constData());
+    const QString& tb = *static_cast<const QString*>(b.constData());
+    return ta.size() == tb.size() && (ta.isSharedWith(tb) || ta == tb);
+}
+
+// What the copy does with one row's cells, whichever way the cells travel.
+class FormaDasLinhas {
+public:
+    FormaDasLinhas(const ClientDataSet& cdsAux, int copiados)
+        : FCopiados(copiados), FCampoSql(cdsAux.fieldIndex(QStringLiteral("SQL"))),
+          FCampoXml(cdsAux.fieldIndex(QStringLiteral("XML"))), FDataHora(std::size_t(std::max(copiados, 0))),
+          FTextoAnterior(FDataHora.size()), FFormaAnterior(FDataHora.size())
+    {
+        for (int f = 0; f < copiados; ++f)
+            FDataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
+    }
+
+    int campoSql() const noexcept { return FCampoSql; }
+    int campoXml() const noexcept { return FCampoXml; }
+
+    // The copied form of a cell: texts trimmed, date-times read as the wall clock. The run's
+    // columns repeat on each of its occurrences: the same date text gives the same date-time
+    // as on the row before, and a text equal to the row before's shares its characters.
+    QVariant celula(int f, QVariant&& valor, const QVariant* anterior)
+    {
+        if (FDataHora[std::size_t(f)]) {
+            QVariant& texto = FTextoAnterior[std::size_t(f)];
+            if (mesmoTexto(valor, texto))
+                return FFormaAnterior[std::size_t(f)];
+            FFormaAnterior[std::size_t(f)] = LeDataHora(valor);
+            texto = std::move(valor);
+            return FFormaAnterior[std::size_t(f)];
+        }
+        QVariant forma = formaDeTexto(std::move(valor));
+        if (anterior && mesmoTexto(forma, *anterior))
+            return *anterior;
+        return forma;
+    }
+
+    // COMANDO: the SQL text when there is one, the XML payload otherwise.
+    static QVariant comando(const QVariant& sql, const QVariant& xml)
+    {
+        QString texto = textoDoComando(sql);
+        if (texto.isEmpty())
+            texto = textoDoComando(xml);
+        return texto.isNull() ? QVariant() : QVariant(texto);
+    }
+
+private:
+    int FCopiados;
+    int FCampoSql;
+    int FCampoXml;
+    std::vector<bool> FDataHora;
+    std::vector<QVariant> FTextoAnterior;  // a date-time column's value on the row before, as read
+    std::vector<QVariant> FFormaAnterior;  // and what it became
+};
+
+}  // namespace
+
+QString CopiaResultado(ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco, int limite)
 {
     const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
-    const int campoSql = cdsAux.fieldIndex(QStringLiteral("SQL"));
-    const int campoXml = cdsAux.fieldIndex(QStringLiteral("XML"));
-    std::vector<bool> dataHora(std::size_t(std::max(copiados, 0)));
-    for (int f = 0; f < copiados; ++f)
-        dataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
+    const int origem = cdsAux.fieldCount();
+    FormaDasLinhas forma(cdsAux, copiados);
+    const int linhas = cdsAux.recordCount();
+    const int primeira = limite >= 0 && limite < linhas ? linhas - limite : 0;
 
-    struct Anterior {
-        QVariant texto;  // the date-time column's value on the row before, as read
-        QVariant forma;  // and what it became
-    };
-    std::vector<Anterior> anteriores(dataHora.size());
-
+    // A fresh cdsLog over the whole of cdsAux as loaded: the cells move, in place, from
+    // cdsAux's storage into cdsLog's (no second copy of the result, no record buffer per row).
+    const bool emBloco = cdsLog.active() && cdsLog.state() == ClientDataSet::State::Browse &&
+                         cdsLog.recordCount() == 0 && copiados >= 0 && copiados <= origem - 2 &&
+                         cdsAux.active() && cdsAux.state() == ClientDataSet::State::Browse && !cdsAux.filtered() &&
+                         cdsAux.indexName().isEmpty() && cdsAux.indexFieldNames().isEmpty() && cdsAux.cellsInLoadOrder();
     QString motivo;
     bool semMemoria = false;
+    if (emBloco) {
+        QList<QVariant> celulas;
+        qsizetype prontas = 0;  // rows already in their place in cdsLog's form
+        const qsizetype destino = copiados + 1;
+        try {
+            celulas = cdsAux.takeCells();
+            QVariant* c = celulas.data();
+            for (int linha = primeira; linha < linhas; ++linha) {
+                QVariant* de = c + qsizetype(linha) * origem;
+                QVariant* para = c + prontas * destino;
+                const QVariant* anterior = prontas > 0 ? para - destino : nullptr;
+                QVariant comando = FormaDasLinhas::comando(forma.campoSql() >= 0 ? de[forma.campoSql()] : QVariant(),
+                                                           forma.campoXml() >= 0 ? de[forma.campoXml()] : QVariant());
+                // Forward, cell by cell: a cell is written only where one already read was.
+                for (int f = 0; f < copiados; ++f)
+                    para[f] = forma.celula(f, std::move(de[f]), anterior ? anterior + f : nullptr);
+                for (int f = copiados; f < origem; ++f)
+                    if (para + copiados != de + f)
+                        de[f] = QVariant();
+                para[copiados] = std::move(comando);
+                ++prontas;
+                if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                    aCadaBloco();
+            }
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        } catch (const DbError& erro) {
+            motivo = erro.message();
+        } catch (const std::exception& erro) {
+            motivo = QString::fromLocal8Bit(erro.what());
+        }
+        // The rows copied so far stay, also after an error.
+        celulas.resize(prontas * destino);
+        celulas.squeeze();
+        try {
+            cdsLog.setRows(std::move(celulas), true);
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        }
+        return motivo.isNull() && !semMemoria ? QString() : avisoDaCopia(motivo, semMemoria);
+    }
+
     try {
         ClientDataSet::UpdateGuard umaVez(cdsLog);
-        const int linhas = cdsAux.recordCount();
-        const int primeira = limite >= 0 && limite < linhas ? linhas - limite : 0;
         cdsLog.reserve(cdsLog.recordCount() + linhas - primeira);
+        std::vector<QVariant> anterior(std::size_t(std::max(copiados, 0)));
         for (int linha = primeira; linha < linhas; ++linha) {
             cdsLog.insert();
             for (int f = 0; f < copiados; ++f) {
-                QVariant valor = cdsAux.value(linha, f);
-                if (dataHora[std::size_t(f)]) {
-                    // The run's columns repeat on each of its occurrences: the same text gives
-                    // the same date-time as on the row before.
-                    Anterior& anterior = anteriores[std::size_t(f)];
-                    if (valor.typeId() == QMetaType::QString && anterior.texto.typeId() == QMetaType::QString &&
-                        valor.toString() == anterior.texto.toString()) {
-                        cdsLog.setFieldValue(f, anterior.forma);
-                        continue;
-                    }
-                    anterior.forma = LeDataHora(valor);
-                    anterior.texto = std::move(valor);
-                    cdsLog.setFieldValue(f, anterior.forma);
-                    continue;
-                }
-                cdsLog.setFieldValue(f, formaDeTexto(std::move(valor)));
+                QVariant valor = forma.celula(f, cdsAux.value(linha, f), linha > primeira ? &anterior[std::size_t(f)] : nullptr);
+                anterior[std::size_t(f)] = valor;
+                cdsLog.setFieldValue(f, std::move(valor));
             }
-            QString comando = campoSql >= 0 ? textoDoComando(cdsAux.value(linha, campoSql)) : QString();
-            if (comando.isEmpty() && campoXml >= 0)
-                comando = textoDoComando(cdsAux.value(linha, campoXml));
-            cdsLog.setFieldValue(copiados, comando.isNull() ? QVariant() : QVariant(comando));
+            cdsLog.setFieldValue(copiados, FormaDasLinhas::comando(cdsAux.value(linha, forma.campoSql()),
+                                                                   cdsAux.value(linha, forma.campoXml())));
             cdsLog.post();
             if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
                 aCadaBloco();
@@ -397,13 +498,7 @@ QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const
         return {};
     if (cdsLog.state() == ClientDataSet::State::Insert)
         cdsLog.cancel();
-    if (semMemoria)
-        return AvisoDeMemoria();
-    if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
-        return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
-                              "de pesquisa. Motivo: ") +
-               motivo;
-    return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+    return avisoDaCopia(motivo, semMemoria);
 }
 
 QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientDataSet& cdsLog)

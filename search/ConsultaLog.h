@@ -83,13 +83,15 @@ void AbrePesquisa(Db::ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, cons
 std::unique_ptr<Db::ClientDataSet> CriaCdsLog(const Db::ClientDataSet& cdsAux, QObject* owner = nullptr);
 
 // Copies every row of cdsAux, first to last, into cdsLog, each in front of the one copied
-// before it, with texts trimmed and COMANDO filled (the SQL text, else the XML payload).
+// before it, with texts trimmed, date-times read as the wall clock (LeDataHora) and COMANDO
+// filled (the SQL text, else the XML payload). Into an empty cdsLog the rows move: cdsAux is
+// left open and empty (it is closed after the search anyway).
 // An error stops the copy; the rows copied so far stay, and the result is the warning to show
 // ("A pesquisa retornou muitos resultados. ..." or "Não foi possivel realizar a pesquisa. ...").
 // Empty when every row was copied. With a limit of zero or more only the last rows of cdsAux
 // (the newest) are copied, at most that many. aCadaBloco, when set, is called every few
 // thousand rows.
-QString CopiaResultado(const Db::ClientDataSet& cdsAux, Db::ClientDataSet& cdsLog,
+QString CopiaResultado(Db::ClientDataSet& cdsAux, Db::ClientDataSet& cdsLog,
                        const std::function<void()>& aCadaBloco = {}, int limite = -1);
 
 // The key of one occurrence in the maps below.

@@ -498,9 +498,12 @@ void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
     // current, in a column already in view, when the current row went.
     QScrollBar* barra = gdrMonitor->horizontalScrollBar();
     const int rolagem = barra->value();
+    const QModelIndex antes = dtsLog->mapToSource(gdrMonitor->currentIndex());
+    const QPersistentModelIndex atualAntes(antes);
     if (origem >= 0)
         dtsLog->SetFiltroColuna(origem, texto);
-    if (!gdrMonitor->currentIndex().isValid() && dtsLog->rowCount() > 0) {
+    const bool ficou = atualAntes.isValid() && dtsLog->mapFromSource(atualAntes).isValid();
+    if ((!ficou || !gdrMonitor->currentIndex().isValid()) && dtsLog->rowCount() > 0) {
         int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
         if (coluna < 0)
             coluna = std::max(0, ColunaOrigem(QStringLiteral("PROCESSO")));
@@ -526,10 +529,15 @@ void TfrmPesquisaLog::AtualizaTotal()
     // The footer counts the rows that have a PROCESSO among those the filter row lets through.
     int total = 0;
     const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
-    if (FcdsLog && processo >= 0)
-        for (int linha = 0; linha < dtsLog->rowCount(); ++linha)
-            if (!dtsLog->index(linha, processo).data(Qt::EditRole).isNull())
+    if (FcdsLog && processo >= 0) {
+        const int linhas = dtsLog->rowCount();
+        const bool filtrado = linhas != FcdsLog->recordCount();
+        for (int linha = 0; linha < linhas; ++linha) {
+            const int origem = filtrado ? dtsLog->mapToSource(dtsLog->index(linha, processo)).row() : linha;
+            if (!FcdsLog->value(origem, processo).isNull())
                 ++total;
+        }
+    }
     lblTotal->setText(FcdsLog ? QStringLiteral("Total: %1").arg(total) : QStringLiteral("Total:"));
 }
 
@@ -673,6 +681,23 @@ void TfrmPesquisaLog::btnBuscaClick()
         FechaAoSair fecha{cdsAux};
         const TFiltroPesquisa filtro = Filtro();
         const int limite = LimiteRegistros(filtro.QtdRegistros);
+        // The previous result goes as soon as the statement is known to have rows, before they
+        // are read, so that the two results never fill memory together; a statement that
+        // fails or finds nothing leaves it in the grid.
+        bool liberado = false;
+        const auto liberaAnterior = [this, &liberado] {
+            LigaGrade(nullptr);
+            LimpaFiltroGrade();  // a new result is shown whole
+            FcdsLog.reset();
+            AtualizaTotal();
+            AtualizaDetalhe();
+            liberado = true;
+        };
+        struct SemAviso {
+            Db::DataSetProvider& provedor;
+            ~SemAviso() { provedor.setOnFirstRow({}); }
+        } semAviso{dm->dspAux()};
+        dm->dspAux().setOnFirstRow(liberaAnterior);
         try {
             AbrePesquisa(cdsAux, filtro, TipoConexao());
         } catch (const std::bad_alloc&) {
@@ -681,14 +706,14 @@ void TfrmPesquisaLog::btnBuscaClick()
             Mensagem(QMessageBox::Warning, AvisoDeMemoria());
             return;
         }
+        dm->dspAux().setOnFirstRow({});
         if (cdsAux.isEmpty()) {
             Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
             return;
         }
         btnImprimir->setEnabled(true);
-        LigaGrade(nullptr);
-        LimpaFiltroGrade();  // a new result is shown whole
-        FcdsLog.reset();
+        if (!liberado)
+            liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
         // Long copies let the window repaint now and then; clicks and keys wait.
         QElapsedTimer relogio;

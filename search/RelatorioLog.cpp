@@ -556,16 +556,32 @@ void TRelatorioLog::Desenha(QPainter& painter, const TPaginaRelatorio& pagina)
     painter.scale(escala, escala);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    QColor cor = Qt::black;
+    painter.setPen(cor);
+    const QFont* fonte = nullptr;
     for (const Elemento& e : pagina.elementos) {
         if (e.tipo == Elemento::Tipo::Linha) {
             painter.setPen(QPen(Qt::black, e.espessura));
             painter.drawLine(e.area.topLeft(), QPointF(e.area.right(), e.area.top()));
+            painter.setPen(cor);
             continue;
         }
         if (e.texto.isEmpty())
             continue;
-        painter.setPen(e.cor);
-        painter.setFont(e.fonte);
+        if (e.cor != cor) {
+            cor = e.cor;
+            painter.setPen(cor);
+        }
+        if (!fonte || !(e.fonte == *fonte)) {
+            fonte = &e.fonte;
+            painter.setFont(e.fonte);
+        }
+        if (e.alinhamento == (Qt::AlignLeft | Qt::AlignTop)) {
+            // The plain text-at-a-point path, without the layout a text in a box gets: the
+            // same place for a line that starts at the box's top left.
+            painter.drawText(QPointF(e.area.left(), e.area.top() + painter.fontMetrics().ascent()), e.texto);
+            continue;
+        }
         painter.drawText(e.area, e.alinhamento | Qt::TextSingleLine, e.texto);
     }
     painter.restore();

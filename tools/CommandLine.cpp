@@ -56,9 +56,17 @@ ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& argum
             optionsEnded = true;
             continue;
         }
-        if (!argument.startsWith(QLatin1String("--")))
-            throw UsageError(QStringLiteral("opção desconhecida: %1").arg(argument));
-        QString name = argument.mid(2);
+        QString name;
+        if (!argument.startsWith(QLatin1String("--"))) {
+            const auto shortOption = std::find_if(spec.options.cbegin(), spec.options.cend(), [&](const OptionSpec& o) {
+                return !o.shortName.isEmpty() && argument == QLatin1Char('-') + o.shortName;
+            });
+            if (shortOption == spec.options.cend())
+                throw UsageError(QStringLiteral("opção desconhecida: %1").arg(argument));
+            name = shortOption->name;
+        } else {
+            name = argument.mid(2);
+        }
         QString value;
         bool hasInlineValue = false;
         if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
@@ -127,7 +135,8 @@ QString helpText(const CommandSpec& spec)
         text += QLatin1Char('\n') + wrapped(spec.description.trimmed()) + QLatin1Char('\n');
     QList<QPair<QString, QString>> lines;
     for (const OptionSpec& option : spec.options) {
-        QString left = QStringLiteral("--") + option.name;
+        QString left = (option.shortName.isEmpty() ? QString() : QLatin1Char('-') + option.shortName + QStringLiteral(", ")) +
+                       QStringLiteral("--") + option.name;
         if (!option.valueName.isEmpty())
             left += QLatin1Char(' ') + option.valueName;
         lines.append({left, option.help + (option.repeatable ? QStringLiteral(" (pode repetir)") : QString())});

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
 
 namespace Sentinela::Cli {
 
@@ -28,10 +29,17 @@ private:
 };
 
 struct OptionSpec {
+    OptionSpec(QString name, QString valueName, QString help, bool repeatable = false, QString shortName = {})
+        : name(std::move(name)), valueName(std::move(valueName)), help(std::move(help)), repeatable(repeatable),
+          shortName(std::move(shortName))
+    {
+    }
+
     QString name;        // without the leading "--"
     QString valueName;   // empty: a flag without a value
     QString help;        // one line
     bool repeatable = false;
+    QString shortName;   // "o" for -o; empty: none
 };
 
 struct CommandSpec {

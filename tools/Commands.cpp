@@ -11,7 +11,8 @@ namespace Sentinela::Cli {
 
 const QList<Command>& commands()
 {
-    static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand()};
+    static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
+                                    exportCommand()};
     return all;
 }
 

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 using namespace Sentinela::DataSnap;
 using Sentinela::Db::ClientDataSet;
@@ -86,9 +87,50 @@ namespace {
 
 const QString M = QStringLiteral("TdmConexaoServer.");
 
+// Bytes as a variant carries them (Base64 text).
 QJsonValue b64(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
+}
+
+// Bytes as a stream travels: the array of their values.
+QJsonValue fluxo(const QByteArray& bytes)
+{
+    QJsonArray values;
+    for (const char byte : bytes)
+        values.append(int(static_cast<unsigned char>(byte)));
+    return values;
+}
+
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
+// The types of a method's inputs as the loopback server reads them from the path.
+QByteArray tiposDe(const QString& method)
+{
+    for (const auto& desc : TdmConexaoServerClient::methods()) {
+        if (method != QLatin1String(desc.name))
+            continue;
+        QByteArray types;
+        for (const auto& param : desc.params) {
+            if (param.direction != ParamDirection::In && param.direction != ParamDirection::InOut)
+                continue;
+            switch (param.kind) {
+            case ParamKind::Text: types += 'T'; break;
+            case ParamKind::Int32: types += 'I'; break;
+            case ParamKind::Boolean: types += 'B'; break;
+            case ParamKind::Double: types += 'D'; break;
+            default: types += 'J'; break;
+            }
+        }
+        return types;
+    }
+    return {};
 }
 
 }  // namespace
@@ -100,6 +142,12 @@ private:
     std::unique_ptr<ServidorTeste> server;
     std::unique_ptr<TDBXConnection> connection;
     std::unique_ptr<TdmConexaoServerClient> proxy;
+
+    // A handler for a server method of the module, reading its inputs by their types.
+    void metodo(const QString& name, ServidorTeste::Metodo handler)
+    {
+        server->metodo(M + name, tiposDe(name), std::move(handler));
+    }
 
     ConnectionSettings settings() const
     {
@@ -150,11 +198,11 @@ private slots:
     void texto()
     {
         QString stored;
-        server->metodo(M + "SetMensagemErro", [&](const QJsonArray& p) {
+        metodo("SetMensagemErro", [&](const QJsonArray& p) {
             stored = p.at(0).toString();
             return QJsonArray{};
         });
-        server->metodo(M + "GetMensagemErro", [&](const QJsonArray& p) {
+        metodo("GetMensagemErro", [&](const QJsonArray& p) {
             if (!p.isEmpty())
                 throw std::runtime_error("sem parâmetros");
             return QJsonArray{stored};
@@ -166,7 +214,7 @@ private slots:
         proxy->SetMensagemErro(QString());
         QCOMPARE(proxy->GetMensagemErro(), QString());
         QCOMPARE(server->pedidos().last().path, QByteArray("/datasnap/rest/TdmConexaoServer/GetMensagemErro"));
-        QCOMPARE(server->pedidos().last().verb, QByteArray("POST"));
+        QCOMPARE(server->pedidos().last().verb, QByteArray("GET"));
     }
 
     void int32_data()
@@ -180,8 +228,8 @@ private slots:
     void int32()
     {
         QFETCH(qint32, value);
-        server->metodo(M + "RemoveListaConexao", [](const QJsonArray&) { return QJsonArray{}; });
-        server->metodo(M + "ExecutaSQLInteger", [](const QJsonArray& p) {
+        metodo("RemoveListaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("ExecutaSQLInteger", [](const QJsonArray& p) {
             return QJsonArray{p.at(0).toString().toLongLong()};
         });
         proxy->RemoveListaConexao(value);
@@ -192,13 +240,13 @@ private slots:
     void booleano()
     {
         bool monitor = false;
-        server->metodo(M + "HabilitaMonitor", [&](const QJsonArray& p) {
+        metodo("HabilitaMonitor", [&](const QJsonArray& p) {
             if (!p.at(0).isBool())
                 throw std::runtime_error("não é booleano");
             monitor = p.at(0).toBool();
             return QJsonArray{};
         });
-        server->metodo(M + "EmTransacao", [&](const QJsonArray&) { return QJsonArray{monitor}; });
+        metodo("EmTransacao", [&](const QJsonArray&) { return QJsonArray{monitor}; });
         proxy->HabilitaMonitor(true);
         QVERIFY(proxy->EmTransacao());
         proxy->HabilitaMonitor(false);
@@ -218,8 +266,8 @@ private slots:
     {
         QFETCH(QJsonValue, wire);
         QFETCH(double, expected);
-        server->metodo(M + "RetornaIDSessaoUsuario", [&](const QJsonArray&) { return QJsonArray{wire}; });
-        server->metodo(M + "ExecutaSQLFloat", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        metodo("RetornaIDSessaoUsuario", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        metodo("ExecutaSQLFloat", [&](const QJsonArray&) { return QJsonArray{wire}; });
         QCOMPARE(proxy->RetornaIDSessaoUsuario(), expected);
         QCOMPARE(proxy->ExecutaSQLFloat(QStringLiteral("select 1")), expected);
     }
@@ -241,7 +289,7 @@ private slots:
     void variante()
     {
         QFETCH(QVariant, value);
-        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        metodo("AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
         const QVariant back = proxy->AS_DataRequest(QStringLiteral("dspAux"), value);
         QCOMPARE(back.metaType(), value.metaType());
         QCOMPARE(back, value);
@@ -249,7 +297,7 @@ private slots:
 
     void varianteSemFormaJson()
     {
-        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        metodo("AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->AS_DataRequest({}, QVariant::fromValue(QPointF(1, 2))));
         QVERIFY(server->pedidos().isEmpty());
     }
@@ -264,7 +312,7 @@ private slots:
     {
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
-        server->metodo(M + "SetaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("SetaConexao", [](const QJsonArray&) { return QJsonArray{}; });
         auto owned = std::make_unique<ConexaoTeste>();
         owned->setObjectName(QStringLiteral("apl"));
         owned->driver = QStringLiteral("Firebird");
@@ -300,7 +348,7 @@ private slots:
     {
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
-        server->metodo(M + "ExecutaDMLParam", [](const QJsonArray& p) {
+        metodo("ExecutaDMLParam", [](const QJsonArray& p) {
             QJsonObject object = p.at(0).toObject();
             QJsonObject fields = object.value("fields").toObject();
             fields.insert("porta", fields.value("porta").toInt() + 1);
@@ -338,7 +386,7 @@ private slots:
     void objetoResultado()
     {
         QJsonValue answer;
-        server->metodo(M + "SQLConnection", [&](const QJsonArray&) { return QJsonArray{answer}; });
+        metodo("SQLConnection", [&](const QJsonArray&) { return QJsonArray{answer}; });
         answer = QJsonObject{{"type", "TSQLConnection"},
                              {"id", 1},
                              {"fields", QJsonObject{{"DriverName", "Firebird"}, {"Connected", true}}}};
@@ -370,8 +418,8 @@ private slots:
     void remetenteTimer()
     {
         connectProxy(false);
-        server->metodo(M + "tmrSessoesTimer", [](const QJsonArray&) { return QJsonArray{}; });
-        server->metodo(M + "tmrMemoriaTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("tmrSessoesTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("tmrMemoriaTimer", [](const QJsonArray&) { return QJsonArray{}; });
         QTimer timer;
         timer.setObjectName(QStringLiteral("tmrSessoes"));
         timer.setInterval(250);
@@ -392,7 +440,7 @@ private slots:
     {
         connectProxy(false);
         QJsonValue echoed;
-        server->metodo(M + "ExecutaDMLParam", [&](const QJsonArray& p) {
+        metodo("ExecutaDMLParam", [&](const QJsonArray& p) {
             echoed = p.at(0);
             return QJsonArray{p.at(0), true};
         });
@@ -454,6 +502,9 @@ private slots:
         QTest::addColumn<QJsonValue>("valor");
         QTest::newRow("enumeration key unknown") << "modo" << QJsonValue("Inexistente");
         QTest::newRow("enumeration number out of int") << "modo" << QJsonValue(qint64(1) << 40);
+        QTest::newRow("enumeration number of no key") << "modo" << QJsonValue(47483647);
+        QTest::newRow("enumeration number below its keys") << "modo" << QJsonValue(-1);
+        QTest::newRow("flags number with bits of no key") << "alinhamento" << QJsonValue(0x40000000);
         QTest::newRow("flag key unknown") << "alinhamento" << QJsonValue("AlignRight|AlignNowhere");
         QTest::newRow("size with a fraction") << "tamanho" << QJsonValue(QJsonObject{{"width", 1.5}, {"height", 2}});
         QTest::newRow("size without its height") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}});
@@ -466,7 +517,7 @@ private slots:
     {
         QFETCH(QString, campo);
         QFETCH(QJsonValue, valor);
-        server->metodo(M + "SQLConnection", [&](const QJsonArray&) {
+        metodo("SQLConnection", [&](const QJsonArray&) {
             return QJsonArray{QJsonObject{{"type", "Painel"}, {"id", 1}, {"fields", QJsonObject{{campo, valor}}}}};
         });
         try {
@@ -479,7 +530,7 @@ private slots:
 
     void conjuntoDeDados()
     {
-        server->metodo(M + "sdsPadraoBeforeOpen", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("sdsPadraoBeforeOpen", [](const QJsonArray&) { return QJsonArray{}; });
         auto dataSet = std::make_unique<ClientDataSet>();
         dataSet->addFieldDef(QStringLiteral("PROCESSO"), QMetaType::LongLong);
         dataSet->addFieldDef(QStringLiteral("DESCRICAO"), QMetaType::QString, 255);
@@ -524,8 +575,8 @@ private slots:
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
         const QByteArray bytes("MZ\x00\x90\x00\xff relatório", 18);
-        QJsonValue answer = b64(bytes);
-        server->metodo(M + "MostraMonitor", [&](const QJsonArray& p) {
+        QJsonValue answer = fluxo(bytes);
+        metodo("MostraMonitor", [&](const QJsonArray& p) {
             if (p.size() != 1)
                 throw std::runtime_error("o stream de saída não é enviado");
             return QJsonArray{answer, true};
@@ -544,12 +595,12 @@ private slots:
 
     void streamValue()
     {
-        server->metodo(M + "AS_GetParams", [](const QJsonArray& p) {
+        metodo("AS_GetParams", [](const QJsonArray& p) {
             if (p.at(1).isNull())
                 return QJsonArray{QJsonValue::Null, QJsonValue::Null};
-            QByteArray bytes = QByteArray::fromBase64(p.at(1).toString().toLatin1());
+            QByteArray bytes = deFluxo(p.at(1));
             std::reverse(bytes.begin(), bytes.end());
-            return QJsonArray{b64(bytes), 7};
+            return QJsonArray{fluxo(bytes), 7};
         });
         TDBXStreamValue owner(QByteArray("\x01\x02\x03\x00", 4));
         QCOMPARE(proxy->AS_GetParams(QStringLiteral("dspAux"), &owner), QVariant(7LL));
@@ -565,7 +616,7 @@ private slots:
 
     void conectaBanco()
     {
-        server->metodo(M + "ConectaBanco", [](const QJsonArray& p) {
+        metodo("ConectaBanco", [](const QJsonArray& p) {
             if (p.size() != 5 || !p.at(0).isBool())
                 throw std::runtime_error("parâmetros errados");
             QJsonArray out;
@@ -589,7 +640,7 @@ private slots:
 
     void entradaSaida()
     {
-        server->metodo(M + "AS_GetRecords", [](const QJsonArray& p) {
+        metodo("AS_GetRecords", [](const QJsonArray& p) {
             // Sent: ProviderName, Count, Options, CommandText, ParamReader, OwnerDataStream.
             if (p.size() != 6)
                 throw std::runtime_error("RecsOut não é enviado");
@@ -605,9 +656,9 @@ private slots:
         QCOMPARE(paramReader.bytes(), QByteArray("dono"));
         QCOMPARE(ownerData.bytes(), QByteArray("parametros"));
         QCOMPARE(server->parametrosDe(M + "AS_GetRecords"),
-                 (QJsonArray{"dspAux", 21, 3, "select 1", b64("parametros"), b64("dono")}));
+                 (QJsonArray{"dspAux", 21, 3, "select 1", fluxo("parametros"), fluxo("dono")}));
 
-        server->metodo(M + "AS_ApplyUpdates", [](const QJsonArray& p) {
+        metodo("AS_ApplyUpdates", [](const QJsonArray& p) {
             if (p.size() != 4)
                 throw std::runtime_error("ErrorCount não é enviado");
             return QJsonArray{3, QJsonValue::Null, p.at(1)};
@@ -619,14 +670,14 @@ private slots:
         QCOMPARE(errorCount, 3);
         QVERIFY(owner.isNull());
 
-        server->metodo(M + "dspExecutaDMLParamDSAfterExecute", [](const QJsonArray& p) {
+        metodo("dspExecutaDMLParamDSAfterExecute", [](const QJsonArray& p) {
             return QJsonArray{QJsonArray{p.at(1), "depois"}};
         });
         QVariant ownerVariant = 1LL;
         proxy->dspExecutaDMLParamDSAfterExecute(nullptr, ownerVariant);
         QCOMPARE(ownerVariant, QVariant(QVariantList{1LL, QStringLiteral("depois")}));
 
-        server->metodo(M + "dspGravaRegistroGetTableName", [](const QJsonArray& p) {
+        metodo("dspGravaRegistroGetTableName", [](const QJsonArray& p) {
             return QJsonArray{p.at(2).toString() + "_" + p.at(1).toObject().value("fields").toArray().at(0).toObject().value("name").toString()};
         });
         auto dataSet = std::make_unique<ClientDataSet>();
@@ -660,7 +711,7 @@ private slots:
             case ParamKind::Variant: return name;
             case ParamKind::Int32: return 100 + ordinal;
             case ParamKind::Boolean: return true;
-            case ParamKind::StreamValue: return b64(name.toLatin1());
+            case ParamKind::StreamValue: return fluxo(name.toLatin1());
             default: return QJsonValue::Null;
             }
         };
@@ -673,13 +724,13 @@ private slots:
             case ParamKind::Boolean: return true;
             case ParamKind::Double: return 0.5 + ordinal;
             case ParamKind::Stream:
-            case ParamKind::StreamValue: return b64(name.toLatin1());
+            case ParamKind::StreamValue: return fluxo(name.toLatin1());
             default: return QJsonValue::Null;
             }
         };
         for (const auto& method : table) {
             const QString name = QString::fromLatin1(method.name);
-            server->metodo(M + name, [&method, name, sentOf, answerOf](const QJsonArray& p) {
+            metodo(name, [&method, name, sentOf, answerOf](const QJsonArray& p) {
                 QJsonArray expected;
                 QJsonArray result;
                 for (int ordinal = 0; ordinal < int(method.params.size()); ++ordinal) {
@@ -817,7 +868,7 @@ private slots:
                 if (QTest::currentTestFailed())
                     QFAIL(table[i].name);
                 QCOMPARE(server->pedidos().size(), before + 1);
-                QCOMPARE(server->pedidos().last().path, "/datasnap/rest/TdmConexaoServer/" + QByteArray(table[i].name));
+                QCOMPARE(server->pedidos().last().classeMetodo, M + QString::fromLatin1(table[i].name));
                 const TDBXCommand* command = proxy->command(TdmConexaoServerClient::Metodo(i));
                 QVERIFY(command);
                 QCOMPARE(command->prepareCount(), 1);
@@ -831,7 +882,7 @@ private slots:
     void erroDoServidor()
     {
         const QString message = QStringLiteral("Violação de chave primária \"PK_ITC_LOG\" em 'ITC_LOG_PROCESSO'\nlinha 2");
-        server->metodo(M + "ConectaBanco", [&](const QJsonArray&) -> QJsonArray { throw std::runtime_error(message.toStdString()); });
+        metodo("ConectaBanco", [&](const QJsonArray&) -> QJsonArray { throw std::runtime_error(message.toStdString()); });
         QString a = QStringLiteral("a"), b, c, d;
         try {
             proxy->ConectaBanco(true, a, b, c, d);
@@ -925,6 +976,11 @@ private slots:
         QTest::newRow("int32 with a fraction") << "int32" << QJsonValue(1.5) << "deveria ser inteiro de 32 bits";
         QTest::newRow("stream not Base64") << "stream" << QJsonValue("***") << "pFileStr deveria ser stream";
         QTest::newRow("stream as number") << "stream" << QJsonValue(12) << "pFileStr deveria ser stream";
+        QTest::newRow("stream as Base64 text") << "stream" << QJsonValue("TVo=") << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte beyond 255") << "stream" << QJsonValue(QJsonArray{77, 256}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte below 0") << "stream" << QJsonValue(QJsonArray{-1}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte with a fraction") << "stream" << QJsonValue(QJsonArray{1.5}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte as text") << "stream" << QJsonValue(QJsonArray{"1"}) << "pFileStr deveria ser stream";
         QTest::newRow("bytes not Base64") << "variant" << QJsonValue(QJsonObject{{"bytes", "***"}}) << "não é Base64";
         QTest::newRow("unknown variant form") << "variant" << QJsonValue(QJsonObject{{"moeda", 1}}) << "forma de variante desconhecida";
         QTest::newRow("bad date-time") << "variant" << QJsonValue(QJsonObject{{"datetime", "ontem"}}) << "forma de variante desconhecida";
@@ -934,9 +990,9 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QJsonValue, value);
         QFETCH(QString, fragment);
-        server->metodo(M + "MostraMonitor", [&](const QJsonArray&) { return QJsonArray{value, true}; });
-        server->metodo(M + "ExecutaSQLInteger", [&](const QJsonArray&) { return QJsonArray{value}; });
-        server->metodo(M + "AS_DataRequest", [&](const QJsonArray&) { return QJsonArray{value}; });
+        metodo("MostraMonitor", [&](const QJsonArray&) { return QJsonArray{value, true}; });
+        metodo("ExecutaSQLInteger", [&](const QJsonArray&) { return QJsonArray{value}; });
+        metodo("AS_DataRequest", [&](const QJsonArray&) { return QJsonArray{value}; });
         QIODevice* stream = nullptr;
         try {
             if (call == QLatin1String("stream"))
@@ -975,7 +1031,7 @@ private slots:
 
         // The next call on the same proxy works once the server answers again.
         server->bruto({});
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         QVERIFY(proxy->EmTransacao());
     }
 
@@ -991,10 +1047,11 @@ private slots:
     void autenticacao()
     {
         server->exigirUsuario(QStringLiteral("ondara"), QStringLiteral("s3nh@:ç"));
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         ConnectionSettings s = settings();
         s.userName = QStringLiteral("ondara");
         s.password = QStringLiteral("s3nh@:ç");
+        s.allowCredentialsWithoutTls = true;  // this server speaks plain HTTP
         connectProxy(true, s);
         QVERIFY(proxy->EmTransacao());
 
@@ -1006,10 +1063,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Sentinela::Db::DbError, proxy->EmTransacao());
     }
 
+    // A password crosses plain HTTP only when the program asks for it: otherwise the link is
+    // not even made, and nothing reaches the server.
+    void senhaSemTls_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<bool>("permitido");
+        QTest::addColumn<bool>("feito");
+        QTest::newRow("password over plain HTTP") << false << "ondara" << "s3nha" << false << false;
+        QTest::newRow("password over plain HTTP, asked for") << false << "ondara" << "s3nha" << true << true;
+        QTest::newRow("password over TLS") << true << "ondara" << "s3nha" << false << true;
+        QTest::newRow("user without a password") << false << "ondara" << "" << false << true;
+        QTest::newRow("no user") << false << "" << "" << false << true;
+    }
+    void senhaSemTls()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(bool, permitido);
+        QFETCH(bool, feito);
+        ConnectionSettings s = settings();
+        s.useTls = tls;
+        s.userName = usuario;
+        s.password = senha;
+        s.allowCredentialsWithoutTls = permitido;
+        if (feito) {
+            TDBXConnection made(s);
+            QCOMPARE(made.settings().userName, usuario);
+            return;
+        }
+        try {
+            TDBXConnection refused(s);
+            QFAIL("made");
+        } catch (const InvalidOperationError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("sem TLS")), qPrintable(error.message()));
+        }
+        QVERIFY(server->pedidos().isEmpty());
+    }
+
+    // The link is used on the thread that made it: a call from another thread is refused with
+    // the reason, without touching the link's network objects.
+    void outraThread()
+    {
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(connection->onOwnerThread());
+        QString message;
+        bool here = true;
+        std::thread other([&] {
+            here = connection->onOwnerThread();
+            try {
+                proxy->EmTransacao();
+            } catch (const TransportError& error) {
+                message = error.message();
+            }
+        });
+        other.join();
+        QVERIFY(!here);
+        QCOMPARE(message, QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
+        QCOMPARE(server->pedidos().size(), 1);
+        QVERIFY(proxy->EmTransacao());
+    }
+
     void sessao()
     {
         server->sessao("S-123.abc");
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         proxy->EmTransacao();
         QVERIFY(!server->pedidos().last().headers.contains("pragma"));
         proxy->EmTransacao();
@@ -1036,7 +1158,7 @@ private slots:
         const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
         QVERIFY(!cert.isNull() && !key.isNull());
         server->usarTls(cert, key);
-        server->metodo(M + "GetMensagemErro", [](const QJsonArray&) { return QJsonArray{"por TLS"}; });
+        metodo("GetMensagemErro", [](const QJsonArray&) { return QJsonArray{"por TLS"}; });
 
         ConnectionSettings s = settings();
         s.useTls = true;

@@ -26,6 +26,15 @@ using Test::ServidorTeste;
 
 namespace {
 
+// The bytes of a stream as it travels: the array of their values.
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
 // The server's side of the "DATASNAP" technology: AS_GetRecords runs the command text on the
 // provider of that name.
 class ModuloServidor {
@@ -37,7 +46,7 @@ public:
 
     void publicar(ServidorTeste& server)
     {
-        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [this](const QJsonArray& p) {
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), "TIITJJ", [this](const QJsonArray& p) {
             ++chamadas;
             if (p.size() != 6)
                 throw std::runtime_error("AS_GetRecords recebe 6 parâmetros");
@@ -45,7 +54,7 @@ public:
                 throw std::runtime_error(QStringLiteral("Provedor '%1' não encontrado").arg(p.at(0).toString()).toStdString());
             QList<Db::CommandParam> params;
             if (!p.at(4).isNull())
-                params = paramsFromBytes(QByteArray::fromBase64(p.at(4).toString().toLatin1()));
+                params = paramsFromBytes(deFluxo(p.at(4)));
             ultimasOpcoes = p.at(2).toInt();
             const DataPacket packet = m_dspAux.fetch(p.at(3).toString(), params);
             const QByteArray bytes = dataPacketToBytes(packet);
@@ -444,6 +453,44 @@ private slots:
             QVERIFY2(error.message().contains(fragmento), qPrintable(error.message()));
         }
         QVERIFY(!cds.active());
+    }
+
+    // A packet that is not strict JSON of that form is refused as such, whatever part of it
+    // is wrong.
+    void pacotesMalformados_data()
+    {
+        QTest::addColumn<QByteArray>("pacote");
+        const QByteArray fields = "{\"fields\":[{\"name\":\"A\",\"type\":\"\",\"size\":0}],";
+        QTest::newRow("trailing bytes") << fields + "\"rows\":[[1]]} x";
+        QTest::newRow("unterminated text") << fields + "\"rows\":[[\"abc]]}";
+        QTest::newRow("unknown escape") << fields + "\"rows\":[[\"a\\qb\"]]}";
+        QTest::newRow("escape of a NUL byte") << fields + QByteArray("\"rows\":[[\"a\\") + '\0' + "b\"]]}";
+        QTest::newRow("raw NUL byte in a text") << fields + QByteArray("\"rows\":[[\"a") + '\0' + "b\"]]}";
+        QTest::newRow("control character in a text") << fields + "\"rows\":[[\"a\tb\"]]}";
+        QTest::newRow("short unicode escape") << fields + "\"rows\":[[\"\\u12\"]]}";
+        QTest::newRow("invalid UTF-8") << fields + "\"rows\":[[\"\xc3\x28\"]]}";
+        QTest::newRow("lone minus") << fields + "\"rows\":[[-]]}";
+        QTest::newRow("leading zero") << fields + "\"rows\":[[01]]}";
+        QTest::newRow("number out of range") << fields + "\"rows\":[[1e400]]}";
+        QTest::newRow("fraction without digits") << fields + "\"rows\":[[1.]]}";
+        QTest::newRow("fields twice") << fields + "\"fields\":[],\"rows\":[]}";
+        QTest::newRow("rows not a list") << fields + "\"rows\":{\"a\":1}}";
+        QTest::newRow("row not a list") << fields + "\"rows\":[1]}";
+        QTest::newRow("no rows") << QByteArray("{\"fields\":[]}");
+        QTest::newRow("fields not a list") << QByteArray("{\"fields\":1,\"rows\":[]}");
+        QTest::newRow("nested too deep") << fields + "\"rows\":[[" + QByteArray(100, '[') + QByteArray(100, ']') + "]]}";
+        QTest::newRow("not an object") << QByteArray("[1,2]");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void pacotesMalformados()
+    {
+        QFETCH(QByteArray, pacote);
+        try {
+            const Db::DataPacket packet = dataPacketFromBytes(pacote);
+            QFAIL(qPrintable(QStringLiteral("decoded %1 values").arg(packet.cells.size())));
+        } catch (const TransportError& error) {
+            QVERIFY(!error.message().isEmpty());
+        }
     }
 
     // Decoding counts against the call's time: a packet whose time is up is not decoded.

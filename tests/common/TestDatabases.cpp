@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace Sentinela::Test {
 
 namespace {
@@ -15,11 +17,18 @@ QString env(const char* name)
 {
     return qEnvironmentVariable(name);
 }
+
+QString sourceScript(const char* name)
+{
+    return QStringLiteral(SENTINELA_SOURCE_DIR "/scripts/") + QLatin1String(name);
+}
 }  // namespace
 
-bool createLogTables(QSqlDatabase& db, LogDatabaseKind kind)
+bool createLogTables(QSqlDatabase& db, LogDatabaseKind kind, LogKeys keys)
 {
-    for (const QString& statement : logTablesDdl(kind)) {
+    for (QString statement : logTablesDdl(kind)) {
+        if (keys == LogKeys::None)
+            statement.replace(QStringLiteral("CREATE UNIQUE "), QStringLiteral("CREATE "));
         QSqlQuery query(db);
         if (!query.exec(statement)) {
             qWarning() << "DDL failed:" << statement << query.lastError().text();
@@ -175,6 +184,136 @@ QSqlDatabase PostgresServer::freshLog(const QString& name, const QString& connec
     if (db.isOpen())
         createLogTables(db, LogDatabaseKind::PostgreSQL);
     return db;
+}
+
+PrivateServer::PrivateServer(Kind kind) : m_kind(kind)
+{
+    if (geteuid() != 0) {
+        m_failure = QStringLiteral("a private server needs root");
+        return;
+    }
+    m_root = QStringLiteral("/tmp/sentinela-%1-%2")
+                 .arg(kind == Kind::Firebird ? QStringLiteral("fb") : QStringLiteral("pg"),
+                      QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (!script(QStringLiteral("start")) && m_failure.isEmpty())
+        m_failure = QStringLiteral("the server did not start");
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (!m_root.isEmpty()) {
+        script(QStringLiteral("stop"));
+        QDir(m_root).removeRecursively();
+    }
+}
+
+bool PrivateServer::script(const QString& action)
+{
+    QProcess process;
+    process.start(QStringLiteral("bash"),
+                  {sourceScript(m_kind == Kind::Firebird ? "firebird-test-server.sh" : "postgresql-test-server.sh"),
+                   action, m_root});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        m_failure = QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString assignment = line.startsWith(QStringLiteral("export ")) ? line.mid(7) : line;
+        m_env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
+    }
+    return true;
+}
+
+int PrivateServer::port() const
+{
+    return m_env.value(m_kind == Kind::Firebird ? QStringLiteral("SENTINELA_FB_PORT") : QStringLiteral("SENTINELA_PG_PORT"))
+        .toInt();
+}
+
+QString PrivateServer::password() const
+{
+    return m_env.value(m_kind == Kind::Firebird ? QStringLiteral("SENTINELA_FB_PASSWORD")
+                                                : QStringLiteral("SENTINELA_PG_PASSWORD"));
+}
+
+QProcessEnvironment PrivateServer::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = m_env.begin(); it != m_env.end(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+QString PrivateServer::createLog(const QString& name)
+{
+    const QString admin = QStringLiteral("sentinela-private-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString database;
+    if (m_kind == Kind::Firebird) {
+        database = m_env.value(QStringLiteral("SENTINELA_FB_DATA")) + u'/' + name + QStringLiteral(".fdb");
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+        if (!isql.waitForStarted(10000))
+            return {};
+        isql.write(QStringLiteral("create database '127.0.0.1/%1:%2' user 'SYSDBA' password '%3' default character set "
+                                  "UTF8;\ncommit;\n")
+                       .arg(port())
+                       .arg(database, password())
+                       .toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(30000);
+    } else {
+        database = name.toLower();
+        {
+            QSqlDatabase db = open(QStringLiteral("postgres"), admin);
+            QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
+        }
+        dropConnection(admin);
+    }
+    {
+        QSqlDatabase db = open(database, admin);
+        if (!db.isOpen() ||
+            !createLogTables(db, m_kind == Kind::Firebird ? LogDatabaseKind::Firebird : LogDatabaseKind::PostgreSQL))
+            database.clear();
+    }
+    dropConnection(admin);
+    return database;
+}
+
+QSqlDatabase PrivateServer::open(const QString& database, const QString& connectionName) const
+{
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(m_kind == Kind::Firebird ? QStringLiteral("QIBASE") : QStringLiteral("QPSQL"),
+                                  connectionName);
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(port());
+    db.setDatabaseName(database);
+    db.setUserName(m_kind == Kind::Firebird ? QStringLiteral("SYSDBA") : QStringLiteral("postgres"));
+    db.setPassword(password());
+    if (m_kind == Kind::Firebird)
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+        qWarning() << "private server: open failed:" << db.lastError().text();
+    return db;
+}
+
+bool PrivateServer::kill()
+{
+    return script(QStringLiteral("kill"));
+}
+
+bool PrivateServer::restart()
+{
+    return script(QStringLiteral("restart"));
+}
+
+qint64 PrivateServer::processServing(QSqlDatabase& connection) const
+{
+    if (m_kind == Kind::PostgreSQL) {
+        QSqlQuery query(connection);
+        return query.exec(QStringLiteral("select pg_backend_pid()")) && query.next() ? query.value(0).toLongLong() : 0;
+    }
+    QFile pid(m_root + QStringLiteral("/server.pid"));
+    return pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
 }
 
 void dropConnection(const QString& connectionName)

@@ -5,13 +5,19 @@
 
 #include "LogTablesDdl.h"
 
+#include <QMap>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QString>
 
 namespace Sentinela::Test {
 
+// Which keys the log tables get: the shipped DDL's unique keys, or none, as logs created by
+// versions before the keys were added have them.
+enum class LogKeys { Shipped, None };
+
 // Runs every statement of the log tables' DDL; fails the running test on an error.
-bool createLogTables(QSqlDatabase& db, LogDatabaseKind kind);
+bool createLogTables(QSqlDatabase& db, LogDatabaseKind kind, LogKeys keys = LogKeys::Shipped);
 
 // Opens (creating) an SQLite file under a connection name, optionally with the log tables.
 QSqlDatabase openSqlite(const QString& path, const QString& connectionName, bool withLogTables = true);
@@ -50,6 +56,42 @@ public:
 
 // Removes a connection after every copy of it has gone out of scope.
 void dropConnection(const QString& connectionName);
+
+// A Firebird or PostgreSQL server of a test's own, started with the scripts under scripts/, that
+// the test may kill, freeze and start again (needs root, like the scripts). Stopped on
+// destruction.
+class PrivateServer {
+public:
+    enum class Kind { Firebird, PostgreSQL };
+    explicit PrivateServer(Kind kind);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    // Empty when the server runs; otherwise why it could not be started.
+    const QString& failure() const { return m_failure; }
+    int port() const;
+    QString password() const;
+    // The environment a host process needs to reach this server (SENTINELA_FB_* or SENTINELA_PG_*).
+    QProcessEnvironment environment() const;
+
+    // A new database with the log tables (a file path on Firebird, a name on PostgreSQL).
+    QString createLog(const QString& name);
+    QSqlDatabase open(const QString& database, const QString& connectionName) const;
+
+    bool kill();     // dies as in a crash; the data stays
+    bool restart();  // the same server again, on the same port, with the same data
+    // The process that serves a connection: the server on Firebird, the connection's backend
+    // on PostgreSQL. SIGSTOP on it freezes the connection.
+    qint64 processServing(QSqlDatabase& connection) const;
+
+private:
+    bool script(const QString& action);
+    Kind m_kind;
+    QString m_root;
+    QMap<QString, QString> m_env;
+    QString m_failure;
+};
 
 }  // namespace Sentinela::Test
 

@@ -82,6 +82,49 @@ private slots:
         Test::dropConnection(name);
     }
 
+    // Integers are read exactly: a value that does not fit is an error, never a wrapped or
+    // truncated number (nor a conversion out of range, which is undefined behaviour).
+    void integerReadsAreExact_data()
+    {
+        QTest::addColumn<QString>("value");  // an SQL literal
+        QTest::addColumn<bool>("fitsInt");
+        QTest::addColumn<bool>("fitsInt64");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("largest int") << "2147483647" << true << true << qint64(2147483647);
+        QTest::newRow("smallest int") << "-2147483648" << true << true << qint64(-2147483647LL - 1);
+        QTest::newRow("one past the largest int") << "2147483648" << false << true << qint64(2147483648LL);
+        QTest::newRow("one below the smallest int") << "-2147483649" << false << true << qint64(-2147483649LL);
+        QTest::newRow("whole real") << "3.0" << true << true << qint64(3);
+        QTest::newRow("large whole real") << "1e15" << false << true << qint64(1000000000000000LL);
+        QTest::newRow("real beyond 64 bits") << "1e20" << false << false << qint64(0);
+        QTest::newRow("real beyond int") << "3e9" << false << true << qint64(3000000000LL);
+        QTest::newRow("text digits") << "'42'" << true << true << qint64(42);
+        QTest::newRow("null reads as zero") << "null" << true << true << qint64(0);
+    }
+    void integerReadsAreExact()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, fitsInt);
+        QFETCH(bool, fitsInt64);
+        QFETCH(qint64, expected);
+        const QString name = u"ints"_qs;
+        {
+            QSqlDatabase db = open(u"sqlite"_qs, name);
+            Db::SqlDataSet ds(db);
+            ds.setCommandText(u"select %1 N"_qs.arg(value));
+            ds.open();
+            if (fitsInt)
+                QCOMPARE(qint64(ds.fieldAsInteger(u"N"_qs)), expected);
+            else
+                QVERIFY_THROWS_EXCEPTION(Db::DbError, ds.fieldAsInteger(u"N"_qs));
+            if (fitsInt64)
+                QCOMPARE(ds.fieldAsInt64(u"N"_qs), expected);
+            else
+                QVERIFY_THROWS_EXCEPTION(Db::DbError, ds.fieldAsInt64(u"N"_qs));
+        }
+        Test::dropConnection(name);
+    }
+
     void driverNames()
     {
         const QString name = u"names"_qs;

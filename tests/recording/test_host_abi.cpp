@@ -1,10 +1,8 @@
 // A host's view of the library: it loads libSentinela.so with dlopen and records whole runs
 // through the C exports, with its own UTF-16 texts, counters and connections.
 
-#include "sentinela.h"
-
+#include "HostLibrary.h"
 #include "LogTablesDdl.h"
-#include "TestDatabases.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,91 +23,15 @@
 #include <thread>
 #include <vector>
 
+using HostTest::handleOf;
+using HostTest::LongText;
+using HostTest::scalar;
+using HostTest::Text;
+using HostTest::traceFileToday;
+using HostTest::traceLines;
+
 namespace {
-
-// The exports, resolved by name as a host resolves them.
-struct Library {
-    void* handle = nullptr;
-    decltype(&::IncluiProcesso) IncluiProcesso = nullptr;
-    decltype(&::GravaXMLLog) GravaXMLLog = nullptr;
-    decltype(&::EncerraProcesso) EncerraProcesso = nullptr;
-    decltype(&::GravaExcecaoLog) GravaExcecaoLog = nullptr;
-    decltype(&::GravaSQLLog) GravaSQLLog = nullptr;
-    decltype(&::GravaOcorrenciaLog) GravaOcorrenciaLog = nullptr;
-    decltype(&::SentinelaUltimoErro) SentinelaUltimoErro = nullptr;
-    decltype(&::SentinelaAlocaTextoLongo) SentinelaAlocaTextoLongo = nullptr;
-    decltype(&::SentinelaLiberaTextoLongo) SentinelaLiberaTextoLongo = nullptr;
-
-    bool load()
-    {
-        handle = dlopen(SENTINELA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return false;
-        const auto resolve = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            return fn != nullptr;
-        };
-        return resolve(IncluiProcesso, "IncluiProcesso") && resolve(GravaXMLLog, "GravaXMLLog") &&
-               resolve(EncerraProcesso, "EncerraProcesso") && resolve(GravaExcecaoLog, "GravaExcecaoLog") &&
-               resolve(GravaSQLLog, "GravaSQLLog") && resolve(GravaOcorrenciaLog, "GravaOcorrenciaLog") &&
-               resolve(SentinelaUltimoErro, "SentinelaUltimoErro") &&
-               resolve(SentinelaAlocaTextoLongo, "SentinelaAlocaTextoLongo") &&
-               resolve(SentinelaLiberaTextoLongo, "SentinelaLiberaTextoLongo");
-    }
-    QString lastError() const { return QString::fromUtf16(SentinelaUltimoErro()); }
-};
-
-Library lib;
-
-// A host's UTF-16 text that lives for the statement.
-struct Text {
-    std::u16string value;
-    explicit Text(const QString& s) : value(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())) {}
-    operator const char16_t*() const { return value.c_str(); }
-};
-
-struct LongText {
-    char16_t* value;
-    explicit LongText(const QString& s)
-        : value(lib.SentinelaAlocaTextoLongo(reinterpret_cast<const char16_t*>(s.utf16()), int32_t(s.size())))
-    {
-    }
-    ~LongText() { lib.SentinelaLiberaTextoLongo(value); }
-    LongText(const LongText&) = delete;
-    LongText& operator=(const LongText&) = delete;
-};
-
-SentinelaConexao* handleOf(QSqlDatabase& db)
-{
-    return reinterpret_cast<SentinelaConexao*>(&db);
-}
-
-QVariant scalar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next()) {
-        qWarning() << sql << q.lastError().text();
-        return {};
-    }
-    return q.value(0);
-}
-
-QString traceFileToday()
-{
-    return QCoreApplication::applicationDirPath() + u"/ONDServer_"_qs + QDate::currentDate().toString(u"yyyyMMdd"_qs) +
-           u"_1.log"_qs;
-}
-
-QStringList traceLines()
-{
-    QFile f(traceFileToday());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_qs);
-    lines.removeAll(QString());
-    return lines;
-}
-
+HostTest::Library& lib = HostTest::lib();
 }  // namespace
 
 class TestHostAbi : public QObject {
@@ -154,10 +76,11 @@ private slots:
         QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
-                                u"SentinelaLiberaTextoLongo"_qs};
+                                u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs};
 #ifdef SENTINELA_HAS_WINDOW_EXPORTS
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
-                 << u"SentinelaLiberaServidorRemoto"_qs << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
+                 << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
+                 << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
 #endif
         expected.sort();
         QCOMPARE(names, expected);
@@ -374,6 +297,357 @@ private slots:
         QFile::remove(traceFileToday());
     }
 
+    // Thread B holds SQLite's write lock in its own transaction and logs inside it while
+    // thread A, without a transaction, waits for that lock in a registration. B's call must not
+    // wait for A (A holds nothing B needs); once B commits, A gets its number.
+    void aCallWaitingForTheDatabaseHoldsUpNoOtherThread()
+    {
+        const QString path = m_dir.filePath(u"espera.db"_qs);
+        {
+            QSqlDatabase db = Sentinela::Test::openSqlite(path, u"espera"_qs);
+            QVERIFY(QSqlQuery(db).exec(u"pragma journal_mode=WAL"_qs));
+        }
+        Sentinela::Test::dropConnection(u"espera"_qs);
+
+        std::atomic<int> stage{0};  // 1: B holds the lock, 2: A is in its call, 3: B logged
+        int32_t runA = 0, runB = 0, sequenciaB = 1;
+        QString errorB;
+        std::thread b([&] {
+            {
+                QSqlDatabase db = Sentinela::Test::openSqlite(path, u"espera-b"_qs, false);
+                db.transaction();
+                runB = lib.IncluiProcesso(handleOf(db), Text(u"B"_qs), Text(u"C"_qs), Text(u"D"_qs));
+                stage = 1;
+                while (stage < 2)
+                    QThread::msleep(1);
+                QThread::msleep(300);  // A is waiting for the write lock by now
+                lib.GravaOcorrenciaLog(handleOf(db), runB, &sequenciaB, Text(u"dentro da transação"_qs), Text(u"N"_qs),
+                                       Text(u"S"_qs), Text(u"N"_qs));
+                errorB = lib.lastError();
+                stage = 3;
+                db.commit();
+            }
+            Sentinela::Test::dropConnection(u"espera-b"_qs);
+        });
+        while (stage < 1)
+            QThread::msleep(1);
+        std::thread a([&] {
+            {
+                QSqlDatabase db = Sentinela::Test::openSqlite(path, u"espera-a"_qs, false);
+                stage = 2;
+                runA = lib.IncluiProcesso(handleOf(db), Text(u"A"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            }
+            Sentinela::Test::dropConnection(u"espera-a"_qs);
+        });
+        a.join();
+        b.join();
+        QCOMPARE(errorB, QString());
+        QCOMPARE(sequenciaB, 2);
+        QCOMPARE(runB, 1);
+        QCOMPARE(runA, 2);
+    }
+
+    // A registration on another connection of the host does not wait for a thread whose own
+    // transaction holds a run it registered and has not committed yet.
+    void registrationsDoNotWaitForAnotherThreadsOpenRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
+    }
+    void registrationsDoNotWaitForAnotherThreadsOpenRun()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString database = HostTest::createLog(kind, m_dir.path(), u"aberto"_qs);
+        QSqlDatabase holder = HostTest::openLog(kind, database, u"aberto-b"_qs);
+        QVERIFY(holder.transaction());
+        const int32_t held = lib.IncluiProcesso(handleOf(holder), Text(u"B"_qs), Text(u"C"_qs), Text(u"D"_qs));
+        QCOMPARE(held, 1);
+
+        std::atomic<bool> done{false};
+        int32_t other = 0;
+        std::thread a([&] {
+            {
+                QSqlDatabase db = HostTest::openLog(kind, database, u"aberto-a"_qs);
+                other = lib.IncluiProcesso(handleOf(db), Text(u"A"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            }
+            Sentinela::Test::dropConnection(u"aberto-a"_qs);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        QVERIFY(holder.commit());  // releases a registration that waited, should it have
+        a.join();
+        QCOMPARE(other, 2);
+        QCOMPARE(scalar(holder, u"select count(distinct PROCESSO) from ITC_LOG_PROCESSO"_qs).toInt(), 2);
+        holder = QSqlDatabase();
+        Sentinela::Test::dropConnection(u"aberto-b"_qs);
+    }
+
+    // No number ever wraps past 2147483647: the call that would need one writes nothing,
+    // leaves the counter, returns -1 or keeps the error for the host, and leaves its trace.
+    void theEndOfTheNumbersIsReported_data() { kinds(); }
+    void theEndOfTheNumbersIsReported()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        QFile trace(traceFileToday());
+        QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        trace.close();
+        const QString name = u"fim-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            QVERIFY(QSqlQuery(db).exec(u"insert into ITC_LOG_PROCESSO (PROCESSO, MODULO) values (2147483647, 'M')"_qs));
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QVERIFY2(lib.lastError().contains(u"2147483647"_qs), qPrintable(lib.lastError()));
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 1);
+            // An older version could leave a number beyond the end (it fits NUMERIC(10,0)).
+            QVERIFY(QSqlQuery(db).exec(u"update ITC_LOG_PROCESSO set PROCESSO = 2147483648"_qs));
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 1);
+
+            const int32_t run = 5;
+            int32_t sequencia = 2147483647;
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"a última"_qs), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(sequencia, 2147483647);
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(u"Consulta"_qs), LongText(u"select 1"_qs).value, 1);
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(sequencia, 2147483647);
+            lib.GravaExcecaoLog(handleOf(db), run, &sequencia, Text(u"falhou"_qs));
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(sequencia, 2147483647);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 0);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL"_qs).toInt(), 0);
+            // A payload takes its counter by value and advances nothing: the last number is its.
+            lib.GravaXMLLog(handleOf(db), run, sequencia, Text(u"S"_qs), nullptr, Text(u"<fim/>"_qs), 1);
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select SEQUENCIA from ITC_LOG_XML"_qs).toLongLong(), 2147483647LL);
+            // With the last number stored, a counter behind it cannot be raised past it.
+            sequencia = 1;
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"depois"_qs), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            QVERIFY(!lib.lastError().isEmpty());
+            QCOMPARE(sequencia, 1);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 1);
+            QCOMPARE(scalar(db, u"select min(SEQUENCIA) from ITC_LOG_OCORRENCIA"_qs).toLongLong(), 2147483647LL);
+        }
+        Sentinela::Test::dropConnection(name);
+        const QString lines = traceLines().join(u'\n');
+        QVERIFY2(lines.contains(u"Exceção: "_qs) && lines.contains(u"2147483647"_qs), qPrintable(lines));
+        QFile::remove(traceFileToday());
+    }
+
+    // The host's first connect fails (a wrong password), its retry works, it begins a
+    // transaction: the registration works inside it, whatever error the driver still keeps.
+    void registrationAfterAFailedConnect_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
+    }
+    void registrationAfterAFailedConnect()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString database = HostTest::createLog(kind, m_dir.path(), u"senha"_qs);
+        const QString name = u"senha-"_qs + kind;
+        {
+            QSqlDatabase db = HostTest::openLog(kind, database, name);
+            db.close();
+            const QString password = db.password();
+            db.setPassword(u"errada"_qs);
+            QVERIFY(!db.open());
+            db.setPassword(password);
+            QVERIFY(db.open());
+            QVERIFY(db.transaction());
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 1);
+            QCOMPARE(lib.lastError(), QString());
+            QVERIFY(db.rollback());  // it was the host's transaction
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 0);
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 1);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // The transaction a registration begins itself is read committed, as the server itself
+    // reports it from inside the registration (a trigger writes it down).
+    void ownRegistrationTransactionIsReadCommitted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
+    }
+    void ownRegistrationTransactionIsReadCommitted()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString database = HostTest::createLog(kind, m_dir.path(), u"isolamento"_qs);
+        const QString name = u"isolamento-"_qs + kind;
+        {
+            QSqlDatabase db = HostTest::openLog(kind, database, name);
+            QStringList ddl;
+            QString expected;
+            if (kind == u"firebird"_qs) {
+                // MON$ISOLATION_MODE: 2 and 3 are the two read committed modes.
+                ddl << u"create table ISOLAMENTO (MODO integer)"_qs
+                    << u"create trigger ANOTA_ISOLAMENTO for ITC_LOG_PROCESSO before insert as begin "
+                       "insert into ISOLAMENTO select case when MON$ISOLATION_MODE in (2, 3) then 1 else 0 end "
+                       "from MON$TRANSACTIONS where MON$TRANSACTION_ID = CURRENT_TRANSACTION; end"_qs;
+                expected = u"1"_qs;
+            } else {
+                // A server whose default is serializable: only an explicit request gives read committed.
+                ddl << u"alter database %1 set default_transaction_isolation = 'serializable'"_qs.arg(database)
+                    << u"create table ISOLAMENTO (MODO text)"_qs
+                    << u"create function anota_isolamento() returns trigger language plpgsql as $$ begin "
+                       "insert into ISOLAMENTO values (current_setting('transaction_isolation')); return new; end $$"_qs
+                    << u"create trigger ANOTA_ISOLAMENTO before insert on ITC_LOG_PROCESSO for each row "
+                       "execute function anota_isolamento()"_qs;
+                expected = u"read committed"_qs;
+            }
+            for (const QString& statement : ddl) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+            }
+            db.close();
+            QVERIFY(db.open());  // a new session gets the new default
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 1);
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select MODO from ISOLAMENTO"_qs).toString(), expected);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // A registration whose commit fails (a check the database makes only at commit) is not a
+    // registration: -1, and no run was left.
+    void failedCommitIsAFailedRegistration_data() { kinds(); }
+    void failedCommitIsAFailedRegistration()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString name = u"commit-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            QStringList ddl;
+            if (kind == u"sqlite"_qs) {
+                ddl << u"pragma foreign_keys = on"_qs << u"create table PAI (ID integer primary key)"_qs
+                    << u"create table FILHO (PAI integer references PAI (ID) deferrable initially deferred)"_qs
+                    << u"create trigger FALHA_NO_COMMIT after insert on ITC_LOG_PROCESSO "
+                       "when new.MODULO = 'falha-commit' begin insert into FILHO values (99); end"_qs;
+            } else if (kind == u"firebird"_qs) {
+                ddl << u"create exception FALHA_COMMIT 'falha no commit'"_qs
+                    << u"create trigger MARCA_FALHA for ITC_LOG_PROCESSO after insert as begin "
+                       "if (new.MODULO = 'falha-commit') then rdb$set_context('USER_TRANSACTION', 'FALHA', '1'); end"_qs
+                    << u"create trigger FALHA_NO_COMMIT on transaction commit as begin "
+                       "if (rdb$get_context('USER_TRANSACTION', 'FALHA') = '1') then exception FALHA_COMMIT; end"_qs;
+            } else {
+                ddl << u"create function falha_no_commit() returns trigger language plpgsql as $$ begin "
+                       "raise exception 'falha no commit'; end $$"_qs
+                    << u"create constraint trigger FALHA_NO_COMMIT after insert on ITC_LOG_PROCESSO "
+                       "deferrable initially deferred for each row when (new.MODULO = 'falha-commit') "
+                       "execute function falha_no_commit()"_qs;
+            }
+            for (const QString& statement : ddl) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+            }
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"falha-commit"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 0);
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 1);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // What the library keeps for a connection (its prepared statements) goes with
+    // SentinelaLiberaConexao: then the host can change the log tables on the same connection,
+    // which a statement still prepared on them would block on Firebird; recording goes on.
+    void releasingAConnectionLetsTheHostChangeTheTables_data() { kinds(); }
+    void releasingAConnectionLetsTheHostChangeTheTables()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        QVERIFY2(lib.SentinelaLiberaConexao, "SentinelaLiberaConexao is not exported");
+        const QString name = u"libera-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"a"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, nullptr, LongText(u"select 1"_qs).value, 1);
+            lib.GravaXMLLog(handleOf(db), run, sequencia, Text(u"S"_qs), nullptr, Text(u"<a/>"_qs), 1);
+            db.transaction();
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"b"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            db.commit();
+            lib.EncerraProcesso(handleOf(db), run, Text(u"C"_qs));
+            QCOMPARE(lib.lastError(), QString());
+
+            lib.SentinelaLiberaConexao(handleOf(db));
+            lib.SentinelaLiberaConexao(nullptr);
+            QCOMPARE(lib.lastError(), QString());
+            {
+                QSqlQuery drop(db);
+                QVERIFY2(drop.exec(u"drop table ITC_LOG_XML"_qs), qPrintable(drop.lastError().text()));
+            }
+            const Sentinela::LogDatabaseKind logKind = kind == u"firebird"_qs     ? Sentinela::LogDatabaseKind::Firebird
+                                                       : kind == u"postgresql"_qs ? Sentinela::LogDatabaseKind::PostgreSQL
+                                                                                  : Sentinela::LogDatabaseKind::SQLite;
+            QSqlQuery create(db);
+            QVERIFY2(create.exec(Sentinela::logTablesDdl(logKind).at(3)), qPrintable(create.lastError().text()));
+            create.finish();
+            lib.GravaXMLLog(handleOf(db), run, 9, Text(u"E"_qs), nullptr, Text(u"<depois/>"_qs), 0);
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_XML"_qs).toInt(), 1);
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"c"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 5);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // A host that closes, reopens, removes and adds its connection again leaves the library
+    // nothing stale to use: recording goes on each time.
+    void connectionsClosedReopenedAndReplaced_data() { kinds(); }
+    void connectionsClosedReopenedAndReplaced()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString database = HostTest::createLog(kind, m_dir.path(), u"reaberta"_qs);
+        const QString name = u"reaberta-"_qs + kind;
+        int32_t sequencia = 1;
+        int32_t run = 0;
+        const auto record = [&](QSqlDatabase& db, const QString& text) {
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(text), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(text), LongText(u"select 1"_qs).value, 1);
+            db.transaction();
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(text), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            db.commit();
+            return lib.lastError();
+        };
+        for (int round = 0; round < 3; ++round) {
+            {
+                QSqlDatabase db = HostTest::openLog(kind, database, name);
+                if (run == 0)
+                    run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+                QCOMPARE(record(db, u"aberta"_qs), QString());
+                db.close();
+                QVERIFY(db.open());
+                QCOMPARE(record(db, u"reaberta"_qs), QString());
+                db.close();
+                QCOMPARE(record(db, u"fechada"_qs), QString());  // the library opens it again
+            }
+            Sentinela::Test::dropConnection(name);
+        }
+        {
+            QSqlDatabase db = HostTest::openLog(kind, database, name);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = 1"_qs).toInt(), 27);
+            QCOMPARE(scalar(db, u"select count(distinct SEQUENCIA) from ITC_LOG_OCORRENCIA"_qs).toInt(), 27);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL"_qs).toInt(), 9);
+        }
+        Sentinela::Test::dropConnection(name);
+        QCOMPARE(sequencia, 28);
+    }
+
 #ifdef SENTINELA_HAS_WINDOW_EXPORTS
     void windowEntryPoints()
     {
@@ -413,7 +687,10 @@ private slots:
         QVERIFY(lib.lastError().contains(u"Porta"_qs));
         QVERIFY(!makeLink(nullptr, 8080, 0, nullptr, nullptr, 0));
         QVERIFY(!makeProxy(nullptr));
-        SentinelaRemoteServer* link = makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), Text(u"senha"_qs), 500);
+        // A password does not cross plain HTTP unless the host asks for it (SentinelaCriaServidorRemotoEx).
+        QVERIFY(!makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), Text(u"senha"_qs), 500));
+        QVERIFY(lib.lastError().contains(u"sem TLS"_qs));
+        SentinelaRemoteServer* link = makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), nullptr, 500);
         QVERIFY(link);
         SentinelaConexaoSC* proxy = makeProxy(link);
         QVERIFY(proxy);

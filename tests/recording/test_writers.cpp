@@ -2,6 +2,7 @@
 
 #include "DbAccess.h"
 #include "ONDFuncoes.h"
+#include "LogTablesDdl.h"
 #include "TestDatabases.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ private slots:
         QTest::newRow("kind S does not advance") << 2 << 1 << "S" << 3 << 3;
         QTest::newRow("kind X does not advance") << 0 << 4 << "X" << 4 << 4;
         QTest::newRow("another text does not advance") << 0 << 4 << "Q" << 4 << 4;
-        QTest::newRow("largest integer wraps") << 0 << 2147483647 << "N" << 2147483647 << -2147483647 - 1;
+        QTest::newRow("one before the largest integer") << 0 << 2147483646 << "N" << 2147483646 << 2147483647;
     }
     void counterRules()
     {
@@ -166,6 +167,133 @@ private slots:
         QCOMPARE(sequencia, expectedCounter);
         QCOMPARE(scalar(m_db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = %1 and SEQUENCIA = %2 and TIPO = '%3'"_qs
                                   .arg(run).arg(expectedRow).arg(tipo)).toInt(), 1);
+    }
+
+    // No number is ever written past 2147483647 nor wrapped into a negative one: a call that
+    // would need one writes nothing, leaves the counter as it was, leaves its trace lines and
+    // throws to its caller (the host hears it as its last error).
+    void numbersAtThe32BitEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("call");    // ocorrencia, sql, xml
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<qint64>("stored");   // the largest SEQUENCIA already in the run (0: none)
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<qint64>("writtenAs");  // 0: nothing written
+        QTest::addColumn<int>("counterAfter");
+        constexpr int kMax = 2147483647;
+        for (const char* kind : {"sqlite", "firebird"}) {
+            const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(kind, name))); };
+            *row("counter at the end") << kind << "ocorrencia" << "N" << qint64(0) << kMax << qint64(0) << kMax;
+            *row("error kind at the end") << kind << "ocorrencia" << "E" << qint64(0) << kMax << qint64(0) << kMax;
+            *row("the last one that can advance") << kind << "ocorrencia" << "N" << qint64(0) << kMax - 1 << qint64(kMax - 1) << kMax;
+            *row("kind S keeps its counter, so the end is usable") << kind << "ocorrencia" << "S" << qint64(0) << kMax << qint64(kMax) << kMax;
+            *row("largest stored at the end") << kind << "ocorrencia" << "N" << qint64(kMax) << 1 << qint64(0) << 1;
+            *row("statement record at the end") << kind << "sql" << "S" << qint64(0) << kMax << qint64(0) << kMax;
+            *row("statement record one before") << kind << "sql" << "S" << qint64(0) << kMax - 1 << qint64(kMax - 1) << kMax;
+            *row("payload at the end") << kind << "xml" << "X" << qint64(0) << kMax << qint64(kMax) << kMax;
+        }
+    }
+    void numbersAtThe32BitEnd()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, call);
+        QFETCH(QString, tipo);
+        QFETCH(qint64, stored);
+        QFETCH(int, counter);
+        QFETCH(qint64, writtenAs);
+        QFETCH(int, counterAfter);
+        QSqlDatabase db = m_db;
+        if (kind == u"firebird"_qs) {
+            SENTINELA_REQUIRE_FIREBIRD();
+            db = Test::FirebirdServer::freshLog(u"fim"_qs, u"fbfim"_qs);
+        }
+        TraceFile trace;
+        {
+            // A run of its own for every row: the same failure twice in a row would be
+            // summarised in the trace file instead of written again.
+            const int run = ++m_counter + 1000;
+            if (stored > 0)
+                QVERIFY(QSqlQuery(db).exec(
+                    u"insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, TIPO) values (%1, %2, 'N')"_qs.arg(run).arg(stored)));
+            const int before = scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt();
+            int32_t sequencia = counter;
+            bool thrown = false;
+            try {
+                if (call == u"sql"_qs)
+                    GravaSQLLog(db, run, sequencia, u"Consulta"_qs, u"select 1"_qs, true);
+                else if (call == u"xml"_qs)
+                    GravaXMLLog(db, run, sequencia, u"S"_qs, u"Envio"_qs, u"<a/>"_qs, true);
+                else
+                    GravaOcorrencia(db, run, sequencia, u"mensagem"_qs, tipo, u"S"_qs, u"S"_qs);
+            } catch (const std::exception& error) {
+                thrown = true;
+                QVERIFY2(QString::fromUtf8(error.what()).contains(u"2147483647"_qs), error.what());
+            }
+            QCOMPARE(sequencia, counterAfter);
+            QCOMPARE(thrown, writtenAs == 0);
+            const int after = scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt();
+            if (writtenAs == 0) {
+                QCOMPARE(after, before);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL"_qs).toInt(), 0);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_XML"_qs).toInt(), 0);
+                QVERIFY(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where SEQUENCIA < 0"_qs).toInt() == 0);
+                const QStringList lines = trace.lines();
+                QCOMPARE(lines.size(), 2);
+                QVERIFY(lines[0].contains(u": Comando: "_qs));
+                QVERIFY(lines[1].contains(u": Exceção: "_qs));
+            } else {
+                QCOMPARE(after, before + 1);
+                QCOMPARE(scalar(db, u"select max(SEQUENCIA) from ITC_LOG_OCORRENCIA"_qs).toLongLong(), writtenAs);
+                QCOMPARE(trace.lines().size(), 0);
+            }
+        }
+        if (kind == u"firebird"_qs) {
+            db = QSqlDatabase();
+            Test::dropConnection(u"fbfim"_qs);
+        }
+    }
+
+    void registrationAtThe32BitEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("largest");
+        QTest::addColumn<int>("expected");
+        for (const char* kind : {"sqlite", "firebird"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: the last number").arg(kind))) << kind << qint64(2147483646) << 2147483647;
+            QTest::newRow(qPrintable(QStringLiteral("%1: no number left").arg(kind))) << kind << qint64(2147483647) << -1;
+            QTest::newRow(qPrintable(QStringLiteral("%1: beyond, from an older version").arg(kind)))
+                << kind << qint64(2147483648LL) << -1;
+        }
+    }
+    void registrationAtThe32BitEnd()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, largest);
+        QFETCH(int, expected);
+        QSqlDatabase db = m_db;
+        if (kind == u"firebird"_qs) {
+            SENTINELA_REQUIRE_FIREBIRD();
+            db = Test::FirebirdServer::freshLog(u"fimproc"_qs, u"fbfimproc"_qs);
+        }
+        QVERIFY(QSqlQuery(db).exec(u"insert into ITC_LOG_PROCESSO (PROCESSO, MODULO) values (%1, 'velho')"_qs.arg(largest)));
+        bool thrown = false;
+        int result = 0;
+        try {
+            result = IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs);
+        } catch (const std::exception& error) {
+            thrown = true;
+            QVERIFY2(QString::fromUtf8(error.what()).contains(u"2147483647"_qs), error.what());
+        }
+        QCOMPARE(thrown, expected == -1);
+        if (!thrown)
+            QCOMPARE(result, expected);
+        QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), expected == -1 ? 1 : 2);
+        QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO where PROCESSO < 0"_qs).toInt(), 0);
+        if (kind == u"firebird"_qs) {
+            db = QSqlDatabase();
+            Test::dropConnection(u"fbfimproc"_qs);
+        }
     }
 
     void errorKindIsNeverDetailed()
@@ -395,20 +523,81 @@ private slots:
         QCOMPARE(sequencia, 1);
     }
 
+    // A statement record whose pieces cannot be written leaves no trace lines (only the
+    // occurrence writer writes them) and an exception occurrence. Without a transaction of the
+    // host the record is all or nothing: its occurrence goes with its pieces. Inside the host's
+    // transaction the occurrence stays, as the host's own statements do.
+    void failedStatementRecordLeavesNoTraceLines_data()
+    {
+        QTest::addColumn<bool>("hostTransaction");
+        QTest::newRow("no transaction of the host") << false;
+        QTest::newRow("inside the host's transaction") << true;
+    }
     void failedStatementRecordLeavesNoTraceLines()
     {
+        QFETCH(bool, hostTransaction);
         TraceFile trace;
         const int run = IncluiProcesso(m_db, u"M"_qs, u"C"_qs, u"D"_qs);
         QSqlQuery(m_db).exec(u"drop table ITC_LOG_SQL"_qs);
+        if (hostTransaction)
+            QVERIFY(m_db.transaction());
         int32_t sequencia = 1;
         GravaSQLLog(m_db, run, sequencia, u"Consulta"_qs, u"select 1"_qs, true);
+        if (hostTransaction)
+            QVERIFY(m_db.commit());
         QCOMPARE(trace.lines().size(), 0);
         const auto rows = occurrences(m_db, run);
-        QCOMPARE(rows.size(), 2);  // the statement's occurrence and the exception beside it
-        QCOMPARE(rows[0].tipo, u"S"_qs);
-        QCOMPARE(rows[1].tipo, u"E"_qs);
-        QCOMPARE(rows[1].sequencia, 2);
-        QCOMPARE(sequencia, 3);  // no advance for the failed record; the exception (2) advanced past itself
+        if (hostTransaction) {
+            QCOMPARE(rows.size(), 2);  // the statement's occurrence and the exception beside it
+            QCOMPARE(rows[0].tipo, u"S"_qs);
+            QCOMPARE(rows[1].tipo, u"E"_qs);
+            QCOMPARE(rows[1].sequencia, 2);
+            QCOMPARE(sequencia, 3);  // no advance for the failed record; the exception (2) advanced past itself
+        } else {
+            QCOMPARE(rows.size(), 1);  // the exception in place of the record
+            QCOMPARE(rows[0].tipo, u"E"_qs);
+            QCOMPARE(rows[0].sequencia, 1);
+            QVERIFY2(rows[0].descricao.contains(u"ITC_LOG_SQL"_qs), qPrintable(rows[0].descricao));
+            QCOMPARE(sequencia, 2);
+        }
+    }
+
+    // One cause failing again and again leaves its lines once and then one line that says how
+    // often it repeated, when recording works again or another failure comes; every distinct
+    // failure still leaves its own lines; the lines of one call are never summarised.
+    void repeatedFailuresAreSummarised()
+    {
+        TraceFile trace;
+        QSqlQuery(m_db).exec(u"drop table ITC_LOG_OCORRENCIA"_qs);
+        int32_t sequencia = 1;
+        for (int i = 0; i < 30; ++i)
+            GravaOcorrencia(m_db, 1, sequencia, u"perdida"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+        QStringList lines = trace.lines();
+        QCOMPARE(lines.size(), 4);  // the first call's failure and its failed exception occurrence
+
+        // Another cause: a message too long for the table that is back.
+        QVERIFY(QSqlQuery(m_db).exec(logTablesDdl(LogDatabaseKind::SQLite).at(1)));
+        QVERIFY(QSqlQuery(m_db).exec(u"create trigger LIMITE before insert on ITC_LOG_OCORRENCIA "
+                                     "when length(new.DESCRICAO) > 1000 begin select raise(abort, 'texto longo demais'); end"_qs));
+        GravaOcorrencia(m_db, 1, sequencia, QString(2000, u'm'), u"N"_qs, u"S"_qs, u"N"_qs);
+        lines = trace.lines();
+        QCOMPARE(lines.size(), 4 + 1 + 2);
+        QVERIFY2(lines[4].contains(u"repetida 58 vezes"_qs) && lines[4].contains(u"no such table"_qs), qPrintable(lines[4]));
+        QVERIFY(QRegularExpression(u"^   \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d: "_qs).match(lines[4]).hasMatch());
+        QVERIFY(lines[5].contains(u"Comando: INSERT INTO ITC_LOG_OCORRENCIA"_qs));
+        QVERIFY(lines[6].contains(u"texto longo demais"_qs));
+
+        // The same long message again, then recording that works: the repeat is told once.
+        for (int i = 0; i < 3; ++i)
+            GravaOcorrencia(m_db, 1, sequencia, QString(2000, u'm'), u"N"_qs, u"S"_qs, u"N"_qs);
+        QCOMPARE(trace.lines().size(), 7);
+        GravaOcorrencia(m_db, 1, sequencia, u"de volta"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+        lines = trace.lines();
+        QCOMPARE(lines.size(), 8);
+        QVERIFY2(lines[7].contains(u"repetida 3 vezes"_qs) && lines[7].contains(u"texto longo demais"_qs), qPrintable(lines[7]));
+        GravaOcorrencia(m_db, 1, sequencia, u"normal"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+        QCOMPARE(trace.lines().size(), 8);
+        QCOMPARE(occurrences(m_db, 1).size(), 4 + 2);  // four exceptions of the long messages, two normal
     }
 
     void traceFileRules()

@@ -589,6 +589,50 @@ private slots:
             QCOMPARE(chaves(*cdsLog), QStringList{"8/1"});
     }
 
+    // Reading a whole result from SQLite: a text equal to the row before's in the same column
+    // comes back as the same value, sharing its characters; empty and null stay apart.
+    void textosRepetidosNaLeitura()
+    {
+        const QSqlDatabase db = m_bancos.sqlite.db();
+        QVERIFY(m_bancos.sqlite.exec(QStringLiteral("create table if not exists REPETIDOS (N integer, T varchar(20))")));
+        QVERIFY(m_bancos.sqlite.exec(QStringLiteral("delete from REPETIDOS")));
+        const QVariantList textos{QStringLiteral("a"), QStringLiteral("a"), QVariant(), QStringLiteral(""),
+                                  QStringLiteral(""), QVariant(), QStringLiteral("ação"), QStringLiteral("ação"),
+                                  QStringLiteral("b"), QVariant(), QVariant(), QStringLiteral("b")};
+        for (int i = 0; i < textos.size(); ++i)
+            QVERIFY(m_bancos.sqlite.exec(QStringLiteral("insert into REPETIDOS values (?, ?)"),
+                                         {i, textos.at(i).isNull() ? QVariant(QMetaType(QMetaType::QString)) : textos.at(i)}));
+        Db::SqlDataSet sds(db);
+        sds.setCommandText(QStringLiteral("select N, T from REPETIDOS order by N"));
+        sds.open();
+        QVariantList lidos;
+        sds.readRows([&lidos](const QVariant* valores, int) {
+            lidos << valores[1];
+            return true;
+        });
+        QCOMPARE(lidos.size(), textos.size());
+        for (int i = 0; i < textos.size(); ++i) {
+            QCOMPARE(lidos.at(i).isNull(), textos.at(i).isNull());
+            QCOMPARE(lidos.at(i).toString(), textos.at(i).toString());
+        }
+        QVERIFY(lidos.at(0).toString().isSharedWith(lidos.at(1).toString()));
+        QVERIFY(lidos.at(6).toString().isSharedWith(lidos.at(7).toString()));
+        QVERIFY(!lidos.at(8).toString().isSharedWith(lidos.at(11).toString()));  // not on the row before
+
+        // A result whose first row is null, then empty.
+        sds.setCommandText(QStringLiteral("select N, T from REPETIDOS where N >= 2 order by N"));
+        sds.open();
+        lidos.clear();
+        sds.readRows([&lidos](const QVariant* valores, int) {
+            lidos << valores[1];
+            return true;
+        });
+        QCOMPARE(lidos.size(), 10);
+        QVERIFY(lidos.at(0).isNull());
+        QVERIFY(!lidos.at(1).isNull());
+        QCOMPARE(lidos.at(1).toString(), QString(""));
+    }
+
     void erroNaCopia_data() { addBackends(); }
     void erroNaCopia()
     {

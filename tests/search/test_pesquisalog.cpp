@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -339,6 +340,8 @@ private slots:
         QTest::keyClicks(filtro, QStringLiteral("a"));
         QApplication::processEvents();
         QCOMPARE(barra->value(), rolagem);
+        // The row that was current (run 5, without a message) went: the first row left is current.
+        QCOMPARE(w->gdrMonitor->currentIndex().row(), 0);
         QVERIFY(filtro->isVisible());
         QVERIFY2(w->pnlFiltroGrade->rect().intersects(filtro->geometry()),
                  qPrintable(QStringLiteral("%1,%2 %3").arg(filtro->x()).arg(filtro->width()).arg(w->pnlFiltroGrade->width())));
@@ -557,6 +560,27 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // A new search that finds rows lets the previous result go before its own rows arrive,
+    // so that two results never fill memory together; one that finds nothing keeps it.
+    void resultadoAnteriorSaiAntesDasLinhas()
+    {
+        auto w = janela(m_sqlite);
+        w->btnBusca->click();
+        QPointer<Db::ClientDataSet> anterior = w->cdsLog();
+        QVERIFY(anterior);
+        QTest::keyClicks(w->edtMensagem, QStringLiteral("nada disso"));
+        w->btnBusca->click();
+        QCOMPARE(w->cdsLog(), anterior.data());
+        w->edtMensagem->clear();
+        bool cdsAuxCarregado = true;
+        connect(anterior.data(), &QObject::destroyed, this,
+                [&cdsAuxCarregado] { cdsAuxCarregado = dmSentinela()->cdsAux().active(); });
+        w->btnBusca->click();
+        QVERIFY(!anterior);
+        QVERIFY(!cdsAuxCarregado);
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+    }
+
     // A window a host opened on its own connection: the record limit keeps the newest rows
     // (the kind comes from the connection's driver), and the host's lists restrict every
     // search, with nothing checked and with a module checked.
@@ -619,7 +643,9 @@ private slots:
             if (!w)
                 return;
             durante = dmSentinela();
-            vistos = itens(w->cbbModulos);
+            // Qt's own dialogs speak Portuguese while the window is open.
+            vistos << QCoreApplication::translate("QFileDialog", "Look in:");
+            vistos << itens(w->cbbModulos);
             w->btnBusca->click();
             vistos << QString::number(w->dtsLog->rowCount());
             w->btnFechar->click();
@@ -627,7 +653,8 @@ private slots:
         abreConsulta(&db, QStringLiteral("A.DLL;B.DLL"), QString(), QStringLiteral("DIRETA"), nullptr, nullptr);
         QVERIFY(durante);
         // Only the rows of the host's modules: the three of run 1 and the one of run 2.
-        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "4"}));
+        QCOMPARE(vistos, (QStringList{"Procurar em:", "A.DLL", "B.DLL", "4"}));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(dmSentinela(), nullptr);  // freed, and no longer current
     }
 };

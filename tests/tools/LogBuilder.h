@@ -61,6 +61,16 @@ public:
         return openSqlite(m_database, connectionName, false);
     }
 
+    // The keys hosts' tables may carry: unique run numbers and unique sequences within a run,
+    // in place of the plain indexes on the same columns.
+    bool useUniqueKeys() const
+    {
+        return exec(QStringLiteral("drop index IX_LOG_PROCESSO_PROCESSO")) &&
+               exec(QStringLiteral("drop index IX_LOG_OCORRENCIA_SEQ")) &&
+               exec(QStringLiteral("create unique index UQ_LOG_PROCESSO on ITC_LOG_PROCESSO (PROCESSO)")) &&
+               exec(QStringLiteral("create unique index UQ_LOG_OCORRENCIA on ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)"));
+    }
+
     bool exec(const QString& sql, const QVariantList& values = {}) const
     {
         QSqlQuery q(db());

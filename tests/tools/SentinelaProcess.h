@@ -18,6 +18,7 @@ struct Result {
     bool crashed = false;
     QString out;
     QString err;
+    QByteArray rawOut;  // as written (QString::fromUtf8 drops a byte order mark)
 };
 
 // The kinds every command is tested on.
@@ -75,7 +76,8 @@ inline Result runSentinela(const QStringList& arguments, const QProcessEnvironme
     }
     result.crashed = result.crashed || process.exitStatus() != QProcess::NormalExit;
     result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.rawOut = process.readAllStandardOutput();
+    result.out = QString::fromUtf8(result.rawOut);
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }

@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("main") << QStringList{"--help"} << "Uso: sentinela COMANDO";
         QTest::newRow("main, short") << QStringList{"-h"} << "Uso: sentinela COMANDO";
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
             QTest::newRow(command) << QStringList{QLatin1String(command), QStringLiteral("--help")}
                                    << QStringLiteral("Uso: sentinela %1").arg(QLatin1String(command));
         // Help wins over a wrong command line.
@@ -63,7 +63,7 @@ private slots:
     void mainHelpListsEveryCommandAndTheLogForms()
     {
         const Result r = runSentinela({QStringLiteral("--help")});
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
             QVERIFY2(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
         for (const char* form : {"sqlite:CAMINHO", "firebird://", "postgresql://", "SENTINELA_SENHA"})
             QVERIFY2(r.out.contains(QLatin1String(form)), form);
@@ -87,6 +87,16 @@ private slots:
         QTest::newRow("purge, days not a number") << QStringList{"purge", "x.db", "--older-than", "um"}
                                                   << "--older-than espera um número";
         QTest::newRow("purge, bad date") << QStringList{"purge", "x.db", "--before", "31/02/2026"} << "--before espera uma data";
+        QTest::newRow("tail, bad kind") << QStringList{"tail", "x.db", "--kind", "W"} << "--kind espera E (Erro)";
+        QTest::newRow("tail, since zero") << QStringList{"tail", "x.db", "--since", "0"} << "--since espera um número";
+        QTest::newRow("tail, bad colour") << QStringList{"tail", "x.db", "--color", "sim"} << "--color espera auto";
+        QTest::newRow("tail, summary of kinds") << QStringList{"tail", "x.db", "--summary", "--kind", "E"}
+                                                << "--summary não mostra ocorrências";
+        QTest::newRow("export, bad period") << QStringList{"export", "x.db", "--from", "amanhã"} << "--from espera uma data";
+        QTest::newRow("export, bad detail") << QStringList{"export", "x.db", "--detail", "talvez"} << "--detail espera normal";
+        QTest::newRow("export, bad separator") << QStringList{"export", "x.db", "--separator", "|"} << "--separator espera";
+        QTest::newRow("export, limit zero") << QStringList{"export", "x.db", "--limit", "0"} << "--limit espera um número";
+        QTest::newRow("export, output without a file") << QStringList{"export", "x.db", "-o"} << "falta o valor da opção --output";
         QTest::newRow("purge, batch zero") << QStringList{"purge", "x.db", "--before", "2026-01-01", "--batch", "0"}
                                            << "--batch espera um número";
     }

@@ -1,0 +1,909 @@
+#include "DbWork.h"
+
+#include "FirebirdNative.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace Sentinela::Db {
+
+namespace {
+
+// What a transaction of the library's own waits at most for a lock another one holds, on the
+// servers (SQLite waits the connection's busy timeout instead).
+constexpr int kLockTimeoutSeconds = 5;
+constexpr int kQtSqliteBusyTimeoutMs = 5000;  // Qt's QSQLITE_BUSY_TIMEOUT when the host sets none
+
+enum class Backend { Sqlite, Postgres, Firebird, Odbc, Other };
+
+Backend backendOf(const QSqlDatabase& db)
+{
+    const QString name = db.driverName();
+    if (name == QLatin1String("QSQLITE"))
+        return Backend::Sqlite;
+    if (name == QLatin1String("QPSQL"))
+        return Backend::Postgres;
+    if (name == QLatin1String("QIBASE"))
+        return Backend::Firebird;
+    if (name == QLatin1String("QODBC"))
+        return Backend::Odbc;
+    return Backend::Other;
+}
+
+template <typename T>
+T variantHandle(const QVariant& v, std::initializer_list<const char*> typeNames)
+{
+    if (!v.isValid())
+        return T{};
+    for (const char* name : typeNames)
+        if (qstrcmp(v.typeName(), name) == 0)
+            return *static_cast<const T*>(v.constData());
+    return T{};
+}
+
+sqlite3* sqliteOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    return driver ? variantHandle<sqlite3*>(driver->handle(), {"sqlite3*"}) : nullptr;
+}
+
+PGconn* postgresOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    return driver ? variantHandle<PGconn*>(driver->handle(), {"pg_conn*", "PGconn*"}) : nullptr;
+}
+
+// Qt's Firebird driver hands out its isc_db_handle as the unsigned integer it is.
+isc_db_handle firebirdOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    return driver ? variantHandle<isc_db_handle>(driver->handle(), {"isc_db_handle", "uint", "unsigned int"}) : 0;
+}
+
+SQLHANDLE odbcOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    return driver ? variantHandle<SQLHANDLE>(driver->handle(), {"SQLHANDLE", "void*"}) : nullptr;
+}
+
+// Identifies the live link of a connection: it changes when the connection is opened again.
+quintptr linkOf(const QSqlDatabase& db, Backend backend)
+{
+    switch (backend) {
+    case Backend::Sqlite:
+        return quintptr(sqliteOf(db));
+    case Backend::Postgres: {
+        // A new PGconn may take the address of the one closed before it; its server process
+        // tells them apart.
+        PGconn* connection = postgresOf(db);
+        return connection ? quintptr(connection) ^ (quintptr(PQbackendPID(connection)) << 16) : 0;
+    }
+    case Backend::Firebird:
+        return quintptr(firebirdOf(db));
+    case Backend::Odbc:
+        return quintptr(odbcOf(db));
+    case Backend::Other:
+        break;
+    }
+    return quintptr(db.driver());
+}
+
+// The busy timeout Qt gave an SQLite connection when it opened it.
+int sqliteBusyTimeout(const QSqlDatabase& db)
+{
+    for (const QString& option : db.connectOptions().split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = option.trimmed();
+        if (trimmed.startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT"))) {
+            bool ok = false;
+            const int value = trimmed.section(u'=', 1).trimmed().toInt(&ok);
+            if (ok)
+                return value;
+        }
+    }
+    return kQtSqliteBusyTimeoutMs;
+}
+
+QString databaseIdOf(const QSqlDatabase& db, Backend backend)
+{
+    if (backend == Backend::Sqlite) {
+        sqlite3* handle = sqliteOf(db);
+        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (file && *file)
+            return QStringLiteral("sqlite:") + QString::fromUtf8(file);
+        return QStringLiteral("sqlite-memory:%1").arg(quintptr(handle));
+    }
+    return db.driverName() + u'|' + db.hostName() + u'|' + QString::number(db.port()) + u'|' + db.databaseName();
+}
+
+// --- In-process wake-ups of SQLite writers ----------------------------------------------------
+//
+// SQLite lets one writer at a time into a database file. A call that finds it locked waits in
+// SQLite's busy handler; when the writer is another call of this process, that call tells the
+// waiters the moment it is done, so that the file never stands idle while they sleep. Writers of
+// other processes (and the host's own transactions) are noticed by polling.
+class WriterSignal {
+public:
+    void notify()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_generation;
+        }
+        m_changed.notify_all();
+    }
+    void waitFor(int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const quint64 seen = m_generation;
+        m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_generation != seen; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_generation = 0;
+};
+
+std::shared_ptr<WriterSignal> writerSignalOf(const QString& databaseId)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<WriterSignal>> byDatabase;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = byDatabase.find(databaseId);
+    if (it == byDatabase.end())  // (not operator[]: see NumberReservations.cpp)
+        it = byDatabase.insert(std::make_pair(databaseId, std::make_shared<WriterSignal>())).first;
+    return it->second;
+}
+
+std::atomic<quint64> g_nextConnectionId{1};
+
+// Qt's Firebird driver keeps the error of its last call: a refusal to begin a second
+// transaction says nothing of its own, so the kept error is put aside for the probe.
+DbError::Kind firebirdKindOf(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("-803"))
+        return DbError::Kind::KeyConflict;
+    if (code == QLatin1String("-902"))
+        return DbError::Kind::LinkLost;
+    if (code == QLatin1String("-913"))
+        return DbError::Kind::Busy;
+    return DbError::Kind::Failure;
+}
+
+DbError::Kind postgresKindOf(const QSqlError& error, const QSqlDatabase& db)
+{
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("23505"))
+        return DbError::Kind::KeyConflict;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        return DbError::Kind::Busy;
+    if (!db.isOpen())
+        return DbError::Kind::LinkLost;  // Qt's driver closes a connection whose link broke
+    return DbError::Kind::Failure;
+}
+
+DbError::Kind sqliteKindOf(int extendedCode)
+{
+    if (extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return DbError::Kind::KeyConflict;
+    const int primary = extendedCode & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return DbError::Kind::Busy;
+    return DbError::Kind::Failure;
+}
+
+}  // namespace
+
+int isoText(const LocalTime& time, char16_t* out)
+{
+    const qint64 local = time.utcMsecs + qint64(time.offsetSeconds) * 1000;
+    constexpr qint64 kMsecsPerDay = 86400000;
+    qint64 days = local / kMsecsPerDay;
+    qint64 msecs = local % kMsecsPerDay;
+    if (msecs < 0) {
+        msecs += kMsecsPerDay;
+        --days;
+    }
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    const int hour = int(msecs / 3600000), minute = int(msecs / 60000 % 60), second = int(msecs / 1000 % 60),
+              milli = int(msecs % 1000);
+    char16_t* p = out;
+    const auto put = [&p](int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d) {
+            p[d] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        p += digits;
+    };
+    put(year, 4);
+    *p++ = u'-';
+    put(month, 2);
+    *p++ = u'-';
+    put(day, 2);
+    *p++ = u'T';
+    put(hour, 2);
+    *p++ = u':';
+    put(minute, 2);
+    *p++ = u':';
+    put(second, 2);
+    *p++ = u'.';
+    put(milli, 3);
+    return int(p - out);
+}
+
+// --- What is kept per thread and connection ---------------------------------------------------
+
+class Work::Session {
+public:
+    Session(QSqlDriver* driverObject, Backend kind)
+        : id(g_nextConnectionId++), driverAddress(driverObject), driver(driverObject), backend(kind)
+    {
+    }
+    ~Session() { forgetStatements(); }
+
+    // The statements of a link that is gone (or that the host asked to be freed).
+    void forgetStatements()
+    {
+        native.reset();
+        for (auto& query : queries)
+            if (query)
+                stale.push_back(std::move(query));
+        dropStale(false);
+    }
+    // Qt's PostgreSQL results deallocate their statement on the connection when destroyed;
+    // a statement of an older link no longer exists there, and the failed DEALLOCATE would
+    // abort a transaction the host has open: those wait until the host has none.
+    void dropStale(bool hostHasNoTransaction)
+    {
+        if (backend != Backend::Postgres || hostHasNoTransaction || !driver || !driver->isOpen())
+            stale.clear();
+    }
+
+    const quint64 id;
+    const QSqlDriver* const driverAddress;
+    const QPointer<QSqlDriver> driver;
+    const Backend backend;
+    quintptr link = 0;
+    QString databaseId;
+    int busyTimeoutMs = kQtSqliteBusyTimeoutMs;
+    std::shared_ptr<WriterSignal> writers;
+    std::array<std::unique_ptr<QSqlQuery>, kStatementSlots> queries;
+    std::vector<std::unique_ptr<QSqlQuery>> stale;
+    std::unique_ptr<Firebird::Attachment> native;
+    Work* active = nullptr;
+};
+
+namespace {
+
+class Sessions {
+public:
+    Work::Session& of(QSqlDatabase& db)
+    {
+        QSqlDriver* driver = db.driver();
+        if (!db.isValid() || !driver)
+            throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+        if (m_last && m_last->driverAddress == driver && !m_last->driver.isNull())
+            return *m_last;
+        purge();
+        auto it = m_sessions.find(driver);
+        if (it == m_sessions.end() || it->second->driver.isNull()) {
+            auto session = std::make_unique<Work::Session>(driver, backendOf(db));
+            if (it == m_sessions.end())
+                it = m_sessions.emplace(driver, std::move(session)).first;
+            else
+                it->second = std::move(session);
+        }
+        m_last = it->second.get();
+        return *m_last;
+    }
+
+    void release(const QSqlDriver* driver)
+    {
+        auto it = m_sessions.find(driver);
+        if (it == m_sessions.end() || it->second->active)
+            return;
+        if (m_last == it->second.get())
+            m_last = nullptr;
+        m_sessions.erase(it);
+    }
+
+private:
+    // Sessions of drivers the host has destroyed (the connection was removed).
+    void purge()
+    {
+        m_last = nullptr;
+        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+            if (it->second->driver.isNull() && !it->second->active)
+                it = m_sessions.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    std::unordered_map<const QSqlDriver*, std::unique_ptr<Work::Session>> m_sessions;
+    Work::Session* m_last = nullptr;
+};
+
+Sessions& sessions()
+{
+    thread_local Sessions perThread;
+    return perThread;
+}
+
+// --- What one call may wait ----------------------------------------------------------------
+
+struct Budget {
+    int depth = 0;
+    bool started = false;
+    QDeadlineTimer deadline;
+};
+thread_local Budget t_budget;
+
+// The deadline of a Work that may wait `limitMs` on its own.
+QDeadlineTimer deadlineFor(int limitMs)
+{
+    if (t_budget.depth == 0)
+        return QDeadlineTimer(limitMs);
+    if (!t_budget.started) {
+        t_budget.deadline = QDeadlineTimer(limitMs);
+        t_budget.started = true;
+    }
+    return t_budget.deadline;
+}
+
+}  // namespace
+
+CallBudget::CallBudget() noexcept
+{
+    if (t_budget.depth++ == 0)
+        t_budget.started = false;
+}
+
+CallBudget::~CallBudget()
+{
+    --t_budget.depth;
+}
+
+// --- SQLite's busy wait, bounded --------------------------------------------------------------
+
+struct Work::BusyWait {
+    QDeadlineTimer deadline;
+    std::shared_ptr<WriterSignal> writers;
+
+    static int handler(void* self, int attempt)
+    {
+        auto* wait = static_cast<BusyWait*>(self);
+        const qint64 left = wait->deadline.remainingTime();
+        if (left <= 0)
+            return 0;
+        static constexpr int kSteps[] = {1, 2, 4, 8, 10};
+        const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
+        wait->writers->waitFor(int(std::min<qint64>(left, step)));
+        return 1;
+    }
+};
+
+// --- Work -----------------------------------------------------------------------------------
+
+Work::Work(QSqlDatabase& db, Scope scope) : m_db(db)
+{
+    Session& session = sessions().of(db);
+    if (session.active) {
+        m_parent = session.active;
+        m_session = &session;
+        m_hostTransaction = m_parent->m_hostTransaction;
+        m_ownTransaction = m_parent->m_ownTransaction;
+        session.active = this;
+        return;
+    }
+    m_session = &session;
+    ensureOpen(db);
+    learnHostTransaction();
+    session.active = this;
+    if (session.backend == Backend::Sqlite) {
+        // One busy timeout for the whole call, however many statements it runs.
+        m_busy = std::make_unique<BusyWait>();
+        m_busy->deadline = deadlineFor(session.busyTimeoutMs);
+        m_busy->writers = session.writers;
+        sqlite3_busy_handler(sqliteOf(db), &BusyWait::handler, m_busy.get());
+        m_busyHandlerSet = true;
+    }
+    try {
+        if (!m_hostTransaction)
+            beginOwn(scope);
+    } catch (...) {
+        end();
+        throw;
+    }
+}
+
+Work::~Work()
+{
+    end();
+}
+
+quint64 Work::connectionId() const noexcept
+{
+    return m_session->id;
+}
+
+const QString& Work::databaseId() const noexcept
+{
+    return m_session->databaseId;
+}
+
+// What the host has on the connection, exactly; the session follows a connection that was
+// opened again. On Firebird a link found broken is opened again here, since the host has no
+// transaction on it (otherwise the driver would have refused the probe without trying).
+void Work::learnHostTransaction()
+{
+    Session& session = *m_session;
+    const auto followLink = [&] {
+        const quintptr link = linkOf(m_db, session.backend);
+        if (link == session.link)
+            return;
+        session.forgetStatements();
+        session.link = link;
+        session.databaseId = databaseIdOf(m_db, session.backend);
+        if (session.backend == Backend::Sqlite) {
+            session.busyTimeoutMs = sqliteBusyTimeout(m_db);
+            session.writers = writerSignalOf(session.databaseId);
+        }
+    };
+    followLink();
+
+    if (session.backend != Backend::Firebird && session.backend != Backend::Other) {
+        const TransactionState state = transactionState(m_db);
+        if (state != TransactionState::Unknown) {
+            m_hostTransaction = state == TransactionState::Active;
+            return;
+        }
+    }
+    // The driver refuses a second transaction without a message: begin one to learn.
+    for (int attempt = 0;; ++attempt) {
+        const QSqlError kept = takeDriverError(m_db);
+        if (m_db.transaction()) {
+            if (session.backend == Backend::Firebird) {
+                // Qt's driver would give a SNAPSHOT transaction waiting without limit: the
+                // library's own is begun through the Firebird client instead.
+                m_db.rollback();
+            } else {
+                m_ownTransaction = true;  // the driver's transaction is the library's own now
+            }
+            m_hostTransaction = false;
+            return;
+        }
+        const QSqlError error = m_db.lastError();
+        if (error.type() == QSqlError::NoError || error.text().trimmed().isEmpty()) {
+            restoreDriverError(m_db, kept);
+            m_hostTransaction = true;
+            return;
+        }
+        const DbError::Kind kind =
+            session.backend == Backend::Firebird ? firebirdKindOf(error) : DbError::Kind::Failure;
+        if (kind != DbError::Kind::LinkLost || attempt > 0)
+            throw DbError(errorText(error, "Não foi possível iniciar a transação"), kind);
+        m_db.close();
+        if (!m_db.open())
+            throw DbError(errorText(m_db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+        followLink();
+    }
+}
+
+void Work::beginOwn(Scope scope)
+{
+    Session& session = *m_session;
+    session.dropStale(true);
+    switch (session.backend) {
+    case Backend::Sqlite: {
+        sqlite3* handle = sqliteOf(m_db);
+        if (scope == Scope::Transaction) {
+            // The write lock first: a transaction that read before it writes could find its
+            // snapshot outdated by another writer and fail at once instead of waiting.
+            if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(sqlite3_extended_errcode(handle)));
+            m_ownTransaction = true;
+        }
+        return;
+    }
+    case Backend::Postgres:
+        if (scope == Scope::Transaction) {
+            QSqlQuery begin(m_db);
+            const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
+            if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = %1")
+                                .arg(std::clamp<qint64>(left, 1, kLockTimeoutSeconds * 1000))))
+                throw DbError(errorText(begin.lastError(), "Não foi possível iniciar a transação"),
+                              postgresKindOf(begin.lastError(), m_db));
+            m_ownTransaction = true;
+        }
+        return;
+    case Backend::Firebird: {
+        const isc_db_handle handle = firebirdOf(m_db);
+        if (!session.native || session.native->handle() != handle)
+            session.native = std::make_unique<Firebird::Attachment>(handle);
+        const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
+        session.native->begin(int(std::clamp<qint64>((left + 999) / 1000, 1, kLockTimeoutSeconds)));
+        m_ownTransaction = true;
+        return;
+    }
+    case Backend::Odbc:
+        if (scope == Scope::Transaction) {
+            if (SQLHANDLE hdbc = odbcOf(m_db))
+                SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION,
+                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED)), 0);
+            if (!m_db.transaction())
+                throw DbError(errorText(m_db.lastError(), "Não foi possível iniciar a transação"));
+            m_ownTransaction = true;
+        }
+        return;
+    case Backend::Other:
+        return;  // the probe's transaction is the library's own
+    }
+}
+
+void Work::commit()
+{
+    if (!m_active || m_parent || !m_ownTransaction || m_committed)
+        return;
+    Session& session = *m_session;
+    switch (session.backend) {
+    case Backend::Sqlite: {
+        sqlite3* handle = sqliteOf(m_db);
+        if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(sqlite3_extended_errcode(handle)));
+        finishSqliteWrite();
+        break;
+    }
+    case Backend::Firebird:
+        session.native->commit();
+        break;
+    case Backend::Postgres:
+    case Backend::Odbc:
+    case Backend::Other:
+        if (!m_db.commit())
+            throw DbError(errorText(m_db.lastError(), "Não foi possível confirmar a transação"),
+                          session.backend == Backend::Postgres ? postgresKindOf(m_db.lastError(), m_db)
+                                                               : DbError::Kind::Failure);
+        break;
+    }
+    m_committed = true;
+}
+
+void Work::abandon() noexcept
+{
+    end();
+}
+
+void Work::end() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    Session& session = *m_session;
+    if (session.active == this)
+        session.active = m_parent;
+    if (m_parent)
+        return;
+    if (m_ownTransaction && !m_committed) {
+        switch (session.backend) {
+        case Backend::Sqlite:
+            if (sqlite3* handle = sqliteOf(m_db); handle && !sqlite3_get_autocommit(handle)) {
+                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                finishSqliteWrite();
+            }
+            break;
+        case Backend::Firebird:
+            if (session.native)
+                session.native->rollback();
+            break;
+        case Backend::Postgres:
+        case Backend::Odbc:
+        case Backend::Other:
+            if (m_db.isOpen())
+                m_db.rollback();
+            break;
+        }
+    }
+    if (m_busyHandlerSet) {
+        if (sqlite3* handle = sqliteOf(m_db))
+            sqlite3_busy_timeout(handle, session.busyTimeoutMs);  // Qt's own handler again
+        m_busyHandlerSet = false;
+    }
+}
+
+void Work::finishSqliteWrite()
+{
+    if (m_session->writers)
+        m_session->writers->notify();
+}
+
+qint64 Work::queryInteger(const Statement& statement, std::initializer_list<Value> values)
+{
+    const Outcome outcome = run(statement, values, Want::Integer);
+    if (!outcome.row)
+        throw DbError(QStringLiteral("A consulta não devolveu nenhuma linha"));
+    return outcome.integer;
+}
+
+bool Work::queryHasRow(const Statement& statement, std::initializer_list<Value> values)
+{
+    return run(statement, values, Want::AnyRow).row;
+}
+
+bool Work::insert(const Statement& statement, std::initializer_list<Value> values)
+{
+    return run(statement, values, Want::Insert).inserted;
+}
+
+void Work::execute(const Statement& statement, std::initializer_list<Value> values)
+{
+    run(statement, values, Want::Nothing);
+}
+
+Work::Outcome Work::run(const Statement& statement, std::initializer_list<Value> values, Want want)
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("O trabalho na conexão já terminou"));
+    switch (m_session->backend) {
+    case Backend::Sqlite:
+        return runSqlite(statement, values, want);
+    case Backend::Firebird:
+        if (!m_hostTransaction)
+            return runFirebird(statement, values, want);
+        return runQt(statement, values, want);
+    case Backend::Postgres:
+    case Backend::Odbc:
+    case Backend::Other:
+        break;
+    }
+    return runQt(statement, values, want);
+}
+
+namespace {
+
+QSqlQuery& preparedQuery(Work::Session& session, QSqlDatabase& db, const Statement& statement, bool postgres)
+{
+    std::unique_ptr<QSqlQuery>& entry = session.queries.at(size_t(statement.slot));
+    if (!entry) {
+        auto query = std::make_unique<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        QString text = statement.text.toString();
+        if (postgres && statement.keyed)
+            text += QStringLiteral(" ON CONFLICT DO NOTHING");
+        if (!query->prepare(text))
+            throw DbError(errorText(query->lastError(), "Não foi possível preparar o comando"));
+        entry = std::move(query);
+    }
+    return *entry;
+}
+
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    return result ? variantHandle<sqlite3_stmt*>(result->handle(), {"sqlite3_stmt*"}) : nullptr;
+}
+
+}  // namespace
+
+// SQLite: the statement Qt prepared (so that Qt finalizes it when it closes the connection),
+// run through SQLite's own calls.
+Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<Value> values, Want want)
+{
+    sqlite3* handle = sqliteOf(m_db);
+    sqlite3_stmt* stmt = sqliteStatementOf(preparedQuery(*m_session, m_db, statement, false));
+    if (!stmt || sqlite3_db_handle(stmt) != handle) {
+        m_session->queries.at(size_t(statement.slot)).reset();
+        stmt = sqliteStatementOf(preparedQuery(*m_session, m_db, statement, false));
+        if (!stmt)
+            throw DbError(QStringLiteral("Não foi possível preparar o comando"));
+    }
+    sqlite3_reset(stmt);
+    int index = 1;
+    char16_t timeText[32];
+    static const char16_t kEmpty[] = u"";
+    for (const Value& value : values) {
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(stmt, index, value.integer());
+            break;
+        case Value::Type::Text: {
+            const QString& text = value.text();
+            // An empty text is '' (a null pointer would bind NULL).
+            rc = sqlite3_bind_text16(stmt, index, text.isEmpty() ? static_cast<const void*>(kEmpty) : text.utf16(),
+                                     int(text.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case Value::Type::Time: {
+            const int length = isoText(value.time(), timeText);
+            rc = sqlite3_bind_text16(stmt, index, timeText, length * 2, SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::Type::Bytes:
+            rc = sqlite3_bind_blob(stmt, index, value.bytes().constData(), int(value.bytes().size()), SQLITE_STATIC);
+            break;
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        ++index;
+    }
+    const int rc = sqlite3_step(stmt);
+    Outcome outcome;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const int extended = sqlite3_extended_errcode(handle);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (sqliteKindOf(extended) == DbError::Kind::KeyConflict && want == Want::Insert) {
+            outcome.inserted = false;
+            return outcome;
+        }
+        throw DbError(message, sqliteKindOf(extended));
+    }
+    outcome.row = rc == SQLITE_ROW;
+    if (outcome.row && want == Want::Integer) {
+        qint64 integer = 0;
+        bool exact = true;
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            integer = sqlite3_column_int64(stmt, 0);
+            break;
+        case SQLITE_FLOAT:
+            exact = exactInteger(QVariant(sqlite3_column_double(stmt, 0)), &integer);
+            break;
+        default:
+            exact = exactInteger(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))),
+                                 &integer);
+            break;
+        }
+        if (!exact) {
+            sqlite3_reset(stmt);
+            throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
+        }
+        outcome.integer = integer;
+    }
+    sqlite3_reset(stmt);  // a finished statement holds no lock
+    sqlite3_clear_bindings(stmt);
+    if ((want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction)
+        finishSqliteWrite();
+    return outcome;
+}
+
+// The drivers' own path: PostgreSQL, Firebird inside the host's transaction, ODBC and the rest.
+Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Value> values, Want want)
+{
+    Session& session = *m_session;
+    const bool postgres = session.backend == Backend::Postgres;
+    const bool firebird = session.backend == Backend::Firebird;
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery& query = preparedQuery(session, m_db, statement, postgres);
+        int index = 0;
+        for (const Value& value : values) {
+            QVariant bound;
+            switch (value.type()) {
+            case Value::Type::Integer:
+                bound = QVariant(qlonglong(value.integer()));
+                break;
+            case Value::Type::Text:
+                bound = QVariant(value.text().isNull() ? QStringLiteral("") : value.text());
+                break;
+            case Value::Type::Time:
+                if (postgres) {
+                    // The local wall time as text: a QDateTime goes to PostgreSQL as UTC and is
+                    // stored in the server's time zone, not the host's.
+                    char16_t text[32];
+                    const int length = isoText(value.time(), text);
+                    bound = QVariant(QString(reinterpret_cast<const QChar*>(text), length));
+                } else {
+                    bound = QVariant(QDateTime::fromMSecsSinceEpoch(value.time().utcMsecs, Qt::OffsetFromUTC,
+                                                                    value.time().offsetSeconds));
+                }
+                break;
+            case Value::Type::Bytes:
+                bound = QVariant(value.bytes().isNull() ? QByteArray("") : value.bytes());
+                break;
+            case Value::Type::Null:
+                bound = QVariant(QMetaType::fromType<QString>());
+                break;
+            }
+            query.bindValue(index++, bound, value.type() == Value::Type::Bytes ? QSql::In | QSql::Binary : QSql::In);
+        }
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            // A statement prepared inside an earlier transaction of the host still names that
+            // transaction: prepared again, it runs in the current one.
+            if (firebird && attempt == 0 && error.nativeErrorCode() == QLatin1String("-901")) {
+                session.queries.at(size_t(statement.slot)).reset();
+                continue;
+            }
+            const DbError::Kind kind = postgres   ? postgresKindOf(error, m_db)
+                                       : firebird ? firebirdKindOf(error)
+                                                  : DbError::Kind::Failure;
+            if (kind == DbError::Kind::KeyConflict && want == Want::Insert) {
+                Outcome refused;
+                refused.inserted = false;
+                return refused;
+            }
+            throw DbError(errorText(error, "Falha ao executar o comando"), kind);
+        }
+        Outcome outcome;
+        if (want == Want::Integer || want == Want::AnyRow) {
+            outcome.row = query.next();
+            if (outcome.row && want == Want::Integer && !exactInteger(query.value(0), &outcome.integer)) {
+                query.finish();
+                throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
+            }
+        } else if (want == Want::Insert && postgres && statement.keyed) {
+            outcome.inserted = query.numRowsAffected() != 0;
+        }
+        query.finish();
+        return outcome;
+    }
+}
+
+// Firebird outside the host's transaction: the library's own transaction and statements.
+Work::Outcome Work::runFirebird(const Statement& statement, std::initializer_list<Value> values, Want want)
+{
+    Firebird::Statement& native = m_session->native->statement(statement.slot, statement.text);
+    int index = 0;
+    for (const Value& value : values)
+        native.bind(index++, value);
+    Outcome outcome;
+    try {
+        if (want == Want::Integer || want == Want::AnyRow)
+            outcome.row = native.firstRow(&outcome.integer);
+        else
+            native.execute();
+    } catch (const DbError& error) {
+        if (error.kind() == DbError::Kind::KeyConflict && want == Want::Insert) {
+            outcome.inserted = false;
+            return outcome;
+        }
+        throw;
+    }
+    return outcome;
+}
+
+void releaseConnection(const QSqlDatabase& db) noexcept
+{
+    if (const QSqlDriver* driver = db.driver())
+        sessions().release(driver);
+    releaseCachedStatements(db);
+}
+
+}  // namespace Sentinela::Db
