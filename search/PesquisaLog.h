@@ -7,6 +7,10 @@
 //
 // The window runs its statements through the current data module's cdsAux. A host binds that
 // data module to its own connection, or to its application server, with AtribuiConexao.
+//
+// Thread: the thread of the windows only (the window is modal and runs on its caller's
+// thread). The window owns cdsLog, cdsProcessos and the report; the data module is the
+// current one's (dmSentinela()), not the window's.
 
 #include "ClientDataSet.h"
 #include "ConsultaLog.h"
