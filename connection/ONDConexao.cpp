@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <algorithm>
+#include <tuple>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -63,6 +66,44 @@ std::pair<QString, QString> splitHostPort(const QString& hostName)
     return {hostName.trimmed(), QString()};
 }
 
+// PostgreSQL's host: "host", "host:port" or "[IPv6 address]:port"; an unbracketed text with
+// more than one colon is an IPv6 address alone. Port -1: libpq's default. A port that is not
+// a number from 1 to 65535 is refused before anything is tried.
+std::pair<QString, int> postgresHostPort(const QString& hostName)
+{
+    const QString text = hostName.trimmed();
+    const auto invalidPort = [&hostName] {
+        return Db::DbError(QStringLiteral("Porta inválida em \"%1\": informe o servidor do PostgreSQL como \"servidor\" ou "
+                                          "\"servidor:porta\", com a porta de 1 a 65535")
+                               .arg(hostName));
+    };
+    const auto portOf = [&](const QString& text) {
+        const QString digits = text.trimmed();
+        const bool onlyDigits = !digits.isEmpty() && digits.size() <= 5 &&
+                                std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int port = onlyDigits ? digits.toInt() : 0;
+        if (port < 1 || port > 65535)
+            throw invalidPort();
+        return port;
+    };
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            throw invalidPort();
+        const QString address = text.mid(1, close - 1).trimmed();
+        const QString rest = text.mid(close + 1).trimmed();
+        if (rest.isEmpty())
+            return {address, -1};
+        if (!rest.startsWith(QLatin1Char(':')))
+            throw invalidPort();
+        return {address, portOf(rest.mid(1))};
+    }
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+        return {text, -1};
+    return {text.left(colon).trimmed(), portOf(text.mid(colon + 1))};
+}
+
 QStringList installedOdbcDrivers()
 {
     QStringList names;
@@ -108,6 +149,8 @@ QString loginTimeoutOptions(const DriverSetup& setup)
 // What a Qt driver needs to open the connection the settings describe.
 struct QtConnectionSetup {
     QString qtDriver;
+    QString hostName;
+    int port = -1;
     QString databaseName;
     QString userName;
     QString password;
@@ -242,6 +285,14 @@ void TSQLConnection::Open()
     } else if (kind == QLatin1String("SQLITE")) {
         qt.qtDriver = QStringLiteral("QSQLITE");
         qt.databaseName = database;
+    } else if (kind == QLatin1String("POSTGRESQL")) {
+        // The driver quotes every value it puts into libpq's connection string.
+        std::tie(qt.hostName, qt.port) = postgresHostPort(paramValue(QStringLiteral("HostName")));
+        qt.qtDriver = QStringLiteral("QPSQL");
+        qt.databaseName = database;
+        // libpq's own limit on the whole connection, the server's answers included (a port
+        // that accepts and never answers); it takes 2 seconds at least.
+        qt.connectOptions = QStringLiteral("connect_timeout=%1").arg(std::max(2, setup.loginTimeoutSeconds));
     } else if (m_driverName.isEmpty()) {
         throw Db::DbError(QStringLiteral("Conexão sem driver definido: escolha o tipo de banco de dados"));
     } else {
@@ -259,6 +310,8 @@ void TSQLConnection::Open()
 
     QSqlDatabase db = QSqlDatabase::database(m_qtConnectionName, false);
     db.close();
+    db.setHostName(qt.hostName);
+    db.setPort(qt.port);
     db.setDatabaseName(qt.databaseName);
     db.setUserName(qt.userName);
     db.setPassword(qt.password);
@@ -386,6 +439,22 @@ std::unique_ptr<TSQLConnection> ConexaoOracle(const QString& database, const QSt
     return c;
 }
 
+std::unique_ptr<TSQLConnection> ConexaoPostgreSQL(const QString& host, const QString& database, const QString& user,
+                                                  const QString& password)
+{
+    auto c = newConnection();
+    c->setDriverName(QStringLiteral("PostgreSQL"));
+    c->setConnectionName(QStringLiteral("PostgreSQLConnection"));
+    c->setGetDriverFunc(QStringLiteral("getSQLDriverPostgreSQL"));
+    c->setLibraryName(QStringLiteral("dbexppgsql40.dll"));
+    c->setVendorLib(QStringLiteral("libpq.dll"));
+    c->Params().clear();
+    c->Params() << QStringLiteral("BlobSize=-1") << QStringLiteral("HostName=") + host
+                << QStringLiteral("DataBase=") + database << QStringLiteral("User_Name=") + user
+                << QStringLiteral("Password=") + password;
+    return c;
+}
+
 std::unique_ptr<TSQLConnection> ConexaoSQLite(const QString& database)
 {
     auto c = newConnection();
@@ -436,6 +505,8 @@ bool TBD::Abrir() noexcept
             FConexao = ConexaoInformix(FHost, FDataBase, FUserName, FPasswd);
         else if (kind == QLatin1String("SQLITE"))
             FConexao = ConexaoSQLite(FDataBase);
+        else if (kind == QLatin1String("POSTGRESQL"))
+            FConexao = ConexaoPostgreSQL(FHost, FDataBase, FUserName, FPasswd);
         FConexao->setAfterConnect([this] { DefineIdioma(); });
         FConexao->Open();
         result = true;

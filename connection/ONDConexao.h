@@ -10,6 +10,9 @@
 //   "Informix"        -> QODBC with the Informix ODBC driver
 //   "DevartOracle"    -> QOCI where installed, else QODBC with an Oracle ODBC driver
 //   "SQLite"          -> QSQLITE (DataBase is the file path)
+//   "PostgreSQL"      -> QPSQL (HostName is "host" or "host:port", "[IPv6 address]:port" for
+//                        an IPv6 address with a port; no port: 5432; an empty HostName is the
+//                        server on this machine's local socket; DataBase is the database's name)
 // Parameter texts no driver understands are kept in the settings and ignored by the driver.
 //
 // TBD knows the database kinds, builds the connection of the kind in Tipo, opens it and keeps
@@ -29,7 +32,7 @@ struct DriverSetup {
     QString sqlServerOdbcDriver;  // empty: Microsoft's "ODBC Driver 18/17 for SQL Server" when installed, else "FreeTDS"
     QString informixOdbcDriver = QStringLiteral("IBM INFORMIX ODBC DRIVER");
     QString oracleOdbcDriver = QStringLiteral("Oracle ODBC Driver");  // used only when QOCI is missing
-    int loginTimeoutSeconds = 15;  // no connection attempt waits longer than this
+    int loginTimeoutSeconds = 15;  // no connection attempt waits longer than this (PostgreSQL: 2 at least)
 };
 DriverSetup driverSetup();
 void setDriverSetup(const DriverSetup& setup);
@@ -106,6 +109,9 @@ std::unique_ptr<TSQLConnection> ConexaoFirebird(const QString& database, const Q
 std::unique_ptr<TSQLConnection> ConexaoInformix(const QString& host, const QString& database, const QString& user,
                                                 const QString& password);
 std::unique_ptr<TSQLConnection> ConexaoOracle(const QString& database, const QString& user, const QString& password);
+// host: "host", "host:port" or "[IPv6 address]:port" (see above); database: the database's name.
+std::unique_ptr<TSQLConnection> ConexaoPostgreSQL(const QString& host, const QString& database, const QString& user,
+                                                  const QString& password);
 // The embedded default: DataBase is the path of an SQLite file.
 std::unique_ptr<TSQLConnection> ConexaoSQLite(const QString& database);
 
@@ -132,7 +138,8 @@ public:
     void setPasswd(const QString& value) { FPasswd = value; }
     const QString& UserName() const noexcept { return FUserName; }
     void setUserName(const QString& value) { FUserName = value; }
-    // "Oracle", "SQL Server", "Firebird", "Informix" (compared in capitals), or "SQLite".
+    // "Oracle", "SQL Server", "Firebird", "Informix", "SQLite" or "PostgreSQL" (compared in
+    // capitals).
     const QString& Tipo() const noexcept { return FTipo; }
     void setTipo(const QString& value) { FTipo = value; }
 

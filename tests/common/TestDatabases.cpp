@@ -146,6 +146,11 @@ QString PostgresServer::password()
     return env("SENTINELA_PG_PASSWORD");
 }
 
+QString PostgresServer::address()
+{
+    return host() + QLatin1Char(':') + QString::number(port());
+}
+
 QString PostgresServer::createDatabase(const QString& name)
 {
     const QString admin = QStringLiteral("sentinela-pg-admin-") + QUuid::createUuid().toString(QUuid::Id128);

@@ -46,6 +46,8 @@ public:
     static int port();
     static QString user();
     static QString password();
+    // "host:port", as the library's own connection takes the server in its Host.
+    static QString address();
     // Creates a new empty UTF-8 database on the server; returns its name.
     static QString createDatabase(const QString& name);
     // Connects to a database of the server.
