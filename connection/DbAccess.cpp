@@ -513,8 +513,32 @@ void SqlDataSet::bind(const QString& name, const QVariant& value, QSql::ParamTyp
     prepared().bindValue(placeholder, value, type);
 }
 
+namespace {
+
+// A date-time as the wall clock it shows, "yyyy-MM-dd HH:mm:ss.zzz", or a null text when it has
+// no date and time. A local time that a daylight saving change skipped is invalid, yet keeps
+// the date and time it was given: those are what the log holds.
+QVariant wallClockText(const QDateTime& value)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (!date.isValid() || !time.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return QVariant(date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                    time.toString(QStringLiteral("HH:mm:ss.zzz")));
+}
+
+}  // namespace
+
 void SqlDataSet::setParamDateTime(const QString& name, const QDateTime& value)
 {
+    // Qt's PostgreSQL driver sends a QDateTime as UTC, which a timestamp column takes in the
+    // server's time zone; the log's columns hold the hosts' wall clock, so the wall clock goes
+    // as text, and the server reads it as the column's type.
+    if (m_db.driverName() == QLatin1String("QPSQL")) {
+        bind(name, wallClockText(value), QSql::In);
+        return;
+    }
     bind(name, QVariant(value), QSql::In);
 }
 

@@ -81,6 +81,8 @@ public:
     void setCommandText(const QString& sql);
     const QString& commandText() const noexcept { return m_commandText; }
 
+    // The value's own wall clock (its date() and time()) is what the statement compares; on
+    // PostgreSQL it goes as text, since Qt's driver would send it as UTC.
     void setParamDateTime(const QString& name, const QDateTime& value);
     void setParamInteger(const QString& name, qint64 value);
     void setParamText(const QString& name, const QString& value);
@@ -104,6 +106,7 @@ public:
     int fieldAsInteger(const QString& name) const;
     qint64 fieldAsInt64(const QString& name) const;
     QString fieldAsText(const QString& name) const;
+    // The wall clock the column holds, as a local date-time (the drivers read timestamps so).
     QDateTime fieldAsDateTime(const QString& name) const;
     QList<FieldDef> fields() const;
 
