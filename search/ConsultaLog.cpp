@@ -11,8 +11,12 @@ using Db::DbError;
 namespace {
 
 
+// The run's number as the other kinds read it, a whole number: PostgreSQL reads its numeric
+// column as a real number, which shows 1000000 as "1e+06".
+const char* const kProcesso = " ILP.PROCESSO,";
+const char* const kProcessoPostgreSQL = " cast(ILP.PROCESSO as bigint) PROCESSO,";
+
 const char* const kListaSelecao =
-    " ILP.PROCESSO,"
     " ILP.MODULO,"
     " ILP.CONFIGURACAO,"
     " ILP.DESCRICAO,"
@@ -220,7 +224,7 @@ int LimiteRegistros(const QString& qtdRegistros)
     return n;
 }
 
-QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro)
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
 {
     QStringList condicoes;
     if (!filtro.Modulos.isEmpty())
@@ -264,10 +268,11 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro)
 
     // The typed text in capitals as the database itself makes them (Firebird and PostgreSQL
     // also upper-case accented letters), the same function on both sides of "like".
+    // PostgreSQL's like takes a backslash for an escape character unless told otherwise.
     if (!RetiraBrancos(filtro.Mensagem).isEmpty())
         condicoes << QStringLiteral("upper(ILO.DESCRICAO) like upper(") +
                          Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%')) +
-                         QLatin1Char(')');
+                         (tipo == TipoBanco::PostgreSQL ? QStringLiteral(") escape ''") : QStringLiteral(")"));
     return condicoes;
 }
 
@@ -275,7 +280,7 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
 {
     const int limite = LimiteRegistros(filtro.QtdRegistros);
     const TipoBanco tipo = TipoBancoDe(tipoConexao);
-    const QStringList condicoes = CondicoesPesquisa(filtro);
+    const QStringList condicoes = CondicoesPesquisa(filtro, tipo);
     const bool limitado = limite >= 0 && tipo != TipoBanco::Desconhecido;
     const QString n = QString::number(limite);
 
@@ -284,6 +289,7 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
         comando += QStringLiteral("top ") + n + QLatin1Char(' ');
     else if (limitado && (tipo == TipoBanco::Firebird || tipo == TipoBanco::Informix))
         comando += QStringLiteral("first ") + n + QLatin1Char(' ');
+    comando += QLatin1String(tipo == TipoBanco::PostgreSQL ? kProcessoPostgreSQL : kProcesso);
     comando += QString::fromUtf8(kListaSelecao);
     comando += QString::fromUtf8(kOrigem);
     for (qsizetype i = 0; i < condicoes.size(); ++i)

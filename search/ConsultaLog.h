@@ -71,9 +71,11 @@ QVariant LeDataHora(const QVariant& valor);
 // Throws Db::DbError when the text is not a whole number of zero or more.
 int LimiteRegistros(const QString& qtdRegistros);
 
-// The conditions of the search, in their order.
-QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro);
-// The whole statement of the search. With a record count on a known kind of database the
+// The conditions of the search, in their order, for a kind of database (on PostgreSQL the
+// message's pattern has no escape character: a typed backslash is a backslash).
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo = TipoBanco::Desconhecido);
+// The whole statement of the search. On PostgreSQL the run's number is read as a whole number,
+// as on the other kinds. With a record count on a known kind of database the
 // statement itself keeps the newest rows (the highest runs and, within the last run kept, the
 // last occurrences), still in ascending order; on an unknown kind it has no limit and the
 // copy keeps the newest rows (CopiaResultado).

@@ -1,7 +1,8 @@
 // The monitor's data module on real databases: BuscaLogDia in both forms on SQLite, on the
-// Firebird server (whose connection kind selects the cast form) and on the PostgreSQL server
-// (bound as a host's connection), its time window, closing rows, detail filter, record limit
-// and list filters, the values of fixed-width columns, and AbreBanco's failure warning.
+// Firebird server (whose connection kind selects the cast form) and on the PostgreSQL server,
+// each through the module's own connection, its time window, closing rows, detail filter,
+// record limit and list filters, the values of fixed-width columns, and AbreBanco's failure
+// warning.
 
 #include "ONDFuncoes.h"
 #include "TestDatabases.h"
@@ -31,7 +32,8 @@ struct Backend {
     QString dataBase;   // ConexaoDB's DataBase
     QString connection; // the test's own connection
     bool firebird = false;
-    bool postgres = false;  // bound to the test's connection, as a host's connection is
+    bool postgres = false;
+    QString host = {};  // ConexaoDB's Host
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
 
@@ -82,15 +84,16 @@ struct Module {
     {
         dm.setAviso([this](const QString& text) { avisos << text; });
         dm.setRelogio([] { return kAgora; });
-        if (b.postgres) {
-            dm.AtribuiConexao(b.db());
-            return;
-        }
         dm.ConexaoDB().setTipo(b.tipo);
+        dm.ConexaoDB().setHost(b.host);
         dm.ConexaoDB().setDataBase(b.dataBase);
         if (b.firebird) {
             dm.ConexaoDB().setUserName(Test::FirebirdServer::user());
             dm.ConexaoDB().setPasswd(Test::FirebirdServer::password());
+        }
+        if (b.postgres) {
+            dm.ConexaoDB().setUserName(Test::PostgresServer::user());
+            dm.ConexaoDB().setPasswd(Test::PostgresServer::password());
         }
         dm.AbreBanco();
     }
@@ -207,6 +210,7 @@ private slots:
     void failedQueryKeepsPreviousResult();
     void runsRecordedByTheWriters_data() { addBackends(); }
     void runsRecordedByTheWriters();
+    void abreBancoWarnsWithTheReason_data();
     void abreBancoWarnsWithTheReason();
     void currentDataModuleReference();
 };
@@ -231,7 +235,9 @@ void TestDmSentinela::initTestCase()
     if (Test::PostgresServer::available()) {
         QSqlDatabase db = Test::PostgresServer::freshLog(QStringLiteral("monitor"), QStringLiteral("dm-postgres"));
         QVERIFY(db.isOpen());
-        m_postgres = Backend{QString(), db.databaseName(), QStringLiteral("dm-postgres"), false, true};
+        // A kind spelled in mixed letters is PostgreSQL too.
+        m_postgres = Backend{QStringLiteral("postgreSQL"), db.databaseName(), QStringLiteral("dm-postgres"), false, true,
+                             Test::PostgresServer::address()};
     }
 }
 
@@ -625,17 +631,28 @@ void TestDmSentinela::runsRecordedByTheWriters()
     QCOMPARE(keys(cds), QStringList({QString::number(open), QString::number(run)}));
 }
 
+void TestDmSentinela::abreBancoWarnsWithTheReason_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("firebird") << "firebird";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
 void TestDmSentinela::abreBancoWarnsWithTheReason()
 {
-    SENTINELA_REQUIRE_FIREBIRD();
-    Backend wrong = m_firebird;
+    QFETCH(QString, backend);
+    SENTINELA_REQUIRE_SERVER(backend);
+    const bool firebird = backend == QLatin1String("firebird");
+    const Backend& wrong = firebird ? m_firebird : m_postgres;
+    const QString password = firebird ? Test::FirebirdServer::password() : Test::PostgresServer::password();
     TdmSentinela dm;
     QStringList avisos;
     dm.setAviso([&avisos](const QString& t) { avisos << t; });
-    dm.ConexaoDB().setTipo(QStringLiteral("Firebird"));
+    dm.ConexaoDB().setTipo(firebird ? QStringLiteral("Firebird") : QStringLiteral("PostgreSQL"));
+    dm.ConexaoDB().setHost(wrong.host);
     dm.ConexaoDB().setDataBase(wrong.dataBase);
-    dm.ConexaoDB().setUserName(Test::FirebirdServer::user());
-    dm.ConexaoDB().setPasswd(Test::FirebirdServer::password() + QStringLiteral("x"));
+    dm.ConexaoDB().setUserName(firebird ? Test::FirebirdServer::user() : Test::PostgresServer::user());
+    dm.ConexaoDB().setPasswd(password + QStringLiteral("x"));
     dm.AbreBanco();
     QCOMPARE(avisos.size(), 1);
     const QString prefix = QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n");
@@ -646,7 +663,7 @@ void TestDmSentinela::abreBancoWarnsWithTheReason()
     QVERIFY_THROWS_EXCEPTION(DbError, dm.BuscaLogDia(resumo()));
 
     // The right password: no warning, and the query runs.
-    dm.ConexaoDB().setPasswd(Test::FirebirdServer::password());
+    dm.ConexaoDB().setPasswd(password);
     dm.AbreBanco();
     QCOMPARE(avisos.size(), 1);
     QVERIFY(dm.ConexaoDB().Conectado());

@@ -85,13 +85,14 @@ class TestConsultaLog : public QObject {
     QVERIFY(be);                                                                                   \
     const LogDb& b = *be
 
-    // Runs the search of the filter and copies its result; empty when nothing matched.
+    // Runs the search of the filter and copies its result; empty when nothing matched. The
+    // kind comes from the connection's driver, as for a window a host opened.
     static std::unique_ptr<Db::ClientDataSet> pesquisa(const LogDb& b, const TFiltroPesquisa& filtro,
                                                        QString* aviso = nullptr)
     {
         TdmSentinela dm;
         dm.AtribuiConexao(b.db());
-        AbrePesquisa(dm.cdsAux(), filtro, dm.ConexaoDB().Tipo());
+        AbrePesquisa(dm.cdsAux(), filtro, Db::driverName(b.db()));
         if (dm.cdsAux().isEmpty())
             return {};
         auto cdsLog = CriaCdsLog(dm.cdsAux());
@@ -158,7 +159,8 @@ private slots:
         const QString ordem = QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
         const QString externo = QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
         QTest::newRow("SQLite") << "SQLite" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
-        QTest::newRow("PostgreSQL") << "PostgreSQL" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
+        QTest::newRow("PostgreSQL") << "PostgreSQL" << "select * from (select  cast(ILP.PROCESSO as bigint) PROCESSO,"
+                                    << ordem + " limit 50" + externo;
         QTest::newRow("Firebird") << "Firebird" << "select * from (select first 50  ILP.PROCESSO," << ordem + externo;
         QTest::newRow("Firebird em minusculas") << "firebird" << "select * from (select first 50  ILP.PROCESSO,"
                                                 << ordem + externo;
@@ -631,6 +633,63 @@ private slots:
         QVERIFY(lidos.at(0).isNull());
         QVERIFY(!lidos.at(1).isNull());
         QCOMPARE(lidos.at(1).toString(), QString(""));
+    }
+
+    // Run numbers as they were written, however round: PostgreSQL's numeric column would come
+    // back as a real number, which shows 1000000 as "1e+06".
+    void numerosDeExecucaoComoGravados_data() { addBackends(); }
+    void numerosDeExecucaoComoGravados()
+    {
+        BACKEND();
+        for (const int processo : {1000000, 2000000000, 123456789}) {
+            b.run(processo, QStringLiteral("GRANDE.DLL"), QStringLiteral("Numeração"), as(16, 0));
+            b.occurrence(processo, 1, QStringLiteral("N"), QStringLiteral("Execução de número grande"));
+        }
+        TFiltroPesquisa filtro;
+        filtro.Modulos = {QStringLiteral("GRANDE.DLL")};
+        auto cdsLog = pesquisa(b, filtro);
+        QVERIFY(cdsLog);
+        QCOMPARE(chaves(*cdsLog), (QStringList{"2000000000/1", "123456789/1", "1000000/1"}));
+        cdsLog->first();
+        QCOMPARE(cdsLog->fieldAsInteger(QStringLiteral("PROCESSO")), 2000000000);
+        QCOMPARE(Db::displayText(cdsLog->fieldValue(QStringLiteral("PROCESSO"))), QStringLiteral("2000000000"));
+        // The record limit's form too.
+        filtro.QtdRegistros = QStringLiteral("1");
+        cdsLog = pesquisa(b, filtro);
+        QVERIFY(cdsLog);
+        QCOMPARE(chaves(*cdsLog), QStringList{"2000000000/1"});
+    }
+
+    // A backslash in the typed text is a character like any other, as the log's messages
+    // (paths of files) hold it: PostgreSQL's like would take it for an escape character.
+    void mensagemComBarraInvertida_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds()) {
+            const char* k = qPrintable(backend);
+            QTest::addRow("%s: caminho", k) << backend << "C:\\Temp\\" << QStringList{"9/1"};
+            QTest::addRow("%s: barra antes de letra", k) << backend << "\\pedido" << QStringList{"9/1"};
+            QTest::addRow("%s: barra antes de %%", k) << backend << "\\%.xml" << QStringList{"9/1"};
+            QTest::addRow("%s: sem a barra", k) << backend << "C:Temp" << QStringList{"9/2"};
+            QTest::addRow("%s: curinga _", k) << backend << "pedido_1" << QStringList{"9/2", "9/1"};
+            QTest::addRow("%s: so a barra", k) << backend << "\\" << QStringList{"9/1"};
+        }
+    }
+    void mensagemComBarraInvertida()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        b.run(9, QStringLiteral("ARQUIVOS.DLL"), QStringLiteral("Gravação"), as(17, 0));
+        b.occurrence(9, 1, QStringLiteral("N"), QStringLiteral("Gravado em C:\\Temp\\pedido_1.xml"));
+        b.occurrence(9, 2, QStringLiteral("N"), QStringLiteral("Gravado em C:Temppedido_1.xml"));
+        TFiltroPesquisa filtro;
+        filtro.Mensagem = texto;
+        auto cdsLog = pesquisa(b, filtro);
+        QVERIFY2(cdsLog, qPrintable(texto));
+        QCOMPARE(chaves(*cdsLog), esperado);
     }
 
     void erroNaCopia_data() { addBackends(); }
