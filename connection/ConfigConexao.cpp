@@ -27,12 +27,14 @@ struct ItemTipo {
     const char* caption;
     const char* tipo;
 };
-// Item 4 is the embedded SQLite file (DataBase is the file's path).
-constexpr std::array<ItemTipo, 5> kTipos{{{"Oracle", "Oracle"},
+// Item 4 is the embedded SQLite file (DataBase is the file's path); item 5 a PostgreSQL server
+// (Host "server" or "server:port", DataBase the database's name).
+constexpr std::array<ItemTipo, 6> kTipos{{{"Oracle", "Oracle"},
                                           {"Sql Server", "SQL Server"},
                                           {"Firebird", "Firebird"},
                                           {"Informix", "Informix"},
-                                          {"SQLite", "SQLite"}}};
+                                          {"SQLite", "SQLite"},
+                                          {"PostgreSQL", "PostgreSQL"}}};
 constexpr std::array<const char*, 3> kDms{"Brenta", "Morvel", "Quinta"};
 
 QGroupBox* radioGroup(const QString& objectName, const QString& caption, int columns,

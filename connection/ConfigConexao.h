@@ -24,8 +24,8 @@ public:
     explicit TfrmConfigConexao(QWidget* owner = nullptr);  // FormCreate fills the controls
     ~TfrmConfigConexao() override;
 
-    // The kind texts stored in Tipo, by radio item (item 1 is captioned "Sql Server"; the
-    // last item is the embedded SQLite file).
+    // The kind texts stored in Tipo, by radio item (item 1 is captioned "Sql Server"; items 4
+    // and 5 are the embedded SQLite file and a PostgreSQL server).
     static QString tipoDoItem(int itemIndex);
     // The item of a Tipo by exact comparison, or -1.
     static int itemDoTipo(const QString& tipo);

@@ -112,6 +112,8 @@ private slots:
     void cleanup();
 
     void writesExactTwoLineFile();
+    void everyKindRoundTrips_data();
+    void everyKindRoundTrips();
     void roundTripKeepsEveryValue_data();
     void roundTripKeepsEveryValue();
     void intervalo_data();
@@ -190,6 +192,43 @@ void TestConfiguracao::writesExactTwoLineFile()
 
     gravaConfiguracaoMonitor(m_path, exemplo());
     QVERIFY(passwd.match(QString::fromLatin1(readAll(m_path))).captured(1) != stored);
+}
+
+// The kinds the connection dialog writes, with the settings each one takes, as stored and read.
+void TestConfiguracao::everyKindRoundTrips_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("dataBase");
+    QTest::newRow("Oracle") << "Oracle" << "" << "ORCL";
+    QTest::newRow("SQL Server") << "SQL Server" << "srv,1433" << "LogOndara";
+    QTest::newRow("Firebird") << "Firebird" << "" << "srv/3050:/dados/LOG.FDB";
+    QTest::newRow("Informix") << "Informix" << "ol_srv" << "log";
+    QTest::newRow("SQLite") << "SQLite" << "" << "/dados/log.db";
+    QTest::newRow("PostgreSQL") << "PostgreSQL" << "srv:5433" << "log_ondara";
+    QTest::newRow("PostgreSQL, IPv6") << "PostgreSQL" << "[::1]:5432" << "log";
+}
+
+void TestConfiguracao::everyKindRoundTrips()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, host);
+    QFETCH(QString, dataBase);
+    ConfiguracaoMonitor values = exemplo();
+    values.Tipo = tipo;
+    values.Host = host;
+    values.DataBase = dataBase;
+    gravaConfiguracaoMonitor(m_path, values);
+    const QString stored = QString::fromLatin1(readAll(m_path));
+    const QString banco = QStringLiteral("<Banco><Tipo>%1</Tipo><Host>%2</Host><DataBase>%3</DataBase>")
+                              .arg(tipo, host, dataBase);
+    const QString bancoSemHost = QStringLiteral("<Banco><Tipo>%1</Tipo><Host/><DataBase>%2</DataBase>").arg(tipo, dataBase);
+    QVERIFY2(stored.contains(host.isEmpty() ? bancoSemHost : banco), qPrintable(stored));
+    const std::optional<ConfiguracaoMonitor> read = leConfiguracaoMonitor(m_path);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->Tipo, tipo);
+    QCOMPARE(read->Host, host);
+    QCOMPARE(read->DataBase, dataBase);
 }
 
 void TestConfiguracao::roundTripKeepsEveryValue_data()

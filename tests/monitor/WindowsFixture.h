@@ -57,40 +57,65 @@ private:
 };
 
 // A log database written through the recording writers: an SQLite file, or a new database on
-// the Firebird test server (kind "firebird"; the test must have checked the server is there).
+// the Firebird test server (kind "firebird") or on the PostgreSQL test server (kind
+// "postgresql"); the test must have checked that the server is there.
 struct LogDb {
     QTemporaryDir dir;
-    QString path;        // the SQLite file, or the Firebird database's path on the server
+    QString path;        // the SQLite file, the Firebird database's path on the server, or the PostgreSQL database's name
     QString connection;
-    QString kind;        // "sqlite" or "firebird"
+    QString kind;        // "sqlite", "firebird" or "postgresql"
 
     explicit LogDb(const QString& name = QStringLiteral("log"), const QString& kind_ = QStringLiteral("sqlite"))
         : kind(kind_)
     {
         connection = QStringLiteral("test_") + name;
-        if (kind == QLatin1String("firebird")) {
+        if (firebird()) {
             path = Sentinela::Test::FirebirdServer::freshLog(name, connection).databaseName();
+        } else if (postgresql()) {
+            path = Sentinela::Test::PostgresServer::freshLog(name, connection).databaseName();
         } else {
             path = dir.filePath(name + QStringLiteral(".db"));
             Sentinela::Test::openSqlite(path, connection);
         }
         Sentinela::ProtecaoSenha::defineCaminhoChave(dir.filePath(QStringLiteral("senha.key")));
     }
+    bool firebird() const { return kind == QLatin1String("firebird"); }
+    bool postgresql() const { return kind == QLatin1String("postgresql"); }
     // The connection's settings as the monitor's document and dialog hold them.
-    QString tipo() const { return kind == QLatin1String("firebird") ? QStringLiteral("Firebird") : QStringLiteral("SQLite"); }
+    QString tipo() const
+    {
+        return firebird() ? QStringLiteral("Firebird") : postgresql() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    }
+    QString host() const { return postgresql() ? Sentinela::Test::PostgresServer::address() : QString(); }
     QString dataBase() const
     {
-        if (kind != QLatin1String("firebird"))
+        if (!firebird())
             return path;
         return QStringLiteral("%1/%2:%3")
             .arg(Sentinela::Test::FirebirdServer::host())
             .arg(Sentinela::Test::FirebirdServer::port())
             .arg(path);
     }
-    QString user() const { return kind == QLatin1String("firebird") ? Sentinela::Test::FirebirdServer::user() : QString(); }
+    QString user() const
+    {
+        return firebird()     ? Sentinela::Test::FirebirdServer::user()
+               : postgresql() ? Sentinela::Test::PostgresServer::user()
+                              : QString();
+    }
     QString password() const
     {
-        return kind == QLatin1String("firebird") ? Sentinela::Test::FirebirdServer::password() : QString();
+        return firebird()     ? Sentinela::Test::FirebirdServer::password()
+               : postgresql() ? Sentinela::Test::PostgresServer::password()
+                              : QString();
+    }
+    // Points the connection at this log.
+    void configure(Sentinela::TBD& conexao) const
+    {
+        conexao.setTipo(tipo());
+        conexao.setHost(host());
+        conexao.setDataBase(dataBase());
+        conexao.setUserName(user());
+        conexao.setPasswd(password());
     }
     ~LogDb()
     {

@@ -21,7 +21,8 @@ private slots:
     void testButton_data();
     void testButton();
     void okReopensOpenConnection();
-    void okSwitchesToFirebird();
+    void okSwitchesToServer_data();
+    void okSwitchesToServer();
     void clientAreaAndTabOrder();
     void screenshot();
 };
@@ -37,7 +38,9 @@ void TestConfigConexao::fillsFromConnection_data()
     QTest::newRow("Firebird") << "Firebird" << 2 << "2" << 2;
     QTest::newRow("Informix") << "Informix" << 3 << "" << -1;
     QTest::newRow("SQLite") << "SQLite" << 4 << "x" << -1;
+    QTest::newRow("PostgreSQL") << "PostgreSQL" << 5 << "2" << 2;
     QTest::newRow("capitals") << "FIREBIRD" << -1 << "1" << 1;
+    QTest::newRow("PostgreSQL in small letters") << "postgresql" << -1 << "0" << 0;
     QTest::newRow("caption text") << "Sql Server" << -1 << "7" << -1;
     QTest::newRow("empty") << "" << -1 << "" << -1;
 }
@@ -69,6 +72,13 @@ void TestConfigConexao::fillsFromConnection()
     QCOMPARE(dialog.edtSenhaT->echoMode(), QLineEdit::Password);
     QCOMPARE(dialog.rgbTipoBDItens->button(1)->text(), QStringLiteral("Sql Server"));
     QCOMPARE(dialog.rgbTipoBDItens->button(4)->text(), QStringLiteral("SQLite"));
+    QCOMPARE(dialog.rgbTipoBDItens->button(5)->text(), QStringLiteral("PostgreSQL"));
+    QCOMPARE(dialog.rgbTipoBDItens->buttons().size(), 6);
+    // Every kind's item stores the text that selects it again.
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(TfrmConfigConexao::itemDoTipo(TfrmConfigConexao::tipoDoItem(i)), i);
+    QCOMPARE(TfrmConfigConexao::tipoDoItem(5), QStringLiteral("PostgreSQL"));
+    QCOMPARE(TfrmConfigConexao::tipoDoItem(6), QString());
 }
 
 void TestConfigConexao::okKeepsUnknownKindAndDms()
@@ -93,20 +103,32 @@ void TestConfigConexao::okKeepsUnknownKindAndDms()
 void TestConfigConexao::testButton_data()
 {
     QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("alvo");  // what the edits name (below)
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("motivo");  // in the reason of a failure, in Portuguese
-    QTest::newRow("no kind") << -1 << false << "Conexão sem driver definido: escolha o tipo de banco de dados";
-    QTest::newRow("SQLite file") << 4 << true << "";
-    QTest::newRow("SQLite file in a missing folder") << 5 << false << "Erro ao abrir o banco de dados";
-    QTest::newRow("Firebird, closed port") << 2 << false << "Erro ao abrir o banco de dados";
-    QTest::newRow("Firebird, test server") << 2 << true << "";
+    QTest::newRow("no kind") << -1 << "arquivo" << false
+                             << "Conexão sem driver definido: escolha o tipo de banco de dados";
+    QTest::newRow("SQLite file") << 4 << "arquivo" << true << "";
+    QTest::newRow("SQLite file in a missing folder") << 4 << "pasta inexistente" << false
+                                                     << "Erro ao abrir o banco de dados";
+    QTest::newRow("Firebird, closed port") << 2 << "porta fechada" << false << "Erro ao abrir o banco de dados";
+    QTest::newRow("Firebird, test server") << 2 << "servidor" << true << "";
+    QTest::newRow("PostgreSQL, closed port") << 5 << "porta fechada" << false
+                                             << "QPSQL: Não foi possível estabelecer a conexão";
+    QTest::newRow("PostgreSQL, port that is no number") << 5 << "porta invalida" << false
+                                                        << "Porta inválida em \"127.0.0.1:cinco\"";
+    QTest::newRow("PostgreSQL, test server") << 5 << "servidor" << true << "";
 }
 
 void TestConfigConexao::testButton()
 {
     QFETCH(int, item);
+    QFETCH(QString, alvo);
     QFETCH(bool, ok);
     QFETCH(QString, motivo);
+    const bool postgres = item == 5;
+    if (alvo == QLatin1String("servidor"))
+        SENTINELA_REQUIRE_SERVER(postgres ? QStringLiteral("postgresql") : QStringLiteral("firebird"));
     LogDb log;
     DataModule module;
     TBD& conexao = module.dm->ConexaoDB();
@@ -114,20 +136,28 @@ void TestConfigConexao::testButton()
     conexao.setDataBase(QStringLiteral("ORCL"));
 
     TfrmConfigConexao dialog;
-    const bool pastaInexistente = item == 5;
-    if (pastaInexistente)
-        item = 4;
     dialog.selecionaTipo(item);
-    dialog.edtHostT->setText(QStringLiteral("127.0.0.1"));
-    dialog.edtDatabaseT->setText(pastaInexistente ? QStringLiteral("/pasta/que/nao/existe/log.db")
-                                 : item == 4      ? log.path
-                                                  : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
+    dialog.edtHostT->setText(QStringLiteral("127.0.0.1:1"));
     dialog.edtUsuarioT->setText(QStringLiteral("SYSDBA"));
     dialog.edtSenhaT->setText(QStringLiteral("x"));
-    if (item == 2 && ok) {
-        SENTINELA_REQUIRE_FIREBIRD();
+    if (alvo == QLatin1String("arquivo")) {
+        dialog.edtDatabaseT->setText(log.path);
+    } else if (alvo == QLatin1String("pasta inexistente")) {
+        dialog.edtDatabaseT->setText(QStringLiteral("/pasta/que/nao/existe/log.db"));
+    } else if (alvo == QLatin1String("porta fechada")) {
+        dialog.edtDatabaseT->setText(postgres ? QStringLiteral("log") : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
+    } else if (alvo == QLatin1String("porta invalida")) {
+        dialog.edtHostT->setText(QStringLiteral("127.0.0.1:cinco"));
+        dialog.edtDatabaseT->setText(QStringLiteral("log"));
+    } else if (postgres) {
+        dialog.edtHostT->setText(Test::PostgresServer::address());
+        dialog.edtDatabaseT->setText(Test::PostgresServer::createDatabase(QStringLiteral("dialogo_teste")));
+        dialog.edtUsuarioT->setText(Test::PostgresServer::user());
+        dialog.edtSenhaT->setText(Test::PostgresServer::password());
+    } else {
         const QString path = Test::FirebirdServer::createDatabase(QStringLiteral("dialogo-teste.fdb"));
         QVERIFY(!path.isEmpty());
+        dialog.edtHostT->clear();
         dialog.edtDatabaseT->setText(
             QStringLiteral("%1/%2:%3").arg(Test::FirebirdServer::host()).arg(Test::FirebirdServer::port()).arg(path));
         dialog.edtUsuarioT->setText(Test::FirebirdServer::user());
@@ -189,51 +219,51 @@ void TestConfigConexao::okReopensOpenConnection()
     sds.close();
 }
 
-// The window keeps its client area of 503 x 230 pixels with every control laid out, and Tab
-// walks kind, host, database, user, password, test button, Ok and Cancel (the DMS group is
-// hidden), then comes back to the kind.
-// From an open SQLite log to the Firebird server's log, by choosing the kind and typing the
-// settings: the monitor's datasets read the Firebird database afterwards.
-void TestConfigConexao::okSwitchesToFirebird()
+// From an open SQLite log to a server's log, by choosing the kind and typing the settings: the
+// monitor's datasets read the server's database afterwards.
+void TestConfigConexao::okSwitchesToServer_data()
 {
-    SENTINELA_REQUIRE_FIREBIRD();
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Firebird") << "firebird";
+    QTest::newRow("PostgreSQL") << "postgresql";
+}
+
+void TestConfigConexao::okSwitchesToServer()
+{
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
     LogDb sqlite;
     sqlite.run(QStringLiteral("NoSQLite"), QStringLiteral("P"), QStringLiteral("C"), {{"N", "a"}});
-    const QString connection = QStringLiteral("dialogo_fb");
-    {
-        QSqlDatabase firebird = Test::FirebirdServer::freshLog(QStringLiteral("dialogo-ok.fdb"), connection);
-        QVERIFY(firebird.isOpen());
-        const int processo = IncluiProcesso(firebird, QStringLiteral("NoFirebird"), QStringLiteral("C"), QStringLiteral("P"));
-        EncerraProcesso(firebird, processo, QStringLiteral("C"));
-    }
-    const QString path = QStringLiteral("%1/%2:%3")
-                             .arg(Test::FirebirdServer::host())
-                             .arg(Test::FirebirdServer::port())
-                             .arg(QSqlDatabase::database(connection, false).databaseName());
-    Test::dropConnection(connection);
+    LogDb servidor(QStringLiteral("dialogo_ok"), kind);
+    servidor.run(QStringLiteral("NoServidor"), QStringLiteral("P"), QStringLiteral("C"), {});
 
     DataModule module(sqlite.path);
     QVERIFY(module.dm->ConexaoDB().Conectado());
     TfrmConfigConexao dialog;
-    dialog.selecionaTipo(2);
-    dialog.edtHostT->clear();
-    dialog.edtDatabaseT->setText(path);
-    dialog.edtUsuarioT->setText(Test::FirebirdServer::user());
-    dialog.edtSenhaT->setText(Test::FirebirdServer::password());
+    dialog.selecionaTipo(TfrmConfigConexao::itemDoTipo(servidor.tipo()));
+    QCOMPARE(dialog.tipoSelecionado(), kind == QLatin1String("firebird") ? 2 : 5);
+    dialog.edtHostT->setText(servidor.host());
+    dialog.edtDatabaseT->setText(servidor.dataBase());
+    dialog.edtUsuarioT->setText(servidor.user());
+    dialog.edtSenhaT->setText(servidor.password());
     QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
     QVERIFY2(module.avisos.isEmpty(), qPrintable(module.avisos.join(QLatin1Char('\n'))));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     TBD& conexao = module.dm->ConexaoDB();
     QVERIFY(conexao.Conectado());
-    QCOMPARE(conexao.Tipo(), QStringLiteral("Firebird"));
-    QCOMPARE(Db::driverName(conexao.database()), QStringLiteral("Firebird"));
+    QCOMPARE(conexao.Tipo(), servidor.tipo());
+    QCOMPARE(conexao.Host(), servidor.host());
+    QCOMPARE(Db::driverName(conexao.database()), servidor.tipo());
     Db::SqlDataSet& sds = module.dm->sdsAux();
     sds.setCommandText(QStringLiteral("select MODULO from ITC_LOG_PROCESSO"));
     sds.open();
-    QCOMPARE(sds.fieldAsText(QStringLiteral("MODULO")).trimmed(), QStringLiteral("NoFirebird"));
+    QCOMPARE(sds.fieldAsText(QStringLiteral("MODULO")).trimmed(), QStringLiteral("NoServidor"));
     sds.close();
 }
 
+// The window keeps its client area of 503 x 230 pixels with every control laid out, and Tab
+// walks kind, host, database, user, password, test button, Ok and Cancel (the DMS group is
+// hidden), then comes back to the kind.
 void TestConfigConexao::clientAreaAndTabOrder()
 {
     DataModule module;

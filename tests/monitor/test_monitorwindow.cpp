@@ -48,12 +48,13 @@ void writeDocument(const QString& tipo, const QString& dataBase, int intervalo =
     gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
 }
 
-// A document for the log database's own kind (SQLite file or Firebird server).
+// A document for the log database's own kind (SQLite file, Firebird or PostgreSQL server).
 void writeDocument(const LogDb& log, int intervalo = 30, bool detalhado = false)
 {
     QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
     ConfiguracaoMonitor values;
     values.Tipo = log.tipo();
+    values.Host = log.host();
     values.DataBase = log.dataBase();
     values.UserName = log.user();
     values.Passwd = log.password();
@@ -327,12 +328,16 @@ void TestMonitorWindow::doubleClick_data()
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("ultimo");
     QTest::addColumn<bool>("abre");
-    QTest::newRow("SQL") << "SQL" << "N" << true;
-    QTest::newRow("XML") << "XML" << "N" << true;
-    QTest::newRow("Normal") << "Normal" << "N" << false;
-    QTest::newRow("Erro") << "Erro" << "N" << false;
-    QTest::newRow("closing row") << "Normal" << "S" << false;
-    QTest::newRow("summary view") << "" << "" << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("SQL") << "SQL" << "N" << true << "sqlite";
+    QTest::newRow("XML") << "XML" << "N" << true << "sqlite";
+    QTest::newRow("Normal") << "Normal" << "N" << false << "sqlite";
+    QTest::newRow("Erro") << "Erro" << "N" << false << "sqlite";
+    QTest::newRow("closing row") << "Normal" << "S" << false << "sqlite";
+    QTest::newRow("summary view") << "" << "" << false << "sqlite";
+    // The viewer reads through the monitor's own connection.
+    QTest::newRow("SQL on PostgreSQL") << "SQL" << "N" << true << "postgresql";
+    QTest::newRow("XML on PostgreSQL") << "XML" << "N" << true << "postgresql";
 }
 
 void TestMonitorWindow::doubleClick()
@@ -340,8 +345,10 @@ void TestMonitorWindow::doubleClick()
     QFETCH(QString, tipo);
     QFETCH(QString, ultimo);
     QFETCH(bool, abre);
-    Sample sample;
-    writeDocument(QStringLiteral("SQLite"), sample.log.path, 30, true);
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
+    Sample sample(kind);
+    writeDocument(sample.log, 30, true);
     Monitor m;
     QVERIFY(m.show());
     QString viewerTipo, viewerText;
@@ -421,6 +428,7 @@ void TestMonitorWindow::rowsShowAsWritten_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("firebird") << QStringLiteral("firebird");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 // Whatever the database pads its fixed-width results with, the status words are shown whole
@@ -530,14 +538,18 @@ void TestMonitorWindow::moduleWithQuote()
 void TestMonitorWindow::firstUseWithoutDocument_data()
 {
     QTest::addColumn<bool>("ok");
-    QTest::newRow("Cancelar") << false;
-    QTest::newRow("Ok with an SQLite file") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Cancelar") << false << "sqlite";
+    QTest::newRow("Ok with an SQLite file") << true << "sqlite";
+    QTest::newRow("Ok with the PostgreSQL server") << true << "postgresql";
 }
 
 void TestMonitorWindow::firstUseWithoutDocument()
 {
     QFETCH(bool, ok);
-    Sample sample;
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
+    Sample sample(kind);
     // The host's installation has its "Configuracoes" folder; the document is not there yet.
     QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
     QFile::remove(caminhoConfiguracaoMonitor());
@@ -551,8 +563,11 @@ void TestMonitorWindow::firstUseWithoutDocument()
         ++dialogs;
         monitorVisibleMeanwhile = m.window->isVisible();
         if (ok) {
-            dialog->selecionaTipo(4);
-            dialog->edtDatabaseT->setText(sample.log.path);
+            dialog->selecionaTipo(TfrmConfigConexao::itemDoTipo(sample.log.tipo()));
+            dialog->edtHostT->setText(sample.log.host());
+            dialog->edtDatabaseT->setText(sample.log.dataBase());
+            dialog->edtUsuarioT->setText(sample.log.user());
+            dialog->edtSenhaT->setText(sample.log.password());
             dialog->btnClienteOk->click();
         } else {
             dialog->btnClienteCancel->click();
@@ -565,8 +580,13 @@ void TestMonitorWindow::firstUseWithoutDocument()
     QVERIFY(QFileInfo::exists(caminhoConfiguracaoMonitor()));
     const auto saved = leConfiguracaoMonitor(caminhoConfiguracaoMonitor());
     QVERIFY(saved.has_value());
-    QCOMPARE(saved->DataBase, ok ? sample.log.path : QString());
+    QCOMPARE(saved->DataBase, ok ? sample.log.dataBase() : QString());
     if (ok) {
+        // The document holds the kind, the server and the password the dialog was given.
+        QCOMPARE(saved->Tipo, sample.log.tipo());
+        QCOMPARE(saved->Host, sample.log.host());
+        QCOMPARE(saved->UserName, sample.log.user());
+        QCOMPARE(saved->Passwd, sample.log.password());
         QVERIFY(handler.texts.isEmpty());
         QCOMPARE(m.window->cbbModulos->itemCount(), 2);
         QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
@@ -1018,6 +1038,7 @@ void TestMonitorWindow::statusLine_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("firebird") << QStringLiteral("firebird");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 // The status line: the time of the last refresh, the rows shown, the connection; a failing
@@ -1033,7 +1054,8 @@ void TestMonitorWindow::statusLine()
     const QRegularExpression hora(QStringLiteral("^Atualizado às \\d\\d:\\d\\d:\\d\\d$"));
     QVERIFY2(hora.match(m.status("lblAtualizacao")).hasMatch(), qPrintable(m.status("lblAtualizacao")));
     QCOMPARE(m.status("lblLinhas"), QStringLiteral("3 linhas"));
-    QCOMPARE(m.status("lblConexao"), sample.log.tipo() + QStringLiteral(" · ") + sample.log.dataBase());
+    const QString host = sample.log.host().isEmpty() ? QString() : sample.log.host() + QStringLiteral(" / ");
+    QCOMPARE(m.status("lblConexao"), sample.log.tipo() + QStringLiteral(" · ") + host + sample.log.dataBase());
 
     // The filter row hides some rows; the line counts what is shown.
     QLineEdit* filtro = m.window->cxgrdLogResumido->filterEdit(2);

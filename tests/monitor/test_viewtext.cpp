@@ -56,7 +56,8 @@ private slots:
     void otherKindStaysEmpty();
     void queryFailureShowsError();
     void copyMenus();
-    void firebirdTexts();
+    void serverTexts_data();
+    void serverTexts();
 };
 
 void TestViewText::statementPieces_data()
@@ -213,40 +214,54 @@ void TestViewText::copyMenus()
     }
 }
 
-// The same texts read back from a Firebird log: the pieces of a long statement (varchar)
-// and a payload stored as a binary large object.
-void TestViewText::firebirdTexts()
+// The same texts read back from a server's log: the pieces of a long statement (varchar) and
+// a payload stored as a binary large object (Firebird's blob, PostgreSQL's bytea).
+void TestViewText::serverTexts_data()
 {
-    SENTINELA_REQUIRE_FIREBIRD();
-    QSqlDatabase db = Test::FirebirdServer::freshLog(QStringLiteral("viewtext.fdb"), QStringLiteral("fb_viewtext"));
-    QVERIFY(db.isOpen());
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("propria");  // the monitor's own connection, or the host's (a search window a host opened)
+    QTest::newRow("firebird, host's connection") << "firebird" << false;
+    QTest::newRow("firebird, own connection") << "firebird" << true;
+    QTest::newRow("postgresql, host's connection") << "postgresql" << false;
+    QTest::newRow("postgresql, own connection") << "postgresql" << true;
+}
+
+void TestViewText::serverTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, propria);
+    SENTINELA_REQUIRE_SERVER(kind);
+    LogDb log(QStringLiteral("viewtext"), kind);
     QString texto;
     for (int i = 0; texto.size() < 3990 * 2 + 10; ++i)
         texto += QStringLiteral("update T set C%1 = 'ção' where K = %1;   ").arg(i);
     const QString payload = QStringLiteral("<Pedido><Cliente>Açougue São João</Cliente></Pedido>");
     int processo = 0;
     {
+        QSqlDatabase db = log.db();
         processo = IncluiProcesso(db, QStringLiteral("Mod"), QStringLiteral("C"), QStringLiteral("P"));
         int32_t sequencia = 1;
         GravaSQLLog(db, processo, sequencia, QStringLiteral("Comando SQL"), texto, true);
         GravaXMLLog(db, processo, sequencia, QStringLiteral("S"), QStringLiteral("XML Envio"), payload, true);
     }
-    {
-        DataModule module;
-        module.dm->AtribuiConexao(db);
-        {
-            Shown shown(QStringLiteral("SQL"), processo, 1);
-            QCOMPARE(shown.viewer->edtSQL->toPlainText(), texto);
-        }
-        {
-            Shown shown(QStringLiteral("XML"), processo, 2);
-            QVERIFY(!shown.viewer->wbView->isHidden());
-            QVERIFY2(shown.viewer->wbView->toPlainText().contains(QStringLiteral("<Cliente>Açougue São João</Cliente>")),
-                     qPrintable(shown.viewer->wbView->toPlainText()));
-        }
+    DataModule module;
+    if (propria) {
+        log.configure(module.dm->ConexaoDB());
+        module.dm->AbreBanco();
+        QVERIFY2(module.avisos.isEmpty(), qPrintable(module.avisos.join(u'\n')));
+    } else {
+        module.dm->AtribuiConexao(log.db());
     }
-    db = QSqlDatabase();
-    Test::dropConnection(QStringLiteral("fb_viewtext"));
+    {
+        Shown shown(QStringLiteral("SQL"), processo, 1);
+        QCOMPARE(shown.viewer->edtSQL->toPlainText(), texto);
+    }
+    {
+        Shown shown(QStringLiteral("XML"), processo, 2);
+        QVERIFY(!shown.viewer->wbView->isHidden());
+        QVERIFY2(shown.viewer->wbView->toPlainText().contains(QStringLiteral("<Cliente>Açougue São João</Cliente>")),
+                 qPrintable(shown.viewer->wbView->toPlainText()));
+    }
 }
 
 QTEST_MAIN(TestViewText)
