@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Drives the live monitor on a real X display as a user would, with xdotool, and saves what the
-# screen shows: on an SQLite log and, when the Firebird test server is there
-# (scripts/firebird-test-server.sh exports SENTINELA_FB_*), on a Firebird log.
+# screen shows: on an SQLite log and, when the test servers are there
+# (scripts/firebird-test-server.sh and scripts/postgresql-test-server.sh export SENTINELA_FB_*
+# and SENTINELA_PG_*), on a Firebird log and on a PostgreSQL log.
 #
 #   tests/monitor/monitor-xvfb.sh [build folder] [picture folder]
 #
 # Uses DISPLAY when set (an Xvfb of 1280x1024 or more), else starts an Xvfb of its own on :99.
-# Defaults: build/release and docs/images. Pictures, for each kind K (sqlite, firebird):
+# Defaults: build/release and docs/images. Pictures, for each kind K (sqlite, firebird, postgresql):
 #   monitor-K-resumido.png   the summary form as it opens
 #   monitor-K-completo.png   the complete form after "Completo" and "Atualizar Log"
 # and, on SQLite: monitor-lista-modulos.png (the module list just opened, then two items
@@ -14,7 +15,10 @@
 # and the status line), monitor-pausado.png (the refresh paused) and monitor-rolagem.png (the
 # complete grid after Ctrl+End, timed refreshes, Ctrl+Home and more refreshes),
 # configconexao-falha.png (the connection dialog's test of a database that cannot be opened)
-# and monitor-sem-conexao.png (the monitor after "Ok" on those settings).
+# and monitor-sem-conexao.png (the monitor after "Ok" on those settings); on PostgreSQL:
+# configconexao-postgresql.png (the connection dialog with the PostgreSQL item chosen and the
+# server's settings typed), configconexao-postgresql-teste.png (its "Testar Conexão" answered)
+# and monitor-postgresql-reaberto.png (the monitor after "Ok", on the connection it reopened).
 # Look at every picture before trusting it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -82,6 +86,16 @@ click() {
   xdotool mousemove "$px" "$py" click 1
 }
 shot() { import -window root -crop "${2:-1280x800+0+0}" +repage "$OUT/$1"; }
+# The crop of the connection dialog, with a margin for the message box that may lie over it.
+dialog_crop() {
+  read -r x y w h <<< "${AT[frmConfigConexao]}"
+  echo "$((w + 160))x$((h + 120))+$((x > 80 ? x - 80 : 0))+$((y > 60 ? y - 60 : 0))"
+}
+# Types into an edit, replacing what it holds.
+type_into() {
+  click "$1"
+  xdotool key ctrl+a type --delay 20 "$2"
+}
 
 run_kind() {
   local kind=$1
@@ -135,6 +149,28 @@ run_kind() {
     sleep 3
     shot monitor-sem-conexao.png
   fi
+  if [ "$kind" = postgresql ]; then
+    # The dialog on the PostgreSQL connection: the kind chosen, the server's settings typed
+    # again, the test, then "Ok", which reopens the monitor's connection.
+    local host=$2 database=$3 user=$4 password=$5
+    click btnConexao
+    wait_dialog 1
+    click rgbTipoBDItem5
+    type_into edtHostT "$host"
+    type_into edtDatabaseT "$database"
+    type_into edtUsuarioT "$user"
+    type_into edtSenhaT "$password"
+    sleep 0.3
+    shot configconexao-postgresql.png "$(dialog_crop)"
+    click btnConexao  # the dialog's "Testar Conexão"
+    sleep 1.5
+    shot configconexao-postgresql-teste.png "$(dialog_crop)"
+    xdotool key Return
+    sleep 0.5
+    click btnClienteOk
+    sleep 4
+    shot monitor-postgresql-reaberto.png
+  fi
   stop
 }
 
@@ -146,6 +182,15 @@ if [ -n "${SENTINELA_FB_PORT:-}" ] && [ -n "${SENTINELA_FB_PASSWORD:-}" ]; then
     | isql-fb -q
   run_kind firebird firebird "$FB_TARGET" "${SENTINELA_FB_USER:-SYSDBA}" "$SENTINELA_FB_PASSWORD"
 else
-  echo "no Firebird test server: SQLite only"
+  echo "no Firebird test server"
+fi
+if [ -n "${SENTINELA_PG_PORT:-}" ] && [ -n "${SENTINELA_PG_PASSWORD:-}" ]; then
+  PG_DB="monitor_xvfb_$$"
+  PGPASSWORD="$SENTINELA_PG_PASSWORD" psql -q -X -h "${SENTINELA_PG_HOST:-127.0.0.1}" -p "$SENTINELA_PG_PORT" \
+    -U "${SENTINELA_PG_USER:-postgres}" -d postgres -c "create database $PG_DB encoding 'UTF8' template template0"
+  run_kind postgresql postgresql "${SENTINELA_PG_HOST:-127.0.0.1}:${SENTINELA_PG_PORT}" "$PG_DB" \
+    "${SENTINELA_PG_USER:-postgres}" "$SENTINELA_PG_PASSWORD"
+else
+  echo "no PostgreSQL test server"
 fi
 echo "pictures in $OUT"

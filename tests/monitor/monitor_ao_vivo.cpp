@@ -3,6 +3,7 @@
 //
 //   monitor_ao_vivo sqlite <file.db>      [--execucoes N] [--ocorrencias M] [--intervalo S]
 //   monitor_ao_vivo firebird <host/port:path> <user> <password> [the same options]
+//   monitor_ao_vivo postgresql <host:port> <database> <user> <password> [the same options]
 //
 // Fills the log with N runs (150 by default) of M occurrences each (24), some finished, some
 // failed, some still running, of a handful of modules - one with a long name - spread over the
@@ -39,6 +40,7 @@ namespace {
 
 struct Opcoes {
     QString tipo;
+    QString host;
     QString dataBase;
     QString usuario;
     QString senha;
@@ -61,6 +63,13 @@ bool leOpcoes(const QStringList& args, Opcoes& o)
         o.usuario = args.at(3);
         o.senha = args.at(4);
         i = 5;
+    } else if (args.at(1) == QLatin1String("postgresql") && args.size() >= 6) {
+        o.tipo = QStringLiteral("PostgreSQL");
+        o.host = args.at(2);
+        o.dataBase = args.at(3);
+        o.usuario = args.at(4);
+        o.senha = args.at(5);
+        i = 6;
     } else {
         return false;
     }
@@ -85,6 +94,13 @@ QSqlDatabase abre(const Opcoes& o)
     if (o.tipo == QLatin1String("SQLite")) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hospedeiro"));
         db.setDatabaseName(o.dataBase);
+    } else if (o.tipo == QLatin1String("PostgreSQL")) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("hospedeiro"));
+        db.setHostName(o.host.section(u':', 0, 0));
+        db.setPort(o.host.section(u':', 1, 1).toInt());
+        db.setDatabaseName(o.dataBase);
+        db.setUserName(o.usuario);
+        db.setPassword(o.senha);
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("hospedeiro"));
         const qsizetype doisPontos = o.dataBase.indexOf(u':', 2);
@@ -105,7 +121,9 @@ bool criaTabelas(QSqlDatabase& db, const Opcoes& o)
 {
     if (db.tables().contains(QStringLiteral("ITC_LOG_PROCESSO"), Qt::CaseInsensitive))
         return true;
-    const LogDatabaseKind kind = o.tipo == QLatin1String("SQLite") ? LogDatabaseKind::SQLite : LogDatabaseKind::Firebird;
+    const LogDatabaseKind kind = o.tipo == QLatin1String("SQLite")       ? LogDatabaseKind::SQLite
+                                 : o.tipo == QLatin1String("PostgreSQL") ? LogDatabaseKind::PostgreSQL
+                                                                         : LogDatabaseKind::Firebird;
     QSqlQuery q(db);
     for (const QString& comando : logTablesDdl(kind)) {
         if (!q.exec(comando)) {
@@ -123,6 +141,15 @@ const QString kProcessos[] = {QStringLiteral("Importação de títulos"), QStrin
                               QStringLiteral("Sincronização de saldos"), QStringLiteral("Baixa de títulos"),
                               QStringLiteral("Transmissão de notas")};
 const QString kConfiguracoes[] = {QStringLiteral("Matriz"), QStringLiteral("Filial 2"), QStringLiteral("Filial 3")};
+
+// A date-time to bind: Qt's PostgreSQL driver would send a QDateTime as UTC, so there the
+// wall clock goes as text, as the library itself binds it.
+QVariant relogio(const QSqlDatabase& db, const QDateTime& valor)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return valor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return valor;
+}
 
 void preenche(QSqlDatabase& db, const Opcoes& o)
 {
@@ -157,16 +184,16 @@ void preenche(QSqlDatabase& db, const Opcoes& o)
                                                                       qint64(passo) * o.ocorrencias - 60);
         QSqlQuery tempo(db);
         tempo.prepare(QStringLiteral("update ITC_LOG_PROCESSO set INICIO = :i where PROCESSO = :p"));
-        tempo.bindValue(QStringLiteral(":i"), inicio);
+        tempo.bindValue(QStringLiteral(":i"), relogio(db, inicio));
         tempo.bindValue(QStringLiteral(":p"), processo);
         tempo.exec();
         tempo.prepare(QStringLiteral("update ITC_LOG_PROCESSO set FIM = :f where PROCESSO = :p and FIM is not null"));
-        tempo.bindValue(QStringLiteral(":f"), inicio.addSecs(qint64(passo) * o.ocorrencias));
+        tempo.bindValue(QStringLiteral(":f"), relogio(db, inicio.addSecs(qint64(passo) * o.ocorrencias)));
         tempo.bindValue(QStringLiteral(":p"), processo);
         tempo.exec();
         tempo.prepare(QStringLiteral("update ITC_LOG_OCORRENCIA set EXECUCAO = :e where PROCESSO = :p and SEQUENCIA = :s"));
         for (int s = 1; s < sequencia; ++s) {
-            tempo.bindValue(QStringLiteral(":e"), inicio.addSecs(qint64(passo) * (s - 1)));
+            tempo.bindValue(QStringLiteral(":e"), relogio(db, inicio.addSecs(qint64(passo) * (s - 1))));
             tempo.bindValue(QStringLiteral(":p"), processo);
             tempo.bindValue(QStringLiteral(":s"), s);
             tempo.exec();
@@ -194,9 +221,11 @@ void vigiaDialogo()
         if (w->objectName() == QLatin1String("frmConfigConexao") && w->isVisible() && w != ultimo) {
             ultimo = w;
             QTimer::singleShot(300, w, [w] {
-                imprimeControles(w, {"rgbTipoBDItem4", "edtHostT", "edtDatabaseT", "edtUsuarioT", "edtSenhaT",
+                imprimeControles(w, {"rgbTipoBDItem4", "rgbTipoBDItem5", "edtHostT", "edtDatabaseT", "edtUsuarioT", "edtSenhaT",
                                      "btnConexao", "btnClienteOk", "btnClienteCancel"});
-                std::printf("dialogo\n");
+                const QRect moldura = w->frameGeometry();
+                std::printf("frmConfigConexao %d %d %d %d\ndialogo\n", moldura.x(), moldura.y(), moldura.width(),
+                            moldura.height());
                 std::fflush(stdout);
             });
         }
@@ -236,7 +265,7 @@ int main(int argc, char** argv)
     Opcoes o;
     if (!leOpcoes(app.arguments(), o)) {
         std::fprintf(stderr, "uso: monitor_ao_vivo sqlite <arquivo.db> | firebird <host/porta:caminho> <usuário> <senha>"
-                             " [--execucoes N] [--ocorrencias M] [--intervalo S]\n");
+                             " | postgresql <host:porta> <banco> <usuário> <senha> [--execucoes N] [--ocorrencias M] [--intervalo S]\n");
         return 2;
     }
     QSqlDatabase db = abre(o);
@@ -246,6 +275,7 @@ int main(int argc, char** argv)
 
     ConfiguracaoMonitor valores;
     valores.Tipo = o.tipo;
+    valores.Host = o.host;
     valores.DataBase = o.dataBase;
     valores.UserName = o.usuario;
     valores.Passwd = o.senha;
