@@ -668,7 +668,8 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QStringList>("esperado");
         for (const QString& backend : Backends::kinds()) {
-            const char* k = qPrintable(backend);
+            const QByteArray nome = backend.toLatin1();
+            const char* k = nome.constData();
             QTest::addRow("%s: caminho", k) << backend << "C:\\Temp\\" << QStringList{"9/1"};
             QTest::addRow("%s: barra antes de letra", k) << backend << "\\pedido" << QStringList{"9/1"};
             QTest::addRow("%s: barra antes de %%", k) << backend << "\\%.xml" << QStringList{"9/1"};
