@@ -617,4 +617,41 @@ QList<FieldDef> SqlDataSet::fields() const
     return result;
 }
 
+std::vector<bool> SqlDataSet::fixedWidthTextFields() const
+{
+    // The drivers report the database's own type code of a column.
+    const QString driver = m_db.driverName();
+    const auto fixed = [&driver](int type) {
+        if (driver == QLatin1String("QIBASE"))
+            return (type & ~1) == 452;  // SQL_TEXT, the nullable bit aside
+        if (driver == QLatin1String("QPSQL"))
+            return type == 1042;  // bpchar
+        if (driver == QLatin1String("QODBC"))
+            return type == SQL_CHAR || type == SQL_WCHAR;
+        if (driver == QLatin1String("QOCI"))
+            return type == 96;  // SQLT_AFC
+        return false;  // SQLite keeps texts as they were written
+    };
+    std::vector<bool> result;
+    if (!m_active)
+        return result;
+    result.reserve(std::size_t(m_record.count()));
+    for (int i = 0; i < m_record.count(); ++i) {
+        const QSqlField field = m_record.field(i);
+        result.push_back(field.metaType().id() == QMetaType::QString && fixed(field.typeID()));
+    }
+    return result;
+}
+
+QVariant withoutPadding(QVariant value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return end == text.size() ? value : QVariant(text.left(end));
+}
+
 }  // namespace Sentinela::Db

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QSqlQuery;
 
@@ -104,6 +105,12 @@ public:
     // The current row's values, in field order; for readers that copy whole results.
     QSqlQuery& query();
 
+    // Per field, in field order: whether it is a fixed-width text column (CHAR(n), NCHAR(n),
+    // PostgreSQL's character(n)). The drivers pad such values with blanks to the column's
+    // width - Firebird's under UTF8 to four blanks a character - so readers that show or
+    // compare them take them through withoutPadding(). Empty while the dataset is closed.
+    std::vector<bool> fixedWidthTextFields() const;
+
 private:
     QSqlQuery& prepared();
     void bind(const QString& name, const QVariant& value, QSql::ParamType type);
@@ -123,5 +130,8 @@ private:
 
 // The text of a value as an SQL string literal: single quotes around it, inner quotes doubled.
 QString quoted(const QString& text);
+
+// A text without the trailing blanks of a fixed-width column; any other value as it is.
+QVariant withoutPadding(QVariant value);
 
 }  // namespace Sentinela::Db

@@ -62,6 +62,59 @@ bool isBase64Text(const QJsonValue& json)
            && bool(QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors));
 }
 
+// The errors QNetworkReply derives from an HTTP status (4xx, 5xx): the answer itself arrived
+// whole and says what went wrong. Every other error is the network's.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ProtocolInvalidOperationError
+           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// What a person reads in an answer that is not JSON (a gateway's or a web server's page, a
+// plain text): the text without markup, scripts and styles, its blanks collapsed, at most a few
+// hundred characters.
+QString readableText(const QByteArray& body, const QByteArray& contentType)
+{
+    constexpr int kMaxCharacters = 300;
+    QString text = QString::fromUtf8(body.left(64 * 1024));
+    const bool markup = contentType.contains("html") || contentType.contains("xml") || text.trimmed().startsWith(QLatin1Char('<'));
+    if (markup) {
+        static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b[^>]*>.*?</\\1\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        text.remove(hidden).remove(comment).replace(tag, QStringLiteral(" "));
+        static const QRegularExpression numeric(QStringLiteral("&#(x[0-9A-Fa-f]{1,6}|[0-9]{1,7});"));
+        QString decoded;
+        qsizetype last = 0;
+        for (auto it = numeric.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            decoded += QStringView(text).mid(last, match.capturedStart() - last);
+            const QString digits = match.captured(1);
+            bool ok = false;
+            const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                decoded += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            last = match.capturedEnd();
+        }
+        decoded += QStringView(text).mid(last);
+        text = decoded;
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    }
+    text = text.simplified();
+    if (text.size() > kMaxCharacters)
+        text = text.left(kMaxCharacters - 1) + QChar(0x2026);
+    return text;
+}
+
 bool isInt32(const QJsonValue& json)
 {
     if (!json.isDouble())
@@ -128,10 +181,13 @@ void TDBXParameter::setNull()
 {
     m_reader.reset();
     m_value = QJsonValue::Null;
+    m_variant.reset();
 }
 
 bool TDBXParameter::isNull() const
 {
+    if (m_variant)
+        return m_variant->isNull();
     return !m_reader && m_value.isNull();
 }
 
@@ -187,12 +243,13 @@ void TDBXParameter::setVariant(const QVariant& value)
 {
     requireKind(ParamKind::Variant, "SetVariant");
     m_value = variantToJson(value);
+    m_variant.reset();
 }
 
 QVariant TDBXParameter::getVariant() const
 {
     requireKind(ParamKind::Variant, "GetVariant");
-    return variantFromJson(m_value);
+    return m_variant ? *m_variant : variantFromJson(m_value);
 }
 
 void TDBXParameter::setJSONValue(const QJsonValue& value)
@@ -254,11 +311,14 @@ QJsonValue TDBXParameter::wireValue() const
 {
     if (m_kind == ParamKind::DataSet)
         return m_reader ? QJsonValue(dataPacketToJson(m_reader->read())) : QJsonValue(QJsonValue::Null);
+    if (m_variant)
+        return variantToJson(*m_variant);  // an in-out variant sent back as it came
     return m_value;
 }
 
-void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
+std::optional<QVariant> TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
 {
+    std::optional<QVariant> decoded;
     bool fits = false;
     switch (m_kind) {
     case ParamKind::Text:
@@ -271,12 +331,12 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
         fits = value.isBool();
         break;
     case ParamKind::Double:
-        fits = value.isDouble() || value.isObject();
-        if (fits)
-            fits = variantFromJson(value).typeId() == QMetaType::Double || value.isDouble();
+        // A number (an integer only where a double holds it exactly) or a tagged double.
+        fits = (value.isDouble() || value.isObject())
+               && exactValue(variantFromJson(value), QMetaType::fromType<double>()).has_value();
         break;
     case ParamKind::Variant:
-        variantFromJson(value);  // throws for a form it does not know
+        decoded = variantFromJson(value);  // throws for a form it does not know
         fits = true;
         break;
     case ParamKind::Object:
@@ -295,6 +355,7 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
     if (!fits)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
                                  .arg(where, m_name, kindName(m_kind)));
+    return decoded;
 }
 
 // --- TDBXCommand ----------------------------------------------------------------------------
@@ -379,7 +440,8 @@ void TDBXCommand::execute()
             sent.append(parameter.wireValue());
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), sent}}).toJson(QJsonDocument::Compact);
 
-    const TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body);
+    m_deadline = QDeadlineTimer(m_connection.settings().timeoutMs);
+    TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body, m_deadline);
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
@@ -391,11 +453,21 @@ void TDBXCommand::execute()
             throw TransportError(QStringLiteral("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
         throw ServerMethodError(error.toString());
     }
-    if (answer.httpStatus != 200)
-        throw TransportError(QStringLiteral("O servidor de aplicação respondeu HTTP %1 a %2").arg(answer.httpStatus).arg(m_text));
+    if (answer.httpStatus != 200) {
+        QString message = QStringLiteral("O servidor de aplicação respondeu HTTP %1").arg(answer.httpStatus);
+        const QString reason = QString::fromUtf8(answer.reason).trimmed();
+        if (!reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(reason);
+        message += QStringLiteral(" a %1").arg(m_text);
+        const QString text = readableText(answer.body, answer.contentType);
+        if (!text.isEmpty())
+            message += QStringLiteral(": ") + text;
+        throw TransportError(message);
+    }
     if (parseError.error != QJsonParseError::NoError)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
                                  .arg(m_text, parseError.errorString()));
+    answer.body = QByteArray();  // the document holds what is needed of it
     if (!isObject || !reply.value(QLatin1String("result")).isArray())
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
 
@@ -410,11 +482,16 @@ void TDBXCommand::execute()
                                  .arg(result.size())
                                  .arg(received.size()));
     // All values are checked before any is taken, so a bad answer changes no parameter.
+    std::vector<std::optional<QVariant>> decoded;
     for (std::size_t i = 0; i < received.size(); ++i)
-        received[i]->checkAnswer(result.at(qsizetype(i)), m_text);
+        decoded.push_back(received[i]->checkAnswer(result.at(qsizetype(i)), m_text));
+    if (m_deadline.hasExpired())
+        m_connection.timeUp(m_text);
     for (std::size_t i = 0; i < received.size(); ++i) {
         received[i]->m_reader.reset();
-        received[i]->m_value = result.at(qsizetype(i));
+        // A decoded variant is kept alone: its JSON (a large packet's text) goes with the answer.
+        received[i]->m_value = decoded[i] ? QJsonValue(QJsonValue::Undefined) : result.at(qsizetype(i));
+        received[i]->m_variant = std::move(decoded[i]);
     }
 }
 
@@ -433,7 +510,13 @@ std::unique_ptr<TDBXCommand> TDBXConnection::createCommand()
     return std::make_unique<TDBXCommand>(*this);
 }
 
-TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body)
+void TDBXConnection::timeUp(const QString& where) const
+{
+    throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)").arg(m_settings.timeoutMs).arg(where));
+}
+
+TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body,
+                                            const QDeadlineTimer& deadline)
 {
     if (!QCoreApplication::instance())
         throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
@@ -500,7 +583,7 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_settings.timeoutMs);
+    timer.start(std::chrono::milliseconds(deadline.remainingTime() < 0 ? m_settings.timeoutMs : deadline.remainingTime()));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -510,27 +593,40 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         tooBig = received.size() > limit;
     }
     if (timedOut)
-        throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)")
-                                 .arg(m_settings.timeoutMs)
-                                 .arg(where));
+        timeUp(where);
     if (tooBig)
         throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2)")
                                  .arg(limit)
                                  .arg(where));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !isHttpStatusError(error)) {
+        // A network failure: before any answer, or in the middle of one. Whatever bytes
+        // arrived are not the whole answer, even when they happen to parse.
+        if (!status.isValid())
+            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
+                                     .arg(where, reply->errorString()));
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2")
+                                 .arg(where, reply->errorString()));
+    }
     if (!status.isValid())
         throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
                                  .arg(where, reply->errorString()));
-    if (reply->error() != QNetworkReply::NoError && received.isEmpty() && status.toInt() == 200)
-        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
-                                 .arg(where, reply->errorString()));
+    bool declared = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && length != received.size())
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2 de %3 bytes")
+                                 .arg(where)
+                                 .arg(received.size())
+                                 .arg(length));
 
     static const QRegularExpression sessionForm(QStringLiteral("dssession=([A-Za-z0-9._\\-]{1,128})"));
     const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(reply->rawHeader("Pragma")));
     if (session.hasMatch())
         m_sessionId = session.captured(1).toLatin1();
 
-    return Answer{status.toInt(), received};
+    return Answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received};
 }
 
 // --- TDSAdminClient -------------------------------------------------------------------------

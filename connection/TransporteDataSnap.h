@@ -17,6 +17,7 @@
 #include "TransporteJson.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QJsonValue>
 #include <QList>
@@ -49,8 +50,13 @@ struct ConnectionSettings {
     QString userName;
     QString password;
     QString pathPrefix = QStringLiteral("/datasnap/rest");
+    // The time of a whole call: sending, waiting, receiving and reading the answer.
     int timeoutMs = 30000;
     qint64 maxAnswerBytes = qint64(64) * 1024 * 1024;
+    // What a data packet in an answer may decode to.
+    qint64 maxPacketRows = PacketLimits{}.maxRows;
+    qint64 maxPacketCells = PacketLimits{}.maxCells;
+    qint64 maxPacketBytes = PacketLimits{}.maxBytes;
 };
 
 enum class ParamKind { Text, Int32, Boolean, Double, Variant, Object, DataSet, Stream, StreamValue };
@@ -139,13 +145,15 @@ private:
     friend class TDBXCommand;
     void requireKind(ParamKind kind, const char* operation) const;
     QJsonValue wireValue() const;                // what is sent
-    void checkAnswer(const QJsonValue& value, const QString& where) const;  // throws TransportError
+    // Throws TransportError; a variant comes back decoded.
+    std::optional<QVariant> checkAnswer(const QJsonValue& value, const QString& where) const;
     void releaseExecutionObjects();
 
     QString m_name;
     ParamKind m_kind;
     ParamDirection m_direction;
     QJsonValue m_value = QJsonValue::Null;
+    std::optional<QVariant> m_variant;  // a variant answer, decoded once when it was checked
     std::unique_ptr<TDBXReader> m_reader;
     std::unique_ptr<QBuffer> m_ownedStream;
 };
@@ -183,6 +191,9 @@ public:
     void execute();
     // An object from a result that the command frees at its next execution or when it goes.
     void freeOnExecute(std::unique_ptr<QObject> object);
+    // Until when the last execution may take: its time limit counts from its start and covers
+    // reading the answer too (a caller decoding a packet from a result keeps to it).
+    const QDeadlineTimer& deadline() const noexcept { return m_deadline; }
 
 private:
     TDBXConnection& m_connection;
@@ -196,6 +207,7 @@ private:
     void freeHeldObjects();
     bool m_prepared = false;
     int m_prepareCount = 0;
+    QDeadlineTimer m_deadline;
 };
 
 // The link to one application server.
@@ -214,11 +226,16 @@ public:
 
     struct Answer {
         int httpStatus = 0;
+        QByteArray reason;       // the status line's reason phrase
+        QByteArray contentType;
         QByteArray body;
     };
-    // One POST of a body to <prefix>/<className>/<methodName>. Throws TransportError for a
-    // network failure, a time-out or an answer over the size limit.
-    Answer post(const QString& className, const QString& methodName, const QByteArray& body);
+    // One POST of a body to <prefix>/<className>/<methodName>, answered before the deadline.
+    // Throws TransportError for a network failure, a time-out or an answer over the size limit.
+    Answer post(const QString& className, const QString& methodName, const QByteArray& body,
+                const QDeadlineTimer& deadline);
+    // The error of a call whose time is up.
+    [[noreturn]] void timeUp(const QString& where) const;
 
 private:
     ConnectionSettings m_settings;

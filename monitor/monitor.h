@@ -7,6 +7,7 @@
 // dialog, the search window and the SQL/XML viewer.
 
 #include "ClientDataSet.h"
+#include "TraducaoQt.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -263,6 +264,7 @@ private:
     void protegido(const std::function<void()>& work);
     bool conectado() const;
 
+    TraducaoQt FTraducaoQt;  // Qt's own texts (menus, driver messages) in Portuguese
     std::unique_ptr<TdmSentinela> FdmSentinela;
     bool FMostrado = false;
     bool FFechado = false;

@@ -198,10 +198,14 @@ private:
     void LigaGrade(Db::ClientDataSet* cds);
     void AtualizaDetalhe();
     void PosicionaFiltrosGrade();
+    void AplicaFiltroGrade(int origem, const QString& texto);
+    void LimpaFiltroGrade();
     void AtualizaTotal();
     void MenuColunas(const QPoint& ponto);
     int ColunaOrigem(const QString& campo) const;
     QStringList Marcados(const QListWidget* lista) const;
+    // The kind of database the search runs on: ConexaoDB's Tipo, else the host's driver.
+    QString TipoConexao() const;
 
     std::unique_ptr<Db::ClientDataSet> FcdsLog;
     std::unique_ptr<Db::ClientDataSet> FcdsProcessos;
@@ -210,6 +214,7 @@ private:
     Visualizador FVisualizador;
     std::function<void(TRelatorioLog&)> FMostraRelatorio;
     bool FBuscando = false;
+    QString FTipoConexaoHost;  // the driver of the host's connection (AtribuiConexao)
 };
 
 }  // namespace Sentinela

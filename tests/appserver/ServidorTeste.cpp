@@ -96,7 +96,7 @@ void ServidorTeste::ler(QTcpSocket* socket)
         if (resposta.silent)
             return;
         escrever(socket, resposta);
-        if (resposta.withoutLength)
+        if (resposta.withoutLength || resposta.raw)
             return;
     }
 }
@@ -135,6 +135,11 @@ RespostaHttp ServidorTeste::atender(const PedidoHttp& pedido)
 
 void ServidorTeste::escrever(QTcpSocket* socket, const RespostaHttp& resposta)
 {
+    if (resposta.raw) {
+        socket->write(*resposta.raw);
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(resposta.status) + (resposta.status == 200 ? " OK" : " Falha") + "\r\n";
     head += "Content-Type: application/json\r\n";
     for (const auto& [name, value] : resposta.headers)

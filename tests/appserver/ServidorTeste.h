@@ -40,6 +40,15 @@ struct RespostaHttp {
     bool silent = false;               // accept the request and never answer
     bool withoutLength = false;        // no Content-Length: the body ends when the connection closes
     std::optional<qint64> declaredLength;  // a Content-Length other than the body's
+    // Exactly these bytes, head and all, then the connection is closed.
+    std::optional<QByteArray> raw;
+
+    static RespostaHttp bruta(QByteArray bytes)
+    {
+        RespostaHttp answer;
+        answer.raw = std::move(bytes);
+        return answer;
+    }
 };
 
 class ServidorTeste : public QTcpServer {

@@ -7,7 +7,17 @@
 #include "ServidorTeste.h"
 #include "prxBrenta.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFont>
+#include <QKeySequence>
+#include <QLine>
+#include <QLocale>
+#include <QPalette>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +45,41 @@ class ConexaoTeste : public QObject {
 public:
     QString driver;
     int porta = 0;
+};
+
+// A sender of the kind a window or a timer is: properties of every sort of type.
+class Painel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSize tamanho MEMBER tamanho)
+    Q_PROPERTY(QRect area MEMBER area)
+    Q_PROPERTY(QPointF ancora MEMBER ancora)
+    Q_PROPERTY(QLineF guia MEMBER guia)
+    Q_PROPERTY(Qt::Alignment alinhamento MEMBER alinhamento)
+    Q_PROPERTY(Modo modo MEMBER modo)
+    Q_PROPERTY(QFont fonte MEMBER fonte)
+    Q_PROPERTY(QColor cor MEMBER cor)
+    Q_PROPERTY(QKeySequence atalho MEMBER atalho)
+    Q_PROPERTY(QUrl endereco MEMBER endereco)
+    Q_PROPERTY(QLocale local MEMBER local)
+    Q_PROPERTY(QList<int> colunas MEMBER colunas)
+    Q_PROPERTY(QPalette paleta MEMBER paleta)
+public:
+    enum Modo { Resumo, Completo };
+    Q_ENUM(Modo)
+
+    QSize tamanho;
+    QRect area;
+    QPointF ancora;
+    QLineF guia;
+    Qt::Alignment alinhamento;
+    Modo modo = Resumo;
+    QFont fonte;
+    QColor cor;
+    QKeySequence atalho;
+    QUrl endereco;
+    QLocale local;
+    QList<int> colunas;
+    QPalette paleta;
 };
 
 namespace {
@@ -73,7 +118,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { TJSONUnMarshal::registerType<ConexaoTeste>(); }
+    void initTestCase()
+    {
+        TJSONUnMarshal::registerType<ConexaoTeste>();
+        TJSONUnMarshal::registerType<Painel>();
+    }
 
     void init()
     {
@@ -306,8 +355,126 @@ private slots:
         // A field that does not fit the registered class's property is an error, not a crash.
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", "três mil"}}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        // Nor is a number that would change on the way into its property.
+        for (const QJsonValue& inexact : {QJsonValue(9999999999LL), QJsonValue(-3000000000LL), QJsonValue(2.75), QJsonValue(true)}) {
+            answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", inexact}}}};
+            QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        }
+        answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", 2147483647}}}};
+        QCOMPARE(qobject_cast<ConexaoTeste*>(proxy->SQLConnection())->porta, 2147483647);
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"fields", QJsonObject{}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+    }
+
+    // The timer handlers with their natural sender: a QTimer, its enumeration by its key.
+    void remetenteTimer()
+    {
+        connectProxy(false);
+        server->metodo(M + "tmrSessoesTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        server->metodo(M + "tmrMemoriaTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        QTimer timer;
+        timer.setObjectName(QStringLiteral("tmrSessoes"));
+        timer.setInterval(250);
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        proxy->tmrSessoesTimer(&timer);
+        const QJsonObject fields{{"objectName", "tmrSessoes"}, {"singleShot", true}, {"interval", 250}, {"timerType", "PreciseTimer"}};
+        QCOMPARE(server->parametrosDe(M + "tmrSessoesTimer").at(0).toObject().value("fields").toObject(), fields);
+        timer.setTimerType(Qt::VeryCoarseTimer);
+        proxy->tmrMemoriaTimer(&timer);
+        QCOMPARE(server->parametrosDe(M + "tmrMemoriaTimer").at(0).toObject().value("fields").toObject().value("timerType"),
+                 QJsonValue("VeryCoarseTimer"));
+    }
+
+    // Every sort of property goes to the server in a form it can read and comes back into a
+    // registered class unchanged; a property with no such form (a palette) stays home.
+    void propriedadesDeTodoTipo()
+    {
+        connectProxy(false);
+        QJsonValue echoed;
+        server->metodo(M + "ExecutaDMLParam", [&](const QJsonArray& p) {
+            echoed = p.at(0);
+            return QJsonArray{p.at(0), true};
+        });
+        Painel painel;
+        painel.setObjectName(QStringLiteral("pnlResumo"));
+        painel.tamanho = QSize(640, 480);
+        painel.area = QRect(-3, 4, 100, 20);
+        painel.ancora = QPointF(0.5, -1.25);
+        painel.guia = QLineF(0, 0, 10.5, 2);
+        painel.alinhamento = Qt::AlignHCenter | Qt::AlignBottom;
+        painel.modo = Painel::Completo;
+        painel.fonte = QFont(QStringLiteral("DejaVu Sans"), 11, QFont::Bold);
+        painel.cor = QColor(10, 20, 30, 40);
+        painel.atalho = QKeySequence(QStringLiteral("Ctrl+Shift+L"));
+        painel.endereco = QUrl(QStringLiteral("https://ondara.local/relatório?id=5"));
+        painel.local = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        painel.colunas = {3, 1, 2};
+        painel.setProperty("Temporizador", QVariant::fromValue(Qt::CoarseTimer));
+        painel.setProperty("Margem", QSize(2, 3));
+        QObject* object = &painel;
+        QVERIFY(proxy->ExecutaDMLParam(object));
+        const std::unique_ptr<QObject> owned(object);
+
+        const QJsonObject sent = echoed.toObject().value("fields").toObject();
+        QCOMPARE(sent.value("tamanho"), QJsonValue(QJsonObject{{"width", 640}, {"height", 480}}));
+        QCOMPARE(sent.value("area"), QJsonValue(QJsonObject{{"x", -3}, {"y", 4}, {"width", 100}, {"height", 20}}));
+        QCOMPARE(sent.value("alinhamento"), QJsonValue("AlignHCenter|AlignBottom"));
+        QCOMPARE(sent.value("modo"), QJsonValue("Completo"));
+        QCOMPARE(sent.value("local"), QJsonValue("pt_BR"));
+        QCOMPARE(sent.value("colunas"), QJsonValue(QJsonArray{3, 1, 2}));
+        QCOMPARE(sent.value("Temporizador"), QJsonValue("CoarseTimer"));
+        QVERIFY(sent.value("fonte").isString());
+        QVERIFY(sent.value("cor").isString());
+        QVERIFY(!sent.contains("paleta"));
+
+        auto* back = qobject_cast<Painel*>(object);
+        QVERIFY(back);
+        QVERIFY(back != &painel);
+        QCOMPARE(back->objectName(), painel.objectName());
+        QCOMPARE(back->tamanho, painel.tamanho);
+        QCOMPARE(back->area, painel.area);
+        QCOMPARE(back->ancora, painel.ancora);
+        QCOMPARE(back->guia, painel.guia);
+        QCOMPARE(back->alinhamento, painel.alinhamento);
+        QCOMPARE(back->modo, painel.modo);
+        QCOMPARE(back->fonte, painel.fonte);
+        QCOMPARE(back->cor, painel.cor);
+        QCOMPARE(back->atalho, painel.atalho);
+        QCOMPARE(back->endereco, painel.endereco);
+        QCOMPARE(back->local, painel.local);
+        QCOMPARE(back->colunas, painel.colunas);
+        QCOMPARE(back->property("Temporizador"), QVariant(QStringLiteral("CoarseTimer")));
+        QCOMPARE(back->property("Margem").toMap(), (QVariantMap{{"width", 2LL}, {"height", 3LL}}));
+    }
+
+    void propriedadesInvalidas_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::newRow("enumeration key unknown") << "modo" << QJsonValue("Inexistente");
+        QTest::newRow("enumeration number out of int") << "modo" << QJsonValue(qint64(1) << 40);
+        QTest::newRow("flag key unknown") << "alinhamento" << QJsonValue("AlignRight|AlignNowhere");
+        QTest::newRow("size with a fraction") << "tamanho" << QJsonValue(QJsonObject{{"width", 1.5}, {"height", 2}});
+        QTest::newRow("size without its height") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}});
+        QTest::newRow("size with an extra member") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}, {"height", 2}, {"depth", 3}});
+        QTest::newRow("size as a text") << "tamanho" << QJsonValue("640x480");
+        QTest::newRow("list of texts for numbers") << "colunas" << QJsonValue(QJsonArray{"a"});
+        QTest::newRow("locale as a number") << "local" << QJsonValue(5);
+    }
+    void propriedadesInvalidas()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QJsonValue, valor);
+        server->metodo(M + "SQLConnection", [&](const QJsonArray&) {
+            return QJsonArray{QJsonObject{{"type", "Painel"}, {"id", 1}, {"fields", QJsonObject{{campo, valor}}}}};
+        });
+        try {
+            proxy->SQLConnection();
+            QFAIL("accepted");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(campo), qPrintable(error.message()));
+        }
     }
 
     void conjuntoDeDados()
@@ -691,6 +858,22 @@ private slots:
         QTest::newRow("Boolean as text") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\",\"true\"]}"} << "deveria ser booleano";
         QTest::newRow("error not a text") << RespostaHttp{500, "{\"error\":{\"code\":1}}"} << "sem texto";
         QTest::newRow("HTTP 404 page") << RespostaHttp{404, "<html>não encontrado</html>"} << "HTTP 404";
+        // A gateway or the server's own front answers with a page, not JSON: the page's text is
+        // the reason the user needs.
+        const QByteArray page = "<!DOCTYPE html><html><head><title>401 Unauthorized</title>"
+                                "<style>body { color: red; }</style></head><body><h1>Acesso negado</h1>"
+                                "<p>Usu\xc3\xa1rio bloqueado ap\xc3\xb3s 3 tentativas &amp; senha expirada</p></body></html>";
+        QTest::newRow("401 with an HTML page")
+            << RespostaHttp::bruta("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Ondara\"\r\n"
+                                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: "
+                                   + QByteArray::number(page.size()) + "\r\n\r\n" + page)
+            << QStringLiteral("HTTP 401 (Unauthorized) a TdmConexaoServer.ConectaBanco: 401 Unauthorized Acesso negado "
+                              "Usuário bloqueado após 3 tentativas & senha expirada");
+        const QByteArray text = "Servidor em manuten\xc3\xa7\xc3\xa3o\r\n ate 18h";
+        QTest::newRow("503 with plain text")
+            << RespostaHttp::bruta("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: "
+                                   + QByteArray::number(text.size()) + "\r\n\r\n" + text)
+            << QStringLiteral("HTTP 503 (Service Unavailable) a TdmConexaoServer.ConectaBanco: Servidor em manutenção ate 18h");
         QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
         QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
         RespostaHttp declared{200, "{\"result\":[]}"};
@@ -699,6 +882,20 @@ private slots:
         RespostaHttp streamed{200, "{\"result\":[\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"]}"};
         streamed.withoutLength = true;
         QTest::newRow("huge body without length") << streamed << "passa do limite de 1048576 bytes";
+        // Answers cut off on the way: the bytes that arrived form a valid answer, but the
+        // connection closed before the answer was whole.
+        const QByteArray whole = "{\"result\":[\"a\",\"b\",\"c\",\"d\",true]}";
+        QTest::newRow("body shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n" + whole)
+            << "incompleta";
+        QTest::newRow("chunked without the last chunk")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   + QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n")
+            << "incompleta";
+        QTest::newRow("error answer shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 500 Erro\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                                   "{\"error\":\"parcial\"}")
+            << "incompleta";
     }
     void respostasInvalidas()
     {
@@ -852,5 +1049,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProxy)
+QTEST_MAIN(TestProxy)
 #include "test_proxy.moc"

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -43,11 +44,26 @@ void writeDocument(const QString& tipo, const QString& dataBase, int intervalo =
     gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
 }
 
+// A document for the log database's own kind (SQLite file or Firebird server).
+void writeDocument(const LogDb& log, int intervalo = 30, bool detalhado = false)
+{
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    ConfiguracaoMonitor values;
+    values.Tipo = log.tipo();
+    values.DataBase = log.dataBase();
+    values.UserName = log.user();
+    values.Passwd = log.password();
+    values.DMS = QStringLiteral("1");
+    values.intervalo = intervalo;
+    values.logDetalhado = detalhado;
+    gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
+}
+
 // Sample runs: two modules (one with a quote in its name), SQL, XML and error occurrences.
 struct Sample {
     LogDb log;
     int run1 = 0, run2 = 0, run3 = 0;
-    Sample()
+    explicit Sample(const QString& kind = QStringLiteral("sqlite")) : log(QStringLiteral("log"), kind)
     {
         run1 = log.run(QStringLiteral("Financeiro"), QStringLiteral("Importação de títulos"), QStringLiteral("Matriz"),
                        {{"N", "Iniciando processamento"},
@@ -115,6 +131,8 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void rowColours();
+    void rowsShowAsWritten_data();
+    void rowsShowAsWritten();
     void moduleWithQuote_data();
     void moduleWithQuote();
     void firstUseWithoutDocument_data();
@@ -370,6 +388,52 @@ void TestMonitorWindow::rowColours()
     m.selectView(1);
     m.refresh();
     QVERIFY(!m.window->gdrLogResumido->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+}
+
+void TestMonitorWindow::rowsShowAsWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("firebird") << QStringLiteral("firebird");
+}
+
+// Whatever the database pads its fixed-width results with, the status words are shown whole
+// and the closing rows of finished runs keep their look.
+void TestMonitorWindow::rowsShowAsWritten()
+{
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
+    Sample sample(kind);
+    writeDocument(sample.log);
+    Monitor m;
+    ModalHandler boxes;
+    QVERIFY(m.show());
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+
+    QTableView* summary = m.window->gdrLogResumido;
+    const int statusColumn = 5;
+    const int margins = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1);
+    QStringList status;
+    for (int r = 0; r < summary->model()->rowCount(); ++r) {
+        const QString shown = summary->model()->index(r, statusColumn).data().toString();
+        status << shown;
+        QVERIFY2(summary->fontMetrics().horizontalAdvance(shown) + margins <= summary->columnWidth(statusColumn),
+                 qPrintable(shown));
+    }
+    QCOMPARE(status, QStringList({"Andamento", "Erro", "Concluído"}));
+
+    m.selectView(0);
+    m.refresh();
+    const QAbstractItemModel* model = m.complete()->model();
+    for (int run : {sample.run1, sample.run2}) {
+        const int closing = m.rowWhere(QStringLiteral("PROCESSO"), run, QStringLiteral("ULTIMO_REGISTRO"), "S");
+        QVERIFY(closing >= 0);
+        QCOMPARE(model->index(closing, 4).data().toString(), QStringLiteral("Processamento Concluído"));
+        QCOMPARE(model->index(closing, 4).data(Qt::BackgroundRole).value<QColor>(),
+                 MonitorUi::GridViewModel::inactiveCaptionColour());
+        QVERIFY(model->index(closing, 4).data(Qt::FontRole).value<QFont>().bold());
+    }
+    QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), sample.run3, QStringLiteral("ULTIMO_REGISTRO"), "S"), -1);
 }
 
 void TestMonitorWindow::moduleWithQuote_data()
