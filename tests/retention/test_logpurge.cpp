@@ -143,10 +143,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("batchRows");
+        QTest::addColumn<bool>("uniqueKeys");
         for (const QString& kind : kinds()) {
-            QTest::addRow("%s, one row per batch", qPrintable(kind)) << kind << 1;
-            QTest::addRow("%s, four rows per batch", qPrintable(kind)) << kind << 4;
-            QTest::addRow("%s, one batch", qPrintable(kind)) << kind << 5000;
+            QTest::addRow("%s, one row per batch", qPrintable(kind)) << kind << 1 << false;
+            QTest::addRow("%s, four rows per batch", qPrintable(kind)) << kind << 4 << false;
+            QTest::addRow("%s, four rows per batch, unique keys", qPrintable(kind)) << kind << 4 << true;
+            QTest::addRow("%s, one batch", qPrintable(kind)) << kind << 5000 << false;
         }
     }
 
@@ -156,9 +158,12 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(int, batchRows);
+        QFETCH(bool, uniqueKeys);
         SENTINELA_REQUIRE_SERVER(kind);
         LogBuilder log(kind, QStringLiteral("retencao"), m_dir.path());
         QVERIFY(log.ok());
+        if (uniqueKeys)
+            QVERIFY(log.useUniqueKeys());
         QVERIFY(buildRetentionLog(log));
         const qint64 allOccurrences = log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA"));
 
