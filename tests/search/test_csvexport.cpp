@@ -3,6 +3,7 @@
 // same file as the search window's grid for the same filters, on each kind of log.
 
 #include "CsvExport.h"
+#include "EditNumero.h"
 #include "LogBuilder.h"
 #include "PesquisaLog.h"
 #include "udmSentinela.h"
@@ -129,6 +130,7 @@ private slots:
             QTest::addRow("%s, filters", qPrintable(kind))
                 << kind << QStringList{"--module", "CENTRAL.EXE", "--module", "O'Brien.exe", "--kind", "E,N", "--from",
                                        "2026-03-05 08:30", "--to", "05/03/2026", "--message", "falh", "--detail", "normal"};
+            QTest::addRow("%s, the newest three", qPrintable(kind)) << kind << QStringList{"--limit", "3"};
             QTest::addRow("%s, all columns, semicolons", qPrintable(kind))
                 << kind << QStringList{"--all-columns", "--separator", ";", "--configuration", "Filial, Sul"};
         }
@@ -195,6 +197,7 @@ private slots:
                 window.chkNormal->setChecked(true);
             }
             window.edtMensagem->setText(value("--message"));
+            window.edtQtdRegistros->SetText(value("--limit"));
             if (value("--detail") == QLatin1String("normal"))
                 window.grpLogs->button(0)->setChecked(true);
             window.btnBuscaClick();
