@@ -113,6 +113,8 @@ public:
     void btnBuscaClick();
     void btnLimparClick();
     void btnImprimirClick();
+    // Writes the grid's rows as filtered, its columns as shown, to a CSV file.
+    void btnExportarCsvClick();
     void btnVisualizarClick();
     void CarregaProcessos();
     void CarregaConfiguracoes();
@@ -132,6 +134,9 @@ public:
     void SetVisualizador(Visualizador visualizador) { FVisualizador = std::move(visualizador); }
     // Shows the report; by default its modal preview.
     void SetVisualizadorRelatorio(std::function<void(TRelatorioLog&)> f) { FMostraRelatorio = std::move(f); }
+    // Asks where "Exportar CSV" writes (empty: the user gave up); by default a save dialog.
+    using EscolheArquivo = std::function<QString()>;
+    void SetEscolheArquivoCsv(EscolheArquivo escolhe) { FEscolheArquivoCsv = std::move(escolhe); }
 
     // --- Controls -----------------------------------------------------------------------------
     QTabWidget* pgcPesquisa = nullptr;
@@ -169,6 +174,7 @@ public:
 
     QPushButton* btnImprimir = nullptr;
     QCheckBox* chkImplimeSQL = nullptr;
+    QPushButton* btnExportarCsv = nullptr;
     QPushButton* btnFechar = nullptr;
 
     // The grid's columns: field, caption; in the grid's order.
@@ -217,6 +223,7 @@ private:
     Mensageiro FMensageiro;
     Visualizador FVisualizador;
     std::function<void(TRelatorioLog&)> FMostraRelatorio;
+    EscolheArquivo FEscolheArquivoCsv;
     bool FBuscando = false;
     QString FTipoConexaoHost;  // the driver of the host's connection (AtribuiConexao)
 };
