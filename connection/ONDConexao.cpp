@@ -77,8 +77,8 @@ std::pair<QString, int> postgresHostPort(const QString& hostName)
                                           "\"servidor:porta\", com a porta de 1 a 65535")
                                .arg(hostName));
     };
-    const auto portOf = [&](const QString& text) {
-        const QString digits = text.trimmed();
+    const auto portOf = [&](const QString& portText) {
+        const QString digits = portText.trimmed();
         const bool onlyDigits = !digits.isEmpty() && digits.size() <= 5 &&
                                 std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         const int port = onlyDigits ? digits.toInt() : 0;
