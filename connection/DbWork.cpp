@@ -834,14 +834,19 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
     }
     // A single write in autocommit takes the in-process gate (see WriterSignal::gate), as long
     // as the call may wait; without it the write goes on ungated.
-    const bool gated = (want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction;
+    const Work* outermost = this;
+    while (outermost->m_parent)
+        outermost = outermost->m_parent;
+    BusyWait* busy = outermost->m_busy.get();
+    const bool gated =
+        busy && (want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction;
     if (gated) {
-        const qint64 remaining = m_busy->deadline.remainingTime();
-        m_busy->gated = remaining > 0 && session.writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
+        const qint64 remaining = busy->deadline.remainingTime();
+        busy->gated = remaining > 0 && session.writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
     }
     const int rc = sqlite3_step(stmt);
-    if (gated && m_busy->gated) {
-        m_busy->gated = false;
+    if (gated && busy->gated) {
+        busy->gated = false;
         session.writers->gate.unlock();
     }
     Outcome outcome;
