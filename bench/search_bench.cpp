@@ -1,21 +1,34 @@
-// The search of older runs on an SQLite log of 200,000 occurrences in 20,000 runs, with a period
-// that holds 10,000 runs and so 100,000 result rows (one in ten with an SQL text, one in ten with
-// an XML payload), against the same statement read through the data layer in the same process.
+// The search of older runs and its printed report, on SQLite logs built once per process.
 //
-//   search/SqlDataSet   the baseline: Db::SqlDataSet over the search's statement with its two
-//                       date parameters, every value of every row read and dropped
-//   search/cdsAux       AbrePesquisa alone: the statement through the data module's dspAux into
-//                       cdsAux, then cdsAux closed
-//   search/grid         what "Pesquisar" does up to a filled grid, without the window: cdsAux
-//                       opened by AbrePesquisa, the previous result detached and freed, CriaCdsLog,
+// Search: a log of 1,000,000 occurrences in 100,000 runs (one in ten with a two-piece SQL text,
+// one in ten with an XML payload), searched whole (a period that holds every run). Searches
+// repeat, as a user repeats them in the window: each one replaces the previous result, whose
+// freeing is part of the next search.
+//
+//   search/raw          the floor: the same statement text prepared once with SQLite's C API,
+//                       the two date parameters bound as the Qt driver binds them, every row
+//                       stepped and its cells kept as strings (QString, as the grid shows
+//                       them; COMANDO the SQL text, else the XML payload), in a vector that the
+//                       next search empties and fills again
+//   search/grid         what "Pesquisar" does up to a filled grid, without the window:
+//                       AbrePesquisa (the previous result detached and freed once the statement
+//                       has rows, before they are read), CriaCdsLog,
 //                       CopiaResultado (with the window's repaint callback), the new cdsLog
-//                       attached to the grid's model TModeloGradeLog under a QTableView shown
-//                       offscreen (the model reset the view sees), cdsAux closed
-//   search/window       TfrmPesquisaLog::btnBuscaClick on the window shown offscreen: all of the
-//                       above plus the window's own column layout, column fitting and detail panel
+//                       under the grid's model in a QTableView shown offscreen, cdsAux closed
+//   search/window       TfrmPesquisaLog::btnBuscaClick on the window shown offscreen: all of
+//                       the above plus the window's column layout, fitting and detail panel
 //
-// The ratios at the end divide each by the baseline. After the timings the program measures,
-// once, the heap the result keeps per row beyond the text of its cells (see measureMemory).
+// Report: a log of 200,000 occurrences in 25,000 runs, searched whole.
+//
+//   report/grid         the search of those rows into the grid (as search/grid): the baseline
+//   report/prepare+compose  "Imprimir" up to the preview's first page: Prepara (the print and
+//                       detail datasets, each run's rows) and the composition of every page
+//   report/pdf          "Documento PDF" of the composed report: every page painted into a PDF
+//                       file (one iteration; the file is what docs/ shows read back)
+//
+// The ratios at the end divide each by its floor. After the timings the program measures,
+// once, the heap the search result keeps against the heap the floor's strings keep, and the
+// heap the composed report keeps (see measureMemory).
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when the environment does not say otherwise).
 
@@ -25,6 +38,7 @@
 #include "ConsultaLog.h"
 #include "LogTablesDdl.h"
 #include "PesquisaLog.h"
+#include "RelatorioLog.h"
 #include "udmSentinela.h"
 
 #include <QApplication>
@@ -33,6 +47,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -44,6 +60,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,10 +70,6 @@ using SentinelaBench::isoText;
 
 using Sentinela::Db::ClientDataSet;
 
-constexpr int kRuns = 20000;
-constexpr int kPerRun = 10;
-constexpr int kFirstRunInPeriod = 5001;  // runs 5,001 to 15,000: 100,000 rows
-constexpr int kLastRunInPeriod = 15000;
 constexpr qint64 kRunSpacingSecs = 60;
 
 const QDateTime kBase(QDate(2024, 3, 1), QTime(0, 0));
@@ -69,8 +82,10 @@ QDateTime runStart(int run)
 // The log file, built once per process with SQLite's C API.
 class LogFile {
 public:
-    LogFile()
+    LogFile(int runs, int perRun) : m_runs(runs)
     {
+        const int kRuns = runs;
+        const int kPerRun = perRun;
         m_path = m_dir.filePath(QStringLiteral("search-bench.db"));
         sqlite3* db = createLogForFilling(m_path);
         sqlite3_stmt* run = prepare(db, "insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)");
@@ -141,6 +156,7 @@ public:
         sqlite3_close(db);
     }
     const QString& path() const { return m_path; }
+    int runs() const { return m_runs; }
 
 private:
     static sqlite3_stmt* prepare(sqlite3* db, const char* text)
@@ -157,74 +173,124 @@ private:
 
     QTemporaryDir m_dir;
     QString m_path;
+    int m_runs = 0;
 };
 
-LogFile& logFile()
+// 1,000,000 rows for the search, 200,000 in 25,000 runs for the report.
+LogFile& searchLog()
 {
-    static LogFile file;
+    static LogFile file(100000, 10);
+    return file;
+}
+LogFile& reportLog()
+{
+    static LogFile file(25000, 8);
     return file;
 }
 
-// The filters of the benchmark's search: the period of runs 5,001 to 15,000, nothing else.
-Sentinela::TFiltroPesquisa filtro()
+// The filters of the benchmark's searches: a period that holds every run of the log.
+Sentinela::TFiltroPesquisa filtro(const LogFile& log)
 {
     Sentinela::TFiltroPesquisa f;
-    f.DataIni = runStart(kFirstRunInPeriod);
-    f.DataFim = runStart(kLastRunInPeriod);
+    f.DataIni = runStart(1);
+    f.DataFim = runStart(log.runs());
     return f;
 }
 
-// A data module on the log file, as the monitor's configuration gives it.
-std::unique_ptr<Sentinela::TdmSentinela> dataModule()
+// A data module on a log file, as the monitor's configuration gives it.
+std::unique_ptr<Sentinela::TdmSentinela> dataModule(const LogFile& log)
 {
     auto dm = std::make_unique<Sentinela::TdmSentinela>();
     dm->setAviso([](const QString& aviso) { std::fprintf(stderr, "%s\n", qPrintable(aviso)); });
     dm->ConexaoDB().setTipo(QStringLiteral("SQLite"));
-    dm->ConexaoDB().setDataBase(logFile().path());
+    dm->ConexaoDB().setDataBase(log.path());
     dm->AbreBanco();
     return dm;
 }
 
-// --- Baseline ----------------------------------------------------------------------------------
+// --- Floor -------------------------------------------------------------------------------------
 
-void sqlDataSet(benchmark::State& state)
+// The rows of a search as strings, as the floor keeps them.
+struct RawResult {
+    std::vector<QString> cells;  // row after row, kCellsPerRow each
+    static constexpr int kCellsPerRow = 14;
+    std::size_t rows() const { return cells.size() / kCellsPerRow; }
+};
+
+QString rawText(sqlite3_stmt* stmt, int column)
 {
-    const auto dm = dataModule();
-    const Sentinela::TFiltroPesquisa f = filtro();
-    const QString text = Sentinela::ComandoPesquisa(f, dm->ConexaoDB().Tipo());
-    Sentinela::Db::SqlDataSet& sds = dm->sdsLog();
-    qint64 rows = 0;
-    for (auto _ : state) {
-        sds.setCommandText(text);
-        sds.setParamDateTime(QStringLiteral("dataini"), f.DataIni);
-        sds.setParamDateTime(QStringLiteral("datafim"), f.DataFim);
-        sds.open();
-        const int columns = int(sds.fields().size());
-        rows = 0;
-        for (; !sds.eof(); sds.next(), ++rows)
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(sds.query().value(c));
-        sds.close();
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(stmt, column));
+    default:
+        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
     }
-    state.counters["rows"] = double(rows);
-    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// One search through SQLite's C API: the statement prepared once (as the data layer's statement
+// cache does), bound, stepped, its first 13 columns and COMANDO kept as strings.
+class RawSearch {
+public:
+    explicit RawSearch(const LogFile& log)
+    {
+        check(sqlite3_open_v2(log.path().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), m_db, "open");
+        const Sentinela::TFiltroPesquisa f = filtro(log);
+        QString text = Sentinela::ComandoPesquisa(f, QStringLiteral("SQLite"));
+        text.replace(QLatin1String(":dataini"), QLatin1String("?1")).replace(QLatin1String(":datafim"), QLatin1String("?2"));
+        const QByteArray sql = text.toUtf8();
+        check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr), m_db, "prepare");
+        m_from = isoText(f.DataIni).toUtf8();
+        m_to = isoText(f.DataFim).toUtf8();
+    }
+    ~RawSearch()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    void run(RawResult& result)
+    {
+        result.cells.clear();  // the previous result goes, as the window's does
+        sqlite3_reset(m_stmt);
+        sqlite3_bind_text(m_stmt, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_stmt, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < 13; ++c)
+                result.cells.push_back(rawText(m_stmt, c));
+            QString comando = rawText(m_stmt, 14);  // SQL
+            if (comando.isEmpty())
+                comando = rawText(m_stmt, 13);  // XML
+            result.cells.push_back(std::move(comando));
+        }
+        check(rc, m_db, "step");
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QByteArray m_from;
+    QByteArray m_to;
+};
+
+void raw(benchmark::State& state)
+{
+    RawSearch search(searchLog());
+    RawResult result;
+    search.run(result);  // warm: the page cache, the vector's room, the heap
+    for (auto _ : state) {
+        search.run(result);
+        benchmark::DoNotOptimize(result.cells.data());
+    }
+    state.counters["rows"] = double(result.rows());
+    state.SetItemsProcessed(state.iterations() * qint64(result.rows()));
 }
 
 // --- The search --------------------------------------------------------------------------------
-
-void cdsAux(benchmark::State& state)
-{
-    const auto dm = dataModule();
-    const Sentinela::TFiltroPesquisa f = filtro();
-    qint64 rows = 0;
-    for (auto _ : state) {
-        Sentinela::AbrePesquisa(dm->cdsAux(), f, dm->ConexaoDB().Tipo());
-        rows = dm->cdsAux().recordCount();
-        dm->cdsAux().close();
-    }
-    state.counters["rows"] = double(rows);
-    state.SetItemsProcessed(state.iterations() * rows);
-}
 
 // The result grid without the rest of the window: the grid's model over cdsLog, in a table view.
 struct Grid {
@@ -257,9 +323,15 @@ void searchIntoGrid(Sentinela::TdmSentinela& dm, Grid& grid, std::unique_ptr<Cli
                     const Sentinela::TFiltroPesquisa& f, const std::function<void()>& aCadaBloco)
 {
     ClientDataSet& aux = dm.cdsAux();
+    // As the window: the previous result goes once the statement has rows, before they are read.
+    const auto freePrevious = [&grid, &cdsLog] {
+        grid.model.setSourceModel(nullptr);
+        cdsLog.reset();
+    };
+    dm.dspAux().setOnFirstRow(freePrevious);
     Sentinela::AbrePesquisa(aux, f, dm.ConexaoDB().Tipo());
-    grid.model.setSourceModel(nullptr);
-    cdsLog.reset();
+    dm.dspAux().setOnFirstRow({});
+    freePrevious();
     cdsLog = Sentinela::CriaCdsLog(aux);
     const QString aviso = Sentinela::CopiaResultado(aux, *cdsLog, aCadaBloco);
     if (!aviso.isEmpty()) {
@@ -270,14 +342,16 @@ void searchIntoGrid(Sentinela::TdmSentinela& dm, Grid& grid, std::unique_ptr<Cli
     aux.close();
 }
 
-void grid(benchmark::State& state)
+void grid(benchmark::State& state, LogFile& (*log)())
 {
-    const auto dm = dataModule();
-    const Sentinela::TFiltroPesquisa f = filtro();
+    const auto dm = dataModule(log());
+    const Sentinela::TFiltroPesquisa f = filtro(log());
     Grid grade;
     std::unique_ptr<ClientDataSet> cdsLog;
     QElapsedTimer clock;
     const std::function<void()> callback = windowCallback(clock);
+    clock.start();
+    searchIntoGrid(*dm, grade, cdsLog, f, callback);  // warm: the statement cache and the heap
     for (auto _ : state) {
         clock.start();
         searchIntoGrid(*dm, grade, cdsLog, f, callback);
@@ -294,7 +368,7 @@ void grid(benchmark::State& state)
 
 void window(benchmark::State& state)
 {
-    const auto dm = dataModule();
+    const auto dm = dataModule(searchLog());
     Sentinela::setDmSentinela(dm.get());
     {
         Sentinela::TfrmPesquisaLog form;
@@ -302,8 +376,9 @@ void window(benchmark::State& state)
         form.SetMensageiro([&message](QMessageBox::Icon, const QString& text) { message = text; });
         form.show();
         QApplication::processEvents();
-        form.cxdtdtDtaIni->SetValor(runStart(kFirstRunInPeriod));
-        form.cxdtdtDtaFim->SetValor(runStart(kLastRunInPeriod));
+        form.cxdtdtDtaIni->SetValor(runStart(1));
+        form.cxdtdtDtaFim->SetValor(runStart(searchLog().runs()));
+        form.btnBuscaClick();  // warm
         for (auto _ : state)
             form.btnBuscaClick();
         const int rows = form.cdsLog() ? form.cdsLog()->recordCount() : 0;
@@ -313,6 +388,49 @@ void window(benchmark::State& state)
         state.SetItemsProcessed(state.iterations() * rows);
     }
     Sentinela::setDmSentinela(nullptr);
+}
+
+// --- The report --------------------------------------------------------------------------------
+
+// The 200,000-row search result, as the window holds it when "Imprimir" is pressed.
+std::unique_ptr<ClientDataSet> reportResult()
+{
+    const auto dm = dataModule(reportLog());
+    Grid grade;
+    std::unique_ptr<ClientDataSet> cdsLog;
+    searchIntoGrid(*dm, grade, cdsLog, filtro(reportLog()), {});
+    grade.model.setSourceModel(nullptr);
+    return cdsLog;
+}
+
+void report(benchmark::State& state)
+{
+    const std::unique_ptr<ClientDataSet> cdsLog = reportResult();
+    Sentinela::TRelatorioLog relatorio;
+    relatorio.Prepara(*cdsLog);
+    qsizetype pages = relatorio.Paginas().size();  // warm
+    for (auto _ : state) {
+        relatorio.Prepara(*cdsLog);
+        pages = relatorio.Paginas().size();
+    }
+    state.counters["rows"] = cdsLog->recordCount();
+    state.counters["pages"] = double(pages);
+}
+
+void pdf(benchmark::State& state)
+{
+    const std::unique_ptr<ClientDataSet> cdsLog = reportResult();
+    Sentinela::TRelatorioLog relatorio;
+    relatorio.Prepara(*cdsLog);
+    relatorio.Paginas();
+    const QString file = qEnvironmentVariableIsEmpty("SENTINELA_BENCH_PDF")
+                             ? QDir::temp().filePath(QStringLiteral("search-bench-report.pdf"))
+                             : qEnvironmentVariable("SENTINELA_BENCH_PDF");
+    for (auto _ : state)
+        if (!relatorio.SalvaPdf(file))
+            state.SkipWithError("the PDF file cannot be written");
+    state.counters["pages"] = double(relatorio.Paginas().size());
+    state.counters["MiB"] = double(QFileInfo(file).size()) / 1048576;
 }
 
 // --- Memory ------------------------------------------------------------------------------------
@@ -360,26 +478,41 @@ TextBytes textBytes(const ClientDataSet& cds)
     return total;
 }
 
-// One search into a grid that held nothing before, with the heap measured before it, at every
-// callback of the copy (the peak, while cdsAux and cdsLog both hold the rows) and after it (what
-// the result keeps: cdsLog, cdsAux being closed). The result's text is taken off what it keeps.
+// The heap kept by one search of 1,000,000 rows, in the steady state of repeated searches: the
+// heap in use after a search with the previous result freed, less the heap in use with no
+// result at all. The same for the floor's strings. Also the peak during the search (both
+// cdsAux and cdsLog alive), and what the composed report of 200,000 rows keeps.
 void measureMemory()
 {
-    const auto dm = dataModule();
-    const Sentinela::TFiltroPesquisa f = filtro();
-    Grid grade;
-    // One search first, so that the statement cache, the driver and the view have their own
-    // allocations in place before the measured one.
+    const auto row = [](const char* what, double bytes, double rows, const char* note = "") {
+        std::printf("  %-44s %10.1f MiB  %7.0f B/row  %s\n", what, bytes / 1048576, bytes / rows, note);
+    };
+    double floorKept = 0, floorRows = 1;
     {
-        std::unique_ptr<ClientDataSet> warmUp;
-        searchIntoGrid(*dm, grade, warmUp, f, {});
-        grade.model.setSourceModel(nullptr);
+        RawSearch search(searchLog());
+        RawResult result;
+        search.run(result);
+        result = RawResult();
+        malloc_trim(0);
+        const std::size_t before = heapInUse();
+        search.run(result);
+        floorKept = double(heapInUse()) - double(before);
+        floorRows = double(result.rows());
     }
+    malloc_trim(0);
+
+    const auto dm = dataModule(searchLog());
+    const Sentinela::TFiltroPesquisa f = filtro(searchLog());
+    Grid grade;
     std::unique_ptr<ClientDataSet> cdsLog;
+    searchIntoGrid(*dm, grade, cdsLog, f, {});  // warm: statement cache, driver, view
+    grade.model.setSourceModel(nullptr);
+    cdsLog.reset();
     malloc_trim(0);
     const std::size_t heapBefore = heapInUse();
     const std::size_t rssBefore = residentBytes();
     std::size_t heapPeak = heapBefore;
+    searchIntoGrid(*dm, grade, cdsLog, f, [&heapPeak] { heapPeak = std::max(heapPeak, heapInUse()); });
     searchIntoGrid(*dm, grade, cdsLog, f, [&heapPeak] { heapPeak = std::max(heapPeak, heapInUse()); });
     const std::size_t heapAfter = heapInUse();
     const std::size_t rssAfter = residentBytes();
@@ -387,29 +520,42 @@ void measureMemory()
     const double rows = cdsLog->recordCount();
     const TextBytes text = textBytes(*cdsLog);
     const double kept = double(heapAfter) - double(heapBefore);
-    std::printf("\nMemory of one search of %.0f rows (glibc heap in use, mallinfo2 uordblks + hblkhd):\n", rows);
-    std::printf("  kept by the result (cdsLog + grid)      %10.1f MiB  %7.0f B/row\n", kept / 1048576, kept / rows);
-    std::printf("  the rows' text, UTF-16 as held          %10.1f MiB  %7.0f B/row\n", double(text.utf16) / 1048576,
-                double(text.utf16) / rows);
-    std::printf("  the rows' text, UTF-8                   %10.1f MiB  %7.0f B/row\n", double(text.utf8) / 1048576,
-                double(text.utf8) / rows);
-    std::printf("  kept beyond the UTF-16 text             %10.1f MiB  %7.0f B/row  (target < 1024)\n",
-                (kept - double(text.utf16)) / 1048576, (kept - double(text.utf16)) / rows);
-    std::printf("  kept beyond the UTF-8 text              %10.1f MiB  %7.0f B/row\n",
-                (kept - double(text.utf8)) / 1048576, (kept - double(text.utf8)) / rows);
-    std::printf("  peak during the copy (cdsAux + cdsLog)  %10.1f MiB  %7.0f B/row\n",
-                (double(heapPeak) - double(heapBefore)) / 1048576, (double(heapPeak) - double(heapBefore)) / rows);
-    std::printf("  resident set growth (/proc/self/statm)  %10.1f MiB  %7.0f B/row\n",
-                (double(rssAfter) - double(rssBefore)) / 1048576, (double(rssAfter) - double(rssBefore)) / rows);
+    std::printf("\nMemory of a search of %.0f rows, the second of two in a row (glibc heap in use, mallinfo2 "
+                "uordblks + hblkhd):\n",
+                rows);
+    row("kept by the result (cdsLog + grid)", kept, rows);
+    row("kept by the floor's strings", floorKept, floorRows);
+    std::printf("  %-44s %10.2f  (target <= 1.2)\n", "result / floor", kept / floorKept);
+    row("the result's text, UTF-16 as held", double(text.utf16), rows, "(shared texts counted each time)");
+    row("peak during the search (cdsAux + cdsLog)", double(heapPeak) - double(heapBefore), rows);
+    row("resident set growth (/proc/self/statm)", double(rssAfter) - double(rssBefore), rows);
     grade.model.setSourceModel(nullptr);
+    cdsLog.reset();
+
+    // The report of 200,000 rows, prepared and composed, beside its search result.
+    const std::unique_ptr<ClientDataSet> resultado = reportResult();
+    malloc_trim(0);
+    const std::size_t beforeReport = heapInUse();
+    std::size_t pages = 0;
+    {
+        Sentinela::TRelatorioLog relatorio;
+        relatorio.Prepara(*resultado);
+        pages = std::size_t(relatorio.Paginas().size());
+        const double reportKept = double(heapInUse()) - double(beforeReport);
+        std::printf("\nMemory of the report of %d rows (%zu pages), beside its search result:\n",
+                    resultado->recordCount(), pages);
+        row("kept by the prepared and composed report", reportKept, resultado->recordCount());
+    }
 }
 
 }  // namespace
 
-BENCHMARK(sqlDataSet)->Name("search/SqlDataSet")->Unit(benchmark::kMillisecond);
-BENCHMARK(cdsAux)->Name("search/cdsAux")->Unit(benchmark::kMillisecond);
-BENCHMARK(grid)->Name("search/grid")->Unit(benchmark::kMillisecond);
-BENCHMARK(window)->Name("search/window")->Unit(benchmark::kMillisecond);
+BENCHMARK(raw)->Name("search/raw")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(grid, search, &searchLog)->Name("search/grid")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(window)->Name("search/window")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(grid, report, &reportLog)->Name("report/grid")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(report)->Name("report/prepare+compose")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(pdf)->Name("report/pdf")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -418,16 +564,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const bool memoryOnly = argc > 1 && std::string(argv[1]) == "--memory_only";
-    logFile();
+    const bool timingsOnly = argc > 1 && std::string(argv[1]) == "--timings_only";
+    searchLog();
+    reportLog();
     if (!memoryOnly) {
         SentinelaBench::RatioReporter reporter({
-            {"search/cdsAux", "search/SqlDataSet"},
-            {"search/grid", "search/SqlDataSet"},
-            {"search/window", "search/SqlDataSet"},
+            {"search/grid", "search/raw"},
+            {"search/window", "search/raw"},
+            {"report/prepare+compose", "report/grid"},
+            {"report/pdf", "report/grid"},
         });
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
-    measureMemory();
+    if (!timingsOnly)
+        measureMemory();
     benchmark::Shutdown();
     return 0;
 }

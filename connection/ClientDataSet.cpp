@@ -812,6 +812,46 @@ void ClientDataSet::reserve(int rows)
         m_cells.reserve(qsizetype(rows) * m_stride);
 }
 
+bool ClientDataSet::cellsInLoadOrder() const noexcept
+{
+    for (std::size_t i = 0; i < m_physical.size(); ++i)
+        if (m_physical[i] != int(i))
+            return false;
+    return true;
+}
+
+QList<QVariant> ClientDataSet::takeCells()
+{
+    requireBrowse();
+    if (!cellsInLoadOrder())
+        throw DbError(QStringLiteral("As linhas do conjunto de dados não estão na ordem em que foram carregadas"));
+    UpdateGuard guard(*this);
+    QList<QVariant> cells = std::move(m_cells);
+    m_cells = QList<QVariant>();
+    cells.resize(qsizetype(m_physical.size()) * m_stride);
+    m_physical.clear();
+    m_view.clear();
+    setCursor(-1);
+    return cells;
+}
+
+void ClientDataSet::setRows(QList<QVariant>&& cells, bool reversed)
+{
+    requireBrowse();
+    if (m_stride <= 0 || cells.size() % m_stride != 0)
+        throw DbError(QStringLiteral("As células não formam linhas inteiras do conjunto de dados"));
+    UpdateGuard guard(*this);
+    m_cells = std::move(cells);
+    const int rows = int(m_cells.size() / m_stride);
+    m_physical.resize(std::size_t(rows));
+    if (reversed)
+        for (int i = 0; i < rows; ++i)
+            m_physical[std::size_t(i)] = rows - 1 - i;
+    else
+        std::iota(m_physical.begin(), m_physical.end(), 0);
+    resetRows();
+}
+
 void ClientDataSet::post()
 {
     if (m_state == State::Insert)

@@ -105,6 +105,20 @@ public:
     // the storage step by step (which also leaves up to half of it unused).
     void reserve(int rows);
 
+    // --- Moving whole results --------------------------------------------------------------
+    // For readers that move a whole result into another dataset instead of copying it cell by
+    // cell. takeCells hands over every cell, row after row in the physical order, and leaves
+    // the dataset open and empty; it is allowed only while the physical order is the order
+    // the rows were loaded or appended in (no row inserted in front of another; index and
+    // filter do not matter). Throws DbError otherwise.
+    bool cellsInLoadOrder() const noexcept;
+    QList<QVariant> takeCells();
+    // Replaces every row by the cells given, row after row, fieldCount() cells each; with
+    // reversed the last row given comes first in the physical order. The views are reset
+    // once; the cursor goes to the first row. Throws DbError when the cells do not fill whole
+    // rows or the dataset is not open.
+    void setRows(QList<QVariant>&& cells, bool reversed);
+
     // --- Reading the current record (the record being edited while inserting or editing) --
     QVariant fieldValue(const QString& name) const;
     QVariant fieldValue(int field) const;

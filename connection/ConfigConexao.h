@@ -4,6 +4,8 @@
 // connection of its own, and on "Ok" reopens the monitor's connection through AbreBanco.
 // It reads and writes no file: the monitor saves the settings after the dialog has closed.
 
+#include "TraducaoQt.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -57,6 +59,8 @@ public slots:
 
 private:
     void FormCreate();
+
+    TraducaoQt FTraducaoQt;  // Qt's own texts (menus, driver messages) in Portuguese
 };
 
 }  // namespace Sentinela

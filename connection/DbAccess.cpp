@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
-#include <vector>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Sentinela::Db {
 
@@ -535,6 +537,7 @@ void SqlDataSet::setParamBlob(const QString& name, const QByteArray& value)
 void SqlDataSet::run(bool returnsRows)
 {
     close();
+    m_rowsAffected = -1;
     ensureOpen(m_db);
     QSqlQuery& q = prepared();
     if (!q.exec()) {
@@ -548,6 +551,7 @@ void SqlDataSet::run(bool returnsRows)
         m_eof = !q.next();
         m_empty = m_eof;
     } else {
+        m_rowsAffected = q.numRowsAffected();
         q.finish();
     }
 }
@@ -606,6 +610,16 @@ void SqlDataSet::readRows(const RowSink& sink)
                 return next();
         return;
     }
+    // A text equal to the one the same column held on the row before (a run's columns repeat on
+    // each of its occurrences) is handed over as the same value, sharing its characters: no
+    // string is built, and none is freed later.
+    std::vector<std::string> previousText(size_t(std::max(count, 1)));
+    std::vector<bool> previousIsText(size_t(std::max(count, 1)), false);
+    for (int c = 0; c < count; ++c)
+        if (values[size_t(c)].typeId() == QMetaType::QString && !values[size_t(c)].isNull()) {
+            previousText[size_t(c)] = values[size_t(c)].toString().toStdString();
+            previousIsText[size_t(c)] = true;
+        }
     for (;;) {
         const int step = sqlite3_step(stmt);
         if (step == SQLITE_DONE)
@@ -614,7 +628,21 @@ void SqlDataSet::readRows(const RowSink& sink)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
         for (int c = 0; c < count; ++c) {
             QVariant& value = values[size_t(c)];
-            switch (sqlite3_column_type(stmt, c)) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                std::string& previous = previousText[size_t(c)];
+                if (previousIsText[size_t(c)] && previous.size() == size_t(bytes) &&
+                    std::memcmp(previous.data(), text, size_t(bytes)) == 0)
+                    continue;
+                previous.assign(text, size_t(bytes));
+                previousIsText[size_t(c)] = true;
+                value = QVariant(QString::fromUtf8(text, bytes));
+                continue;
+            }
+            previousIsText[size_t(c)] = false;
+            switch (type) {
             case SQLITE_INTEGER:
                 value = QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
                 break;
@@ -724,6 +752,43 @@ QList<FieldDef> SqlDataSet::fields() const
         result.append({field.name(), QMetaType::Type(field.metaType().id()), field.length()});
     }
     return result;
+}
+
+std::vector<bool> SqlDataSet::fixedWidthTextFields() const
+{
+    // The drivers report the database's own type code of a column.
+    const QString driver = m_db.driverName();
+    const auto fixed = [&driver](int type) {
+        if (driver == QLatin1String("QIBASE"))
+            return (type & ~1) == 452;  // SQL_TEXT, the nullable bit aside
+        if (driver == QLatin1String("QPSQL"))
+            return type == 1042;  // bpchar
+        if (driver == QLatin1String("QODBC"))
+            return type == SQL_CHAR || type == SQL_WCHAR;
+        if (driver == QLatin1String("QOCI"))
+            return type == 96;  // SQLT_AFC
+        return false;  // SQLite keeps texts as they were written
+    };
+    std::vector<bool> result;
+    if (!m_active)
+        return result;
+    result.reserve(std::size_t(m_record.count()));
+    for (int i = 0; i < m_record.count(); ++i) {
+        const QSqlField field = m_record.field(i);
+        result.push_back(field.metaType().id() == QMetaType::QString && fixed(field.typeID()));
+    }
+    return result;
+}
+
+QVariant withoutPadding(QVariant value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return end == text.size() ? value : QVariant(text.left(end));
 }
 
 }  // namespace Sentinela::Db

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QSqlQuery;
 
@@ -86,6 +87,9 @@ public:
     void setParamBlob(const QString& name, const QByteArray& value);
 
     void execute();  // a statement that returns no rows
+    // Rows the last execute() inserted, changed or deleted, as the driver reports them (-1
+    // when it cannot tell).
+    int rowsAffected() const noexcept { return m_rowsAffected; }
     void open();     // a query; afterwards on its first row, or at the end when it has none
     void close();
 
@@ -115,6 +119,12 @@ public:
     // The current row's values, in field order; for readers that copy whole results.
     QSqlQuery& query();
 
+    // Per field, in field order: whether it is a fixed-width text column (CHAR(n), NCHAR(n),
+    // PostgreSQL's character(n)). The drivers pad such values with blanks to the column's
+    // width - Firebird's under UTF8 to four blanks a character - so readers that show or
+    // compare them take them through withoutPadding(). Empty while the dataset is closed.
+    std::vector<bool> fixedWidthTextFields() const;
+
 private:
     QSqlQuery& prepared();
     void bind(const QString& name, const QVariant& value, QSql::ParamType type);
@@ -129,10 +139,14 @@ private:
     bool m_active = false;
     bool m_empty = true;
     bool m_eof = true;
+    int m_rowsAffected = -1;
 };
 
 // The text of a value as an SQL string literal: single quotes around it, inner quotes doubled.
 QString quoted(const QString& text);
+
+// A text without the trailing blanks of a fixed-width column; any other value as it is.
+QVariant withoutPadding(QVariant value);
 
 // Frees the statements this thread's datasets keep prepared for the connection.
 void releaseCachedStatements(const QSqlDatabase& db) noexcept;

@@ -13,13 +13,15 @@
 #include <windows.h>
 #include <wincrypt.h>
 #else
-#include "Platform.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #endif
 
@@ -114,16 +116,81 @@ std::optional<Key> readKey(const QString& path)
     return key;
 }
 
-// The key, created on first use. A second process creating it at the same moment cannot
-// replace the first one's key: the new file is linked into place only where none exists.
+// Writes the key into a new file of its own, readable by the user only, and flushes it to
+// disk. The name is unique to the call (process, thread and random part), so that callers
+// creating a key at the same moment never share a temporary file. Empty on failure, with
+// errno set.
+QString writeTemporaryKey(const QString& path, const Key& key)
+{
+    std::array<unsigned char, 8> random{};
+    randombytes_buf(random.data(), random.size());
+    const QString temporary =
+        QStringLiteral("%1.%2.%3.tmp")
+            .arg(path)
+            .arg(::getpid())
+            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), qsizetype(random.size())).toHex()));
+    const QByteArray native = QFile::encodeName(temporary);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return {};
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < key.bytes.size()) {
+        const ssize_t n = ::write(fd, key.bytes.data() + written, key.bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += std::size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(native.constData());
+        errno = error;
+        return {};
+    }
+    return temporary;
+}
+
+// The reason of a failed file operation, in Portuguese for the ones a user can meet.
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("arquivo ou pasta inexistente");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("não há espaço no disco");
+    case EROFS:
+        return QStringLiteral("o sistema de arquivos é somente leitura");
+    case EIO:
+        return QStringLiteral("erro de entrada e saída no disco");
+    default:
+        return QStringLiteral("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(strerror(error)));
+    }
+}
+
+// The key, created on first use, once, whatever the threads and processes that ask for it at
+// the same moment: each writes a complete key into a temporary file of its own and links it
+// into place, which never replaces an existing key; whoever loses the race reads the key
+// that won. A key file is complete from the moment it exists.
 Key loadOrCreateKey(const QString& path)
 {
     if (auto key = readKey(path))
         return std::move(*key);
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        // Linked into place by another caller after the first read.
+        if (auto key = readKey(path))
+            return std::move(*key);
         throw ConfiguracaoError(QStringLiteral("A chave de proteção de senhas %1 está danificada; "
                                                "remova o arquivo para que uma nova seja criada")
                                     .arg(path));
+    }
 
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -132,23 +199,20 @@ Key loadOrCreateKey(const QString& path)
 
     Key fresh;
     randombytes_buf(fresh.bytes.data(), fresh.bytes.size());
-    const QString temporary = QStringLiteral("%1.%2.tmp").arg(path).arg(::getpid());
-    QByteArray content(reinterpret_cast<const char*>(fresh.bytes.data()), qsizetype(fresh.bytes.size()));
-    const bool written = Platform::writePrivateFile(temporary, content);
-    sodium_memzero(content.data(), size_t(content.size()));
-    if (!written) {
-        QFile::remove(temporary);
-        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1").arg(path));
-    }
-    const int linked = ::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    const QString temporary = writeTemporaryKey(path, fresh);
+    if (temporary.isEmpty())
+        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1: %2")
+                                    .arg(path, systemReason(errno)));
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    const int linked = ::link(nativeTemporary.constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
-    QFile::remove(temporary);
+    ::unlink(nativeTemporary.constData());
     if (linked != 0 && linkError != EEXIST)
         throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1: %2")
-                                    .arg(path, QString::fromLocal8Bit(strerror(linkError))));
+                                    .arg(path, systemReason(linkError)));
     if (linked == 0)
         return fresh;
-    if (auto key = readKey(path))  // another process was first
+    if (auto key = readKey(path))  // another caller was first
         return std::move(*key);
     throw ConfiguracaoError(QStringLiteral("Não foi possível ler a chave de proteção de senhas %1").arg(path));
 }

@@ -3,8 +3,12 @@
 //
 // Linux: an authenticated cipher (libsodium secretbox; the nonce precedes the ciphertext)
 // under a random key that only this user can read, created on first use in the user's
-// configuration folder (Sentinela/senha.key, mode 0600); the result is Base64 text.
+// configuration folder (Sentinela/senha.key, mode 0600); the result is Base64 text. The key
+// is made once, atomically, however many threads and processes ask for it at the same moment;
+// every password protected by any of them decrypts under it.
 // Windows: the data-protection interface of the current user (CryptProtectData), Base64.
+//
+// Any thread may call these functions.
 
 #include <QString>
 

@@ -63,6 +63,8 @@ DataPacket DataSetProvider::fetch(const QString& commandText, const QList<Comman
     }
     applyParams(*m_dataSet, params);
     m_dataSet->open();
+    if (m_onFirstRow && !m_dataSet->isEmpty())
+        m_onFirstRow();
     return readAll(*m_dataSet);
 }
 

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace Sentinela::Db {
 
 // A named parameter of a client's command text, as the client set it.
@@ -63,9 +65,15 @@ public:
     // returns the whole result. Throws DbError.
     DataPacket fetch(const QString& commandText, const QList<CommandParam>& params);
 
+    // Called by fetch once the command has run and has a row, before the rows are read: the
+    // moment a caller that replaces an earlier result with this one can let the earlier one go
+    // (so that both never fill memory together). Empty: nothing is called.
+    void setOnFirstRow(std::function<void()> onFirstRow) { m_onFirstRow = std::move(onFirstRow); }
+
 private:
     SqlDataSet* m_dataSet = nullptr;
     bool m_allowCommandText = true;
+    std::function<void()> m_onFirstRow;
 };
 
 }  // namespace Sentinela::Db

@@ -12,6 +12,7 @@ TCustomRemoteServer::~TCustomRemoteServer() = default;
 TDBXCommand& TCustomRemoteServer::command(std::unique_ptr<TDBXCommand>& slot, const char* method,
                                           std::initializer_list<std::pair<ParamKind, ParamDirection>> parameters)
 {
+    m_connection.requireOwnerThread();
     if (!slot) {
         std::unique_ptr<TDBXCommand> created = m_connection.createCommand();
         created->setCommandType(QString::fromLatin1(kDSServerMethod));
@@ -50,7 +51,13 @@ Db::DataPacket TCustomRemoteServer::runProviderCommand(const QString& providerNa
     if (data.typeId() != QMetaType::QByteArray)
         throw TransportError(QStringLiteral("O provedor '%1' do servidor de aplicação não devolveu um pacote de dados")
                                  .arg(providerName));
-    return dataPacketFromBytes(data.toByteArray());
+    const ConnectionSettings& settings = m_connection.settings();
+    PacketLimits limits;
+    limits.maxRows = settings.maxPacketRows;
+    limits.maxCells = settings.maxPacketCells;
+    limits.maxBytes = settings.maxPacketBytes;
+    limits.deadline = getRecords.deadline();
+    return dataPacketFromBytes(data.toByteArray(), limits);
 }
 
 QStringList TCustomRemoteServer::providerNames()
@@ -58,9 +65,12 @@ QStringList TCustomRemoteServer::providerNames()
     TDBXCommand& names =
         command(m_getProviderNames, "AS_GetProviderNames", {{ParamKind::Text, ParamDirection::Result}});
     names.execute();
-    QStringList list = names.parameter(0).getWideString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& name : list)
-        name = name.trimmed();
+    QStringList list;
+    for (const QString& entry : names.parameter(0).getWideString().split(QLatin1Char(','))) {
+        const QString name = entry.trimmed();
+        if (!name.isEmpty())
+            list.append(name);
+    }
     return list;
 }
 

@@ -26,12 +26,14 @@ public:
     const QString& serverClassName() const noexcept { return m_serverClassName; }
     TDBXConnection& connection() const noexcept { return m_connection; }
 
-    // All rows of the command text run on the named provider. Throws ServerMethodError with
-    // the server's message, TransportError for anything wrong on the way.
+    // All rows of the command text run on the named provider. The packet is decoded within the
+    // call's time limit and the connection's caps on rows, values and memory. Throws
+    // ServerMethodError with the server's message, TransportError for anything wrong on the way
+    // (a packet beyond a cap or its time among them).
     Db::DataPacket runProviderCommand(const QString& providerName, const QString& commandText,
                                       const QList<Db::CommandParam>& params) override;
     // The names of the server module's providers (AS_GetProviderNames, a list separated by
-    // commas).
+    // commas), without the blanks around them; blank entries are dropped.
     QStringList providerNames();
 
 private:

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,28 +39,94 @@ QString kindName(ParamKind kind)
 
 namespace {
 
+// Streams travel as arrays of their bytes' values, 0 to 255.
 QJsonValue bytesToJson(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toBase64());
+    QJsonArray values;
+    for (const char byte : bytes)
+        values.append(int(static_cast<unsigned char>(byte)));
+    return values;
+}
+
+bool isByteValue(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    return d >= 0 && d <= 255 && d == std::trunc(d);
+}
+
+bool isByteArray(const QJsonValue& json)
+{
+    if (!json.isArray())
+        return false;
+    const QJsonArray values = json.toArray();
+    return std::all_of(values.begin(), values.end(), [](const QJsonValue& value) { return isByteValue(value); });
 }
 
 std::optional<QByteArray> bytesFromJson(const QJsonValue& json)
 {
-    if (json.isNull() || json.isUndefined())
+    if (!isByteArray(json))
         return std::nullopt;
-    const QByteArray text = json.toString().toLatin1();
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    return decoded ? std::optional<QByteArray>(std::move(decoded.decoded)) : std::nullopt;
+    const QJsonArray values = json.toArray();
+    QByteArray bytes;
+    bytes.reserve(values.size());
+    for (const QJsonValue& value : values)
+        bytes.append(char(value.toInt()));
+    return bytes;
 }
 
-bool isBase64Text(const QJsonValue& json)
+// The errors QNetworkReply derives from an HTTP status (4xx, 5xx): the answer itself arrived
+// whole and says what went wrong. Every other error is the network's.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
-    if (!json.isString())
-        return false;
-    const QString text = json.toString();
-    const QByteArray latin = text.toLatin1();
-    return latin.size() == text.size()
-           && bool(QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors));
+    return error == QNetworkReply::ProtocolInvalidOperationError
+           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// What a person reads in an answer that is not JSON (a gateway's or a web server's page, a
+// plain text): the text without markup, scripts and styles, its blanks collapsed, at most a few
+// hundred characters.
+QString readableText(const QByteArray& body, const QByteArray& contentType)
+{
+    constexpr int kMaxCharacters = 300;
+    QString text = QString::fromUtf8(body.left(64 * 1024));
+    const bool markup = contentType.contains("html") || contentType.contains("xml") || text.trimmed().startsWith(QLatin1Char('<'));
+    if (markup) {
+        static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b[^>]*>.*?</\\1\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression comment(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        text.remove(hidden).remove(comment).replace(tag, QStringLiteral(" "));
+        static const QRegularExpression numeric(QStringLiteral("&#(x[0-9A-Fa-f]{1,6}|[0-9]{1,7});"));
+        QString decoded;
+        qsizetype last = 0;
+        for (auto it = numeric.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            decoded += QStringView(text).mid(last, match.capturedStart() - last);
+            const QString digits = match.captured(1);
+            bool ok = false;
+            const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                decoded += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            last = match.capturedEnd();
+        }
+        decoded += QStringView(text).mid(last);
+        text = decoded;
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    }
+    text = text.simplified();
+    if (text.size() > kMaxCharacters)
+        text = text.left(kMaxCharacters - 1) + QChar(0x2026);
+    return text;
 }
 
 bool isInt32(const QJsonValue& json)
@@ -128,10 +195,13 @@ void TDBXParameter::setNull()
 {
     m_reader.reset();
     m_value = QJsonValue::Null;
+    m_variant.reset();
 }
 
 bool TDBXParameter::isNull() const
 {
+    if (m_variant)
+        return m_variant->isNull();
     return !m_reader && m_value.isNull();
 }
 
@@ -187,12 +257,13 @@ void TDBXParameter::setVariant(const QVariant& value)
 {
     requireKind(ParamKind::Variant, "SetVariant");
     m_value = variantToJson(value);
+    m_variant.reset();
 }
 
 QVariant TDBXParameter::getVariant() const
 {
     requireKind(ParamKind::Variant, "GetVariant");
-    return variantFromJson(m_value);
+    return m_variant ? *m_variant : variantFromJson(m_value);
 }
 
 void TDBXParameter::setJSONValue(const QJsonValue& value)
@@ -250,15 +321,42 @@ void TDBXParameter::releaseExecutionObjects()
     m_ownedStream.reset();
 }
 
+std::optional<QByteArray> TDBXParameter::pathSegment() const
+{
+    switch (m_kind) {
+    case ParamKind::Text:
+        if (!m_value.isString())
+            return std::nullopt;
+        return QUrl::toPercentEncoding(m_value.toString());
+    case ParamKind::Int32:
+        if (!m_value.isDouble())
+            return std::nullopt;
+        return QByteArray::number(m_value.toInteger());
+    case ParamKind::Boolean:
+        if (!m_value.isBool())
+            return std::nullopt;
+        return m_value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case ParamKind::Double:
+        if (!m_value.isDouble())  // NaN and the infinities have no number to write
+            return std::nullopt;
+        return QByteArray::number(m_value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return std::nullopt;  // values with a JSON object or array form go in the body
+    }
+}
+
 QJsonValue TDBXParameter::wireValue() const
 {
     if (m_kind == ParamKind::DataSet)
         return m_reader ? QJsonValue(dataPacketToJson(m_reader->read())) : QJsonValue(QJsonValue::Null);
+    if (m_variant)
+        return variantToJson(*m_variant);  // an in-out variant sent back as it came
     return m_value;
 }
 
-void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
+std::optional<QVariant> TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) const
 {
+    std::optional<QVariant> decoded;
     bool fits = false;
     switch (m_kind) {
     case ParamKind::Text:
@@ -271,12 +369,12 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
         fits = value.isBool();
         break;
     case ParamKind::Double:
-        fits = value.isDouble() || value.isObject();
-        if (fits)
-            fits = variantFromJson(value).typeId() == QMetaType::Double || value.isDouble();
+        // A number (an integer only where a double holds it exactly) or a tagged double.
+        fits = (value.isDouble() || value.isObject())
+               && exactValue(variantFromJson(value), QMetaType::fromType<double>()).has_value();
         break;
     case ParamKind::Variant:
-        variantFromJson(value);  // throws for a form it does not know
+        decoded = variantFromJson(value);  // throws for a form it does not know
         fits = true;
         break;
     case ParamKind::Object:
@@ -289,12 +387,13 @@ void TDBXParameter::checkAnswer(const QJsonValue& value, const QString& where) c
         break;
     case ParamKind::Stream:
     case ParamKind::StreamValue:
-        fits = value.isNull() || isBase64Text(value);
+        fits = value.isNull() || isByteArray(value);
         break;
     }
     if (!fits)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
                                  .arg(where, m_name, kindName(m_kind)));
+    return decoded;
 }
 
 // --- TDBXCommand ----------------------------------------------------------------------------
@@ -365,21 +464,60 @@ void TDBXCommand::freeOnExecute(std::unique_ptr<QObject> object)
         m_freeOnExecute.emplace_back(object.release());
 }
 
+// The input parameters in order: those from the first go in the path while they have a plain
+// form and the path stays short; the rest, from the first with a JSON object or array form on,
+// go in the body. A path ending in an empty text would end in a slash, whose meaning the
+// protocol does not give: such a text goes in the body. Without a body the call is a GET of the
+// method's own name; with one, a POST naming the method in double quotes, so that the server
+// calls it and not "update" + its name.
+TDBXConnection::Request TDBXCommand::request() const
+{
+    constexpr qsizetype kMaxPathBytes = 2048;
+    std::vector<const TDBXParameter*> inputs;
+    for (const TDBXParameter& parameter : m_parameters)
+        if (parameter.sent())
+            inputs.push_back(&parameter);
+    TDBXConnection::Request request;
+    request.className = m_className;
+    request.methodName = m_methodName;
+    qsizetype pathBytes = 0;
+    std::size_t inPath = 0;
+    for (; inPath < inputs.size(); ++inPath) {
+        std::optional<QByteArray> segment = inputs[inPath]->pathSegment();
+        if (!segment || pathBytes + segment->size() + 1 > kMaxPathBytes)
+            break;
+        pathBytes += segment->size() + 1;
+        request.pathValues.append(std::move(*segment));
+    }
+    while (inPath > 0 && request.pathValues.last().isEmpty()) {
+        request.pathValues.removeLast();
+        --inPath;
+    }
+    const std::size_t inBody = inputs.size() - inPath;
+    if (inBody == 1) {
+        request.body = QJsonDocument(QJsonArray{inputs[inPath]->wireValue()}).toJson(QJsonDocument::Compact);
+        request.body = request.body.mid(1).chopped(1);  // the value alone
+    } else if (inBody > 1) {
+        QJsonArray values;
+        for (std::size_t i = inPath; i < inputs.size(); ++i)
+            values.append(inputs[i]->wireValue());
+        request.body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), values}}).toJson(QJsonDocument::Compact);
+    }
+    request.hasBody = inBody > 0;
+    return request;
+}
+
 void TDBXCommand::execute()
 {
+    m_connection.requireOwnerThread();  // before anything of the last execution is let go
     if (!m_prepared)
         prepare();
     freeHeldObjects();
     for (TDBXParameter& parameter : m_parameters)
         parameter.releaseExecutionObjects();
 
-    QJsonArray sent;
-    for (const TDBXParameter& parameter : m_parameters)
-        if (parameter.sent())
-            sent.append(parameter.wireValue());
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), sent}}).toJson(QJsonDocument::Compact);
-
-    const TDBXConnection::Answer answer = m_connection.post(m_className, m_methodName, body);
+    m_deadline = QDeadlineTimer(m_connection.settings().timeoutMs);
+    TDBXConnection::Answer answer = m_connection.call(request(), m_deadline);
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
@@ -391,11 +529,21 @@ void TDBXCommand::execute()
             throw TransportError(QStringLiteral("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
         throw ServerMethodError(error.toString());
     }
-    if (answer.httpStatus != 200)
-        throw TransportError(QStringLiteral("O servidor de aplicação respondeu HTTP %1 a %2").arg(answer.httpStatus).arg(m_text));
+    if (answer.httpStatus != 200) {
+        QString message = QStringLiteral("O servidor de aplicação respondeu HTTP %1").arg(answer.httpStatus);
+        const QString reason = QString::fromUtf8(answer.reason).trimmed();
+        if (!reason.isEmpty())
+            message += QStringLiteral(" (%1)").arg(reason);
+        message += QStringLiteral(" a %1").arg(m_text);
+        const QString text = readableText(answer.body, answer.contentType);
+        if (!text.isEmpty())
+            message += QStringLiteral(": ") + text;
+        throw TransportError(message);
+    }
     if (parseError.error != QJsonParseError::NoError)
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
                                  .arg(m_text, parseError.errorString()));
+    answer.body = QByteArray();  // the document holds what is needed of it
     if (!isObject || !reply.value(QLatin1String("result")).isArray())
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
 
@@ -410,19 +558,57 @@ void TDBXCommand::execute()
                                  .arg(result.size())
                                  .arg(received.size()));
     // All values are checked before any is taken, so a bad answer changes no parameter.
+    std::vector<std::optional<QVariant>> decoded;
     for (std::size_t i = 0; i < received.size(); ++i)
-        received[i]->checkAnswer(result.at(qsizetype(i)), m_text);
+        decoded.push_back(received[i]->checkAnswer(result.at(qsizetype(i)), m_text));
+    if (m_deadline.hasExpired())
+        m_connection.timeUp(m_text);
     for (std::size_t i = 0; i < received.size(); ++i) {
         received[i]->m_reader.reset();
-        received[i]->m_value = result.at(qsizetype(i));
+        // A decoded variant is kept alone: its JSON (a large packet's text) goes with the answer.
+        received[i]->m_value = decoded[i] ? QJsonValue(QJsonValue::Undefined) : result.at(qsizetype(i));
+        received[i]->m_variant = std::move(decoded[i]);
     }
 }
 
 // --- TDBXConnection -------------------------------------------------------------------------
 
-TDBXConnection::TDBXConnection(ConnectionSettings settings)
-    : m_settings(std::move(settings)), m_thread(QThread::currentThread())
+OwnerThread::OwnerThread()
+    : m_thread(QThread::currentThread()), m_address(QThread::currentThread()), m_id(QThread::currentThreadId())
 {
+}
+
+bool OwnerThread::hasEnded() const
+{
+    const QThread* thread = m_thread.data();
+    return !thread || thread->isFinished();
+}
+
+bool OwnerThread::isCurrent() const
+{
+    return QThread::currentThreadId() == m_id && QThread::currentThread() == m_address && !hasEnded();
+}
+
+TDBXConnection::TDBXConnection(ConnectionSettings settings) : m_settings(std::move(settings))
+{
+    if (!m_settings.useTls && !m_settings.userName.isEmpty() && !m_settings.password.isEmpty()
+        && !m_settings.allowCredentialsWithoutTls)
+        throw InvalidOperationError(
+            QStringLiteral("O usuário e a senha não são enviados ao servidor de aplicação %1:%2 sem TLS: "
+                           "use TLS, ou permita explicitamente o envio sem TLS")
+                .arg(m_settings.host)
+                .arg(m_settings.port));
+}
+
+bool TDBXConnection::onOwnerThread() const
+{
+    return m_owner.isCurrent() && (!m_network || m_network->thread() == QThread::currentThread());
+}
+
+void TDBXConnection::requireOwnerThread() const
+{
+    if (!onOwnerThread())
+        throw TransportError(QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
 }
 
 TDBXConnection::~TDBXConnection() = default;
@@ -433,27 +619,50 @@ std::unique_ptr<TDBXCommand> TDBXConnection::createCommand()
     return std::make_unique<TDBXCommand>(*this);
 }
 
-TDBXConnection::Answer TDBXConnection::post(const QString& className, const QString& methodName, const QByteArray& body)
+void TDBXConnection::timeUp(const QString& where) const
+{
+    throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)").arg(m_settings.timeoutMs).arg(where));
+}
+
+TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadlineTimer& deadline)
 {
     if (!QCoreApplication::instance())
         throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
-    if (QThread::currentThread() != m_thread)
-        throw TransportError(QStringLiteral("A conexão com o servidor de aplicação só pode ser usada na thread que a criou"));
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
+    requireOwnerThread();
+
+    QByteArray prefix = QUrl::toPercentEncoding(m_settings.pathPrefix, "/");
+    while (prefix.endsWith('/'))
+        prefix.chop(1);
+    if (!prefix.isEmpty() && !prefix.startsWith('/'))
+        prefix.prepend('/');
+    const QByteArray method = call.hasBody ? "%22" + call.methodName.toLatin1() + "%22" : call.methodName.toLatin1();
+    QByteArray path = prefix + '/' + call.className.toLatin1() + '/' + method;
+    for (const QByteArray& value : call.pathValues)
+        path += '/' + value;
 
     QUrl url;
     url.setScheme(m_settings.useTls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(m_settings.host);
     url.setPort(m_settings.port);
-    QString prefix = m_settings.pathPrefix;
-    while (prefix.endsWith(QLatin1Char('/')))
-        prefix.chop(1);
-    url.setPath(prefix + QLatin1Char('/') + className + QLatin1Char('/') + methodName);
+    // Where the call went, for the messages: without the values in the path.
+    url.setPath(QString::fromLatin1(prefix + '/' + call.className.toLatin1() + '/' + call.methodName.toLatin1()),
+                QUrl::StrictMode);
     const QString where = url.toString(QUrl::RemoveUserInfo);
+    url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
+    if (!url.isValid())
+        throw TransportError(QStringLiteral("Endereço inválido do servidor de aplicação: %1").arg(url.errorString()));
+
+    if (m_transport) {
+        Answer answer = m_transport(call);
+        takeSession(answer.pragma);
+        return answer;
+    }
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
 
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    if (call.hasBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     request.setRawHeader("Accept", "application/json");
     // A redirect would carry the credentials elsewhere; the server is addressed directly.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -469,7 +678,7 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         request.setSslConfiguration(tls);
     }
 
-    std::unique_ptr<QNetworkReply> reply(m_network->post(request, body));
+    std::unique_ptr<QNetworkReply> reply(call.hasBody ? m_network->post(request, call.body) : m_network->get(request));
     QByteArray received;
     bool tooBig = false;
     bool timedOut = false;
@@ -500,7 +709,7 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_settings.timeoutMs);
+    timer.start(std::chrono::milliseconds(deadline.remainingTime() < 0 ? m_settings.timeoutMs : deadline.remainingTime()));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -510,27 +719,46 @@ TDBXConnection::Answer TDBXConnection::post(const QString& className, const QStr
         tooBig = received.size() > limit;
     }
     if (timedOut)
-        throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)")
-                                 .arg(m_settings.timeoutMs)
-                                 .arg(where));
+        timeUp(where);
     if (tooBig)
         throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2)")
                                  .arg(limit)
                                  .arg(where));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !isHttpStatusError(error)) {
+        // A network failure: before any answer, or in the middle of one. Whatever bytes
+        // arrived are not the whole answer, even when they happen to parse.
+        if (!status.isValid())
+            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
+                                     .arg(where, reply->errorString()));
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2")
+                                 .arg(where, reply->errorString()));
+    }
     if (!status.isValid())
         throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
                                  .arg(where, reply->errorString()));
-    if (reply->error() != QNetworkReply::NoError && received.isEmpty() && status.toInt() == 200)
-        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
-                                 .arg(where, reply->errorString()));
+    bool declared = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && length != received.size())
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2 de %3 bytes")
+                                 .arg(where)
+                                 .arg(received.size())
+                                 .arg(length));
 
-    static const QRegularExpression sessionForm(QStringLiteral("dssession=([A-Za-z0-9._\\-]{1,128})"));
-    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(reply->rawHeader("Pragma")));
+    Answer answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received, reply->rawHeader("Pragma")};
+    takeSession(answer.pragma);
+    return answer;
+}
+
+// "Pragma: dssession=<id>,dssessionexpires=<ms>": the session is kept for the later calls.
+void TDBXConnection::takeSession(const QByteArray& pragma)
+{
+    static const QRegularExpression sessionForm(QStringLiteral("(?:^|[,;\\s])dssession=([A-Za-z0-9._\\-]{1,128})(?:$|[,;\\s])"));
+    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(pragma));
     if (session.hasMatch())
         m_sessionId = session.captured(1).toLatin1();
-
-    return Answer{status.toInt(), received};
 }
 
 // --- TDSAdminClient -------------------------------------------------------------------------

@@ -3,11 +3,18 @@
 // and commands that call one server method ("TdmConexaoServer.ConectaBanco") with parameters
 // by ordinal, each of a kind and a direction.
 //
-// On the wire a call is an HTTP POST to <prefix>/<Class>/<Method> (the prefix is
-// "/datasnap/rest" unless configured) whose body is {"_parameters":[...]}: the in and in-out
-// parameters in ordinal order. The server answers {"result":[...]}: the in-out and out
-// parameters in ordinal order, then the result when the method has one; or {"error":"..."}.
-// Objects travel in the form of TJSONMarshal, datasets as data packets, streams as Base64.
+// On the wire a call follows the application-server platform's REST protocol (the forms and
+// where each comes from: docs/appserver.md). The input parameters, in ordinal order, go in the
+// path of <prefix>/<Class>/<Method>/<value>/... while they have a plain form (text, number,
+// Boolean; "//" is an empty text); from the first with a JSON object or array form on (object,
+// dataset, stream, variant) they go in the body: the value alone, or several as
+// {"_parameters":[...]}. A call without a body is a GET of the method's name; one with a body a
+// POST naming the method in double quotes (a POST of a plain name calls "update" + the name).
+// The prefix is "/datasnap/rest" unless configured. The server answers {"result":[...]}: the
+// in-out and out parameters in ordinal order, then the result when the method has one; or
+// {"error":"..."}. Its session ("Pragma: dssession=...") is sent back on later calls. Objects
+// travel in the form of TJSONMarshal, datasets as data packets, streams as arrays of their
+// bytes (0 to 255).
 //
 // A call is synchronous: it runs a local event loop on the calling thread until the answer
 // has arrived, the configured time has passed, or the answer grew beyond its limit. A
@@ -17,6 +24,7 @@
 #include "TransporteJson.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QJsonValue>
 #include <QList>
@@ -25,6 +33,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,13 +53,20 @@ struct ConnectionSettings {
     bool useTls = false;
     // Certificates trusted besides the system's (for a server with a private authority).
     QList<QSslCertificate> caCertificates;
-    // Basic authentication when a user name is given. Without TLS it crosses the network in
-    // the clear.
+    // Basic authentication when a user name is given. A password is sent without TLS (in the
+    // clear, on every call) only when allowCredentialsWithoutTls says so: otherwise the
+    // connection refuses to be made.
     QString userName;
     QString password;
+    bool allowCredentialsWithoutTls = false;
     QString pathPrefix = QStringLiteral("/datasnap/rest");
+    // The time of a whole call: sending, waiting, receiving and reading the answer.
     int timeoutMs = 30000;
     qint64 maxAnswerBytes = qint64(64) * 1024 * 1024;
+    // What a data packet in an answer may decode to.
+    qint64 maxPacketRows = PacketLimits{}.maxRows;
+    qint64 maxPacketCells = PacketLimits{}.maxCells;
+    qint64 maxPacketBytes = PacketLimits{}.maxBytes;
 };
 
 enum class ParamKind { Text, Int32, Boolean, Double, Variant, Object, DataSet, Stream, StreamValue };
@@ -93,6 +109,7 @@ private:
 };
 
 class TDBXCommand;
+class TDBXConnection;
 
 // One parameter of a command. Setters and getters must match its kind (InvalidOperationError
 // otherwise); after an execution the getters of in-out, out and result parameters read the
@@ -138,19 +155,94 @@ public:
 private:
     friend class TDBXCommand;
     void requireKind(ParamKind kind, const char* operation) const;
-    QJsonValue wireValue() const;                // what is sent
-    void checkAnswer(const QJsonValue& value, const QString& where) const;  // throws TransportError
+    QJsonValue wireValue() const;                // what is sent in the body
+    std::optional<QByteArray> pathSegment() const;  // the value in the path, when it has a plain form
+    // Throws TransportError; a variant comes back decoded.
+    std::optional<QVariant> checkAnswer(const QJsonValue& value, const QString& where) const;
     void releaseExecutionObjects();
 
     QString m_name;
     ParamKind m_kind;
     ParamDirection m_direction;
     QJsonValue m_value = QJsonValue::Null;
+    std::optional<QVariant> m_variant;  // a variant answer, decoded once when it was checked
     std::unique_ptr<TDBXReader> m_reader;
     std::unique_ptr<QBuffer> m_ownedStream;
 };
 
-class TDBXConnection;
+// The thread an object was made on, told apart from any other thread, also from one that
+// comes later with the same system id; whether that thread has ended. Any thread may ask.
+class OwnerThread {
+public:
+    OwnerThread();  // the calling thread
+    bool isCurrent() const;
+    bool hasEnded() const;
+
+private:
+    QPointer<QThread> m_thread;  // null once an adopted thread has gone
+    const QThread* m_address;
+    Qt::HANDLE m_id;
+};
+
+// The link to one application server. It is used (its calls made, its commands executed, the
+// link freed) on the thread that made it; a call from another thread fails with
+// TransportError and touches nothing.
+class TDBXConnection {
+public:
+    // Throws InvalidOperationError for a password without TLS that the settings do not allow.
+    explicit TDBXConnection(ConnectionSettings settings);
+    ~TDBXConnection();
+    TDBXConnection(const TDBXConnection&) = delete;
+    TDBXConnection& operator=(const TDBXConnection&) = delete;
+
+    const ConnectionSettings& settings() const noexcept { return m_settings; }
+    const OwnerThread& ownerThread() const noexcept { return m_owner; }
+    bool onOwnerThread() const;
+    // Throws TransportError on any other thread than the one that made the connection.
+    void requireOwnerThread() const;
+    std::unique_ptr<TDBXCommand> createCommand();
+    int commandsCreated() const noexcept { return m_commandsCreated; }
+    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
+    const QByteArray& sessionId() const noexcept { return m_sessionId; }
+
+    // One server-method call as it goes on the wire: the values in the path, already
+    // percent-encoded, and the body when there is one.
+    struct Request {
+        QString className;
+        QString methodName;
+        QList<QByteArray> pathValues;
+        bool hasBody = false;
+        QByteArray body;
+    };
+    struct Answer {
+        int httpStatus = 0;
+        QByteArray reason;       // the status line's reason phrase
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray pragma;       // the Pragma header, which carries the session
+    };
+    // Something that answers calls in place of the network (the fuzz harness answers with its
+    // input): it gets each call as it would go on the wire.
+    using Transport = std::function<Answer(const Request& request)>;
+    // Replaces the network for every later call; an empty one gives the network back.
+    void setTransport(Transport transport) { m_transport = std::move(transport); }
+    // One call, answered before the deadline: a GET of <prefix>/<Class>/<Method>/<values...>,
+    // or with a body a POST of <prefix>/<Class>/"<Method>"/<values...>. Throws TransportError for
+    // a network failure, a time-out or an answer over the size limit.
+    Answer call(const Request& request, const QDeadlineTimer& deadline);
+    // The error of a call whose time is up.
+    [[noreturn]] void timeUp(const QString& where) const;
+
+private:
+    ConnectionSettings m_settings;
+    OwnerThread m_owner;
+    void takeSession(const QByteArray& pragma);
+
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    Transport m_transport;
+    QByteArray m_sessionId;
+    int m_commandsCreated = 0;
+};
 
 class TDBXCommand {
 public:
@@ -183,8 +275,13 @@ public:
     void execute();
     // An object from a result that the command frees at its next execution or when it goes.
     void freeOnExecute(std::unique_ptr<QObject> object);
+    // Until when the last execution may take: its time limit counts from its start and covers
+    // reading the answer too (a caller decoding a packet from a result keeps to it).
+    const QDeadlineTimer& deadline() const noexcept { return m_deadline; }
 
 private:
+    TDBXConnection::Request request() const;
+
     TDBXConnection& m_connection;
     QString m_type;
     QString m_text;
@@ -196,36 +293,7 @@ private:
     void freeHeldObjects();
     bool m_prepared = false;
     int m_prepareCount = 0;
-};
-
-// The link to one application server.
-class TDBXConnection {
-public:
-    explicit TDBXConnection(ConnectionSettings settings);
-    ~TDBXConnection();
-    TDBXConnection(const TDBXConnection&) = delete;
-    TDBXConnection& operator=(const TDBXConnection&) = delete;
-
-    const ConnectionSettings& settings() const noexcept { return m_settings; }
-    std::unique_ptr<TDBXCommand> createCommand();
-    int commandsCreated() const noexcept { return m_commandsCreated; }
-    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
-    const QByteArray& sessionId() const noexcept { return m_sessionId; }
-
-    struct Answer {
-        int httpStatus = 0;
-        QByteArray body;
-    };
-    // One POST of a body to <prefix>/<className>/<methodName>. Throws TransportError for a
-    // network failure, a time-out or an answer over the size limit.
-    Answer post(const QString& className, const QString& methodName, const QByteArray& body);
-
-private:
-    ConnectionSettings m_settings;
-    QThread* m_thread;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    QByteArray m_sessionId;
-    int m_commandsCreated = 0;
+    QDeadlineTimer m_deadline;
 };
 
 // The base of server-method client proxies: the connection (not owned) and the

@@ -1,14 +1,26 @@
 #include "TransporteJson.h"
 
+#include "DataPacketReader.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLine>
+#include <QLocale>
+#include <QMetaEnum>
 #include <QMetaProperty>
+#include <QPoint>
+#include <QRect>
+#include <QSequentialIterable>
+#include <QSize>
 #include <QMutex>
 #include <QTime>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace Sentinela::DataSnap {
 
@@ -31,12 +43,33 @@ bool taggedOne(const QJsonObject& object, QString& tag, QJsonValue& value)
     return true;
 }
 
-QByteArray base64Decode(const QString& text, const QString& what)
+bool isVariantTag(const QString& tag)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || text.size() != text.toLatin1().size())
-        invalid(QStringLiteral("%1 não é Base64").arg(what));
-    return decoded.decoded;
+    static const QStringList tags{QStringLiteral("double"), QStringLiteral("bytes"), QStringLiteral("datetime"),
+                                  QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("map")};
+    return tags.contains(tag);
+}
+
+// Base64 decoded a slice at a time, so that a large text is not copied whole to Latin-1 first.
+// Only the last slice may end with padding: the text decodes exactly as it would whole.
+QByteArray base64Decode(QStringView text, const QString& what)
+{
+    constexpr qsizetype kSlice = 4 * 1024 * 1024;  // characters, a multiple of 4
+    QByteArray decoded;
+    decoded.reserve(text.size() / 4 * 3);
+    for (qsizetype start = 0; start < text.size() || start == 0; start += kSlice) {
+        const QStringView slice = text.mid(start, kSlice);
+        const bool last = start + kSlice >= text.size();
+        if (!last && slice.endsWith(QLatin1Char('=')))
+            invalid(QStringLiteral("%1 não é Base64").arg(what));
+        const auto part = QByteArray::fromBase64Encoding(slice.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!part)
+            invalid(QStringLiteral("%1 não é Base64").arg(what));
+        decoded += part.decoded;
+        if (last)
+            break;
+    }
+    return decoded;
 }
 
 QVariant variantFromJsonAt(const QJsonValue& json, int depth)
@@ -177,6 +210,29 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
     invalid(QStringLiteral("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
 }
 
+// The largest integer a double holds exactly, and every integer below it.
+constexpr qint64 kExactDoubleInteger = qint64(1) << 53;
+
+template <typename T>
+bool fitsInteger(qint64 n)
+{
+    return n >= qint64(std::numeric_limits<T>::min())
+           && (std::numeric_limits<T>::max() >= std::numeric_limits<qint64>::max() || n <= qint64(std::numeric_limits<T>::max()));
+}
+
+// An integral value held in a decoded number, when it has one exactly.
+std::optional<qint64> exactInteger(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= double(kExactDoubleInteger))
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
 QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
 {
     QJsonParseError error{};
@@ -187,6 +243,112 @@ QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
 }
 
 }  // namespace
+
+std::optional<QVariant> exactValue(const QVariant& value, QMetaType target)
+{
+    if (!value.isValid() || value.isNull() || !target.isValid() || value.metaType() == target)
+        return value;
+    const auto integer = [&]() -> std::optional<QVariant> {
+        const std::optional<qint64> n = exactInteger(value);
+        if (!n)
+            return std::nullopt;
+        bool fits = false;
+        switch (target.id()) {
+        case QMetaType::Int: fits = fitsInteger<int>(*n); break;
+        case QMetaType::UInt: fits = fitsInteger<uint>(*n); break;
+        case QMetaType::Short: fits = fitsInteger<short>(*n); break;
+        case QMetaType::UShort: fits = fitsInteger<ushort>(*n); break;
+        case QMetaType::Char: fits = fitsInteger<char>(*n); break;
+        case QMetaType::SChar: fits = fitsInteger<signed char>(*n); break;
+        case QMetaType::UChar: fits = fitsInteger<uchar>(*n); break;
+        case QMetaType::Long: fits = fitsInteger<long>(*n); break;
+        case QMetaType::ULong: fits = fitsInteger<ulong>(*n); break;
+        case QMetaType::LongLong: fits = true; break;
+        case QMetaType::ULongLong: fits = *n >= 0; break;
+        default: break;
+        }
+        if (!fits)
+            return std::nullopt;
+        QVariant converted(*n);
+        if (!converted.convert(target))
+            return std::nullopt;
+        return converted;
+    };
+    switch (target.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return integer();
+    case QMetaType::Double:
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 n = value.toLongLong();
+            if (n < -kExactDoubleInteger || n > kExactDoubleInteger)
+                return std::nullopt;
+            return QVariant(double(n));
+        }
+        return std::nullopt;
+    case QMetaType::Float: {
+        const std::optional<QVariant> wide = exactValue(value, QMetaType::fromType<double>());
+        if (!wide)
+            return std::nullopt;
+        const double d = wide->toDouble();
+        const float f = float(d);
+        if (std::isfinite(d) && double(f) != d)
+            return std::nullopt;
+        return QVariant(f);
+    }
+    case QMetaType::QStringList: {
+        if (value.typeId() != QMetaType::QVariantList)
+            return std::nullopt;
+        QStringList texts;
+        for (const QVariant& item : value.toList()) {
+            if (item.typeId() != QMetaType::QString)
+                return std::nullopt;
+            texts.append(item.toString());
+        }
+        return QVariant(texts);
+    }
+    default:
+        break;
+    }
+    // A list into a sequence of the program's own (QList<int>, ...): item by item, each exactly.
+    if (value.typeId() == QMetaType::QVariantList && target.id() >= QMetaType::User
+        && QMetaType::canView(target, QMetaType::fromType<QSequentialIterable>())) {
+        QVariant converted(target);
+        QSequentialIterable sequence;
+        if (!QMetaType::view(target, converted.data(), QMetaType::fromType<QSequentialIterable>(), &sequence)
+            || !sequence.metaContainer().canAddValue())
+            return std::nullopt;
+        const QMetaType itemType = sequence.metaContainer().valueMetaType();
+        for (const QVariant& item : value.toList()) {
+            const std::optional<QVariant> exact = exactValue(item, itemType);
+            if (!exact || exact->metaType() != itemType)
+                return std::nullopt;
+            sequence.addValue(*exact);
+        }
+        return converted;
+    }
+    // Texts, Booleans, bytes, dates and times, lists and maps: only as themselves.
+    return std::nullopt;
+}
+
+QString valueText(const QJsonValue& json)
+{
+    if (json.isString())
+        return QLatin1Char('"') + json.toString().left(40) + QLatin1Char('"');
+    const QByteArray compact = json.isObject()   ? QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact)
+                               : json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return QString::fromUtf8(compact.left(60));
+}
 
 QJsonValue variantToJson(const QVariant& value)
 {
@@ -274,16 +436,14 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
     for (const QJsonValue& item : rows) {
         const QJsonArray row = item.toArray();
         for (qsizetype column = 0; column < row.size(); ++column) {
-            QVariant cell = variantFromJson(row.at(column));
-            const QMetaType type = valueTypes.at(column);
-            // Numbers come back in the type they were read in (int, qlonglong, double).
-            if (cell.isValid() && type.isValid() && cell.metaType() != type
-                && (cell.typeId() == QMetaType::LongLong || cell.typeId() == QMetaType::Double)) {
-                QVariant converted = cell;
-                if (converted.convert(type))
-                    cell = converted;
-            }
-            packet.cells.append(std::move(cell));
+            // Values come back in the type they were read in (int, qlonglong, double, ...),
+            // exactly or not at all.
+            std::optional<QVariant> cell = exactValue(variantFromJson(row.at(column)), valueTypes.at(column));
+            if (!cell)
+                invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
+                            .arg(valueText(row.at(column)), packet.fields.at(column).name,
+                                 QString::fromLatin1(valueTypes.at(column).name())));
+            packet.cells.append(std::move(*cell));
         }
     }
     return packet;
@@ -294,9 +454,9 @@ QByteArray dataPacketToBytes(const Db::DataPacket& packet)
     return QJsonDocument(dataPacketToJson(packet)).toJson(QJsonDocument::Compact);
 }
 
-Db::DataPacket dataPacketFromBytes(const QByteArray& bytes)
+Db::DataPacket dataPacketFromBytes(const QByteArray& bytes, const PacketLimits& limits)
 {
-    return dataPacketFromJson(parseDocument(bytes, QStringLiteral("o pacote de dados")).object());
+    return decodeDataPacket(bytes, limits);
 }
 
 QByteArray paramsToBytes(const QList<Db::CommandParam>& params)
@@ -329,18 +489,271 @@ TJSONObjeto::TJSONObjeto(const QString& typeName, QObject* parent) : QObject(par
 QJsonValue TJSONMarshal::marshal(const QObject* object)
 {
     m_ids.clear();
+    m_skipped.clear();
     if (!object)
         return QJsonValue::Null;
     return marshalObject(*object, 0);
 }
 
-QJsonValue TJSONMarshal::marshalValue(const QVariant& value, int depth)
+namespace {
+
+// The enumeration of an enum or flags type Qt knows by name (Q_ENUM, Q_FLAG, Q_ENUM_NS).
+std::optional<QMetaEnum> enumerationOf(QMetaType type)
 {
-    if (value.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+    if (!type.flags().testFlag(QMetaType::IsEnumeration) || !type.metaObject())
+        return std::nullopt;
+    QByteArray name = type.name();
+    if (name.startsWith("QFlags<") && name.endsWith('>'))
+        name = name.mid(7).chopped(1);
+    name = name.mid(name.lastIndexOf(':') + 1);
+    const QMetaObject* meta = type.metaObject();
+    for (int i = 0; i < meta->enumeratorCount(); ++i) {
+        const QMetaEnum candidate = meta->enumerator(i);
+        if (name == candidate.enumName() || name == candidate.name())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QJsonValue enumerationToJson(const QMetaEnum& enumeration, qint64 value)
+{
+    const QByteArray keys = enumeration.isFlag() ? enumeration.valueToKeys(int(value)) : QByteArray(enumeration.valueToKey(int(value)));
+    if (keys.isEmpty() && value != 0)
+        return QJsonValue(value);  // a value outside the enumeration travels as its number
+    return QString::fromLatin1(keys);
+}
+
+std::optional<QVariant> enumerationFromJson(const QMetaEnum& enumeration, QMetaType type, const QJsonValue& json)
+{
+    int value = 0;
+    if (json.isString()) {
+        bool ok = false;
+        const QByteArray keys = json.toString().toLatin1();
+        value = enumeration.isFlag() ? enumeration.keysToValue(keys.constData(), &ok) : enumeration.keyToValue(keys.constData(), &ok);
+        if (!ok && !(enumeration.isFlag() && keys.isEmpty()))
+            return std::nullopt;
+    } else {
+        const std::optional<QVariant> number = exactValue(variantFromJson(json), QMetaType::fromType<int>());
+        if (!number || json.isNull())
+            return std::nullopt;
+        value = number->toInt();
+        // Only the values the enumeration names (for flags, values made of its keys' bits): any
+        // other is no value of the type at all.
+        bool named = false;
+        if (enumeration.isFlag()) {
+            bool ok = false;
+            const QByteArray keys = enumeration.valueToKeys(value);
+            named = value == 0 || (enumeration.keysToValue(keys.constData(), &ok) == value && ok);
+        } else {
+            named = enumeration.valueToKey(value) != nullptr;
+        }
+        if (!named)
+            return std::nullopt;
+    }
+    QVariant result(value);
+    if (!result.convert(type))
+        return std::nullopt;
+    return result;
+}
+
+QJsonObject members(std::initializer_list<std::pair<const char*, double>> items)
+{
+    QJsonObject object;
+    for (const auto& [name, value] : items)
+        object.insert(QLatin1String(name), value);
+    return object;
+}
+
+std::optional<QJsonValue> geometryToJson(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QSize: {
+        const QSize v = value.toSize();
+        return members({{"width", v.width()}, {"height", v.height()}});
+    }
+    case QMetaType::QSizeF: {
+        const QSizeF v = value.toSizeF();
+        return members({{"width", v.width()}, {"height", v.height()}});
+    }
+    case QMetaType::QPoint: {
+        const QPoint v = value.toPoint();
+        return members({{"x", v.x()}, {"y", v.y()}});
+    }
+    case QMetaType::QPointF: {
+        const QPointF v = value.toPointF();
+        return members({{"x", v.x()}, {"y", v.y()}});
+    }
+    case QMetaType::QRect: {
+        const QRect v = value.toRect();
+        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
+    }
+    case QMetaType::QRectF: {
+        const QRectF v = value.toRectF();
+        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
+    }
+    case QMetaType::QLine: {
+        const QLine v = value.toLine();
+        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
+    }
+    case QMetaType::QLineF: {
+        const QLineF v = value.toLineF();
+        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The numbers of a geometry object, exactly as integers or as doubles; none when a member is
+// missing, extra or not a number that fits.
+template <typename Number>
+std::optional<std::vector<Number>> memberNumbers(const QJsonValue& json, std::initializer_list<const char*> names)
+{
+    if (!json.isObject() || json.toObject().size() != qsizetype(names.size()))
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+    std::vector<Number> numbers;
+    for (const char* name : names) {
+        const QJsonValue member = object.value(QLatin1String(name));
+        if (!member.isDouble())
+            return std::nullopt;
+        const std::optional<QVariant> number = exactValue(variantFromJson(member), QMetaType::fromType<Number>());
+        if (!number)
+            return std::nullopt;
+        numbers.push_back(number->value<Number>());
+    }
+    return numbers;
+}
+
+std::optional<QVariant> geometryFromJson(QMetaType type, const QJsonValue& json)
+{
+    switch (type.id()) {
+    case QMetaType::QSize:
+        if (const auto n = memberNumbers<int>(json, {"width", "height"}))
+            return QVariant(QSize((*n)[0], (*n)[1]));
+        break;
+    case QMetaType::QSizeF:
+        if (const auto n = memberNumbers<double>(json, {"width", "height"}))
+            return QVariant(QSizeF((*n)[0], (*n)[1]));
+        break;
+    case QMetaType::QPoint:
+        if (const auto n = memberNumbers<int>(json, {"x", "y"}))
+            return QVariant(QPoint((*n)[0], (*n)[1]));
+        break;
+    case QMetaType::QPointF:
+        if (const auto n = memberNumbers<double>(json, {"x", "y"}))
+            return QVariant(QPointF((*n)[0], (*n)[1]));
+        break;
+    case QMetaType::QRect:
+        if (const auto n = memberNumbers<int>(json, {"x", "y", "width", "height"}))
+            return QVariant(QRect((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
+        break;
+    case QMetaType::QRectF:
+        if (const auto n = memberNumbers<double>(json, {"x", "y", "width", "height"}))
+            return QVariant(QRectF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
+        break;
+    case QMetaType::QLine:
+        if (const auto n = memberNumbers<int>(json, {"x1", "y1", "x2", "y2"}))
+            return QVariant(QLine((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
+        break;
+    case QMetaType::QLineF:
+        if (const auto n = memberNumbers<double>(json, {"x1", "y1", "x2", "y2"}))
+            return QVariant(QLineF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool isGeometry(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A type that has a text form both ways (QUrl, QUuid, QFont, QColor, QKeySequence, ...).
+bool hasTextForm(QMetaType type)
+{
+    const QMetaType text = QMetaType::fromType<QString>();
+    return QMetaType::canConvert(type, text) && QMetaType::canConvert(text, type)
+           && !type.flags().testFlag(QMetaType::PointerToQObject) && !type.flags().testFlag(QMetaType::IsPointer);
+}
+
+}  // namespace
+
+std::optional<QJsonValue> TJSONMarshal::marshalValue(const QVariant& value, const QMetaProperty* property, int depth)
+{
+    if (depth > kMaxDepth)
+        invalid(QStringLiteral("objeto aninhado demais"));
+    const QMetaType type = value.metaType();
+    if (type.flags().testFlag(QMetaType::PointerToQObject)) {
         const QObject* nested = value.value<QObject*>();
         return nested ? marshalObject(*nested, depth + 1) : QJsonValue(QJsonValue::Null);
     }
-    return variantToJson(value);
+    if (!value.isValid())
+        return QJsonValue(QJsonValue::Null);
+    if (property && property->isEnumType())
+        return enumerationToJson(property->enumerator(), value.toLongLong());
+    if (type.flags().testFlag(QMetaType::IsEnumeration)) {
+        if (const std::optional<QMetaEnum> enumeration = enumerationOf(type))
+            return enumerationToJson(*enumeration, value.toLongLong());
+        return QJsonValue(value.toLongLong());
+    }
+    // The forms every variant has (numbers, texts, bytes, dates and times, lists, maps).
+    try {
+        return variantToJson(value);
+    } catch (const TransportError&) {
+    }
+    if (std::optional<QJsonValue> geometry = geometryToJson(value))
+        return geometry;
+    switch (type.id()) {
+    case QMetaType::QLocale:
+        return value.toLocale().name();
+    case QMetaType::QJsonValue:
+        return value.toJsonValue();
+    case QMetaType::QJsonObject:
+        return value.toJsonObject();
+    case QMetaType::QJsonArray:
+        return value.toJsonArray();
+    default:
+        break;
+    }
+    if (hasTextForm(type))
+        return value.toString();
+    if (type.id() >= QMetaType::User && value.canConvert<QVariantList>()) {
+        QJsonArray items;
+        for (const QVariant& item : value.toList()) {
+            std::optional<QJsonValue> json = marshalValue(item, nullptr, depth + 1);
+            if (!json)
+                return std::nullopt;
+            items.append(*json);
+        }
+        return items;
+    }
+    if (type.id() >= QMetaType::User && value.canConvert<QVariantMap>()) {
+        QJsonObject items;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            std::optional<QJsonValue> json = marshalValue(it.value(), nullptr, depth + 1);
+            if (!json)
+                return std::nullopt;
+            items.insert(it.key(), *json);
+        }
+        return QJsonObject{{QStringLiteral("map"), items}};
+    }
+    return std::nullopt;  // no form the server could read
 }
 
 QJsonValue TJSONMarshal::marshalObject(const QObject& object, int depth)
@@ -354,16 +767,23 @@ QJsonValue TJSONMarshal::marshalObject(const QObject& object, int depth)
 
     QJsonObject fields;
     const QMetaObject* meta = object.metaObject();
+    const auto add = [&](const QString& name, const QVariant& value, const QMetaProperty* property) {
+        std::optional<QJsonValue> json = marshalValue(value, property, depth);
+        if (json)
+            fields.insert(name, *json);
+        else
+            m_skipped.append(name);
+    };
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         if (!property.isReadable() || !property.isStored() || !property.isWritable())
             continue;
-        fields.insert(QString::fromLatin1(property.name()), marshalValue(property.read(&object), depth));
+        add(QString::fromLatin1(property.name()), property.read(&object), &property);
     }
     for (const QByteArray& name : object.dynamicPropertyNames()) {
         if (name.startsWith("_q_"))
             continue;
-        fields.insert(QString::fromUtf8(name), marshalValue(object.property(name.constData()), depth));
+        add(QString::fromUtf8(name), object.property(name.constData()), nullptr);
     }
     const auto* generic = qobject_cast<const TJSONObjeto*>(&object);
     const QString type = generic ? generic->typeName() : QString::fromLatin1(meta->className());
@@ -426,19 +846,49 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
     const QMetaObject* meta = object->metaObject();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QByteArray name = it.key().toUtf8();
-        const QVariant value = unmarshalValue(it.value(), root, depth);
         const int index = meta->indexOfProperty(name.constData());
         if (index < 0) {
-            object->setProperty(name.constData(), value);
+            object->setProperty(name.constData(), unmarshalValue(it.value(), root, depth));
             continue;
         }
         const QMetaProperty property = meta->property(index);
-        QVariant converted = value;
-        const bool fits = !value.isValid() || value.metaType() == property.metaType() || converted.convert(property.metaType());
-        if (!fits || !property.isWritable() || !property.write(object.get(), converted))
-            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor recebido").arg(it.key(), typeName));
+        const std::optional<QVariant> converted = propertyValue(it.value(), property, root, depth);
+        if (!converted || !property.isWritable() || !property.write(object.get(), *converted))
+            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
     }
     return object;
+}
+
+std::optional<QVariant> TJSONUnMarshal::propertyValue(const QJsonValue& json, const QMetaProperty& property, QObject* top,
+                                                     int depth)
+{
+    const QMetaType type = property.metaType();
+    if (json.isNull())
+        return type.flags().testFlag(QMetaType::PointerToQObject) ? QVariant::fromValue<QObject*>(nullptr)
+                                                                   : std::optional<QVariant>(QVariant(type));
+    if (property.isEnumType())
+        return enumerationFromJson(property.enumerator(), type, json);
+    if (isGeometry(type))
+        return geometryFromJson(type, json);
+    if (type.id() == QMetaType::QLocale) {
+        if (!json.isString())
+            return std::nullopt;
+        return QVariant(QLocale(json.toString()));
+    }
+    if (type.id() == QMetaType::QJsonValue)
+        return QVariant(json);
+    if (type.id() == QMetaType::QJsonObject)
+        return json.isObject() ? std::optional<QVariant>(QVariant(json.toObject())) : std::nullopt;
+    if (type.id() == QMetaType::QJsonArray)
+        return json.isArray() ? std::optional<QVariant>(QVariant(json.toArray())) : std::nullopt;
+    const bool textType = type.id() == QMetaType::QUrl || type.id() == QMetaType::QUuid || type.id() >= QMetaType::FirstGuiType;
+    if (textType && hasTextForm(type) && json.isString()) {
+        QVariant converted(json.toString());
+        if (!converted.convert(type))
+            return std::nullopt;
+        return converted;
+    }
+    return exactValue(unmarshalValue(json, top, depth), type);
 }
 
 QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, int depth)
@@ -455,6 +905,17 @@ QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, in
             std::unique_ptr<QObject> nested = unmarshalObject(object, top, depth + 1);
             nested->setParent(top);
             return QVariant::fromValue(nested.release());  // owned by the top object now
+        }
+        // A plain object (the members of a size, a rectangle, ...) that is no form of a variant.
+        QString tag;
+        QJsonValue tagged;
+        if (!taggedOne(object, tag, tagged) || !isVariantTag(tag)) {
+            if (depth > kMaxDepth)
+                invalid(QStringLiteral("valor aninhado demais"));
+            QVariantMap map;
+            for (auto it = object.begin(); it != object.end(); ++it)
+                map.insert(it.key(), unmarshalValue(it.value(), top, depth + 1));
+            return map;
         }
     }
     return variantFromJson(json);

@@ -125,6 +125,8 @@ TdmConexaoServerClient::~TdmConexaoServerClient() = default;
 
 TDBXCommand& TdmConexaoServerClient::prepared(Metodo metodo)
 {
+    // Before an argument is serialised (or freed with instance ownership).
+    DBXConnection().requireOwnerThread();
     std::unique_ptr<TDBXCommand>& slot = m_commands[metodo];
     if (!slot) {
         const MethodDesc& method = methods()[metodo];

@@ -22,6 +22,9 @@ TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessW
     Calendario->setObjectName(QStringLiteral("Calendario"));
     Calendario->setGridVisible(false);
     Calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Months and days of the week in Portuguese, the week from Sunday, whatever the machine.
+    Calendario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Calendario->setFirstDayOfWeek(Qt::Sunday);
     Calendario->move(1, 1);
     Calendario->resize(Calendario->sizeHint());
     resize(Calendario->width() + 2, Calendario->height() + 2);

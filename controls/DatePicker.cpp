@@ -140,8 +140,12 @@ void TDatePicker::SetText(const QString& texto)
     }
     bool ok = false;
     const QDate data = TextoParaData(texto, &ok);
-    if (ok)
+    if (ok) {
+        // Shown as the date it is: the edit's mask would take a text with blanks or short
+        // fields apart character by character.
         SetDate(data);
+        return;
+    }
     FEdit->setText(texto);
 }
 
@@ -183,7 +187,7 @@ void TDatePicker::ConverteTexto()
                 OnDateConvertError(this, texto, local, levanta);
             if (levanta) {
                 FDate = QDate();
-                throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto));
+                throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(texto));
             }
             FDate = local;
             FEdit->setText(FDate.isValid() ? FDate.toString(FormatoData) : QString());

@@ -4,6 +4,7 @@
 // day, or no date (a null QDate).
 
 #include "Calendario.h"
+#include "TraducaoQt.h"
 
 #include <QColor>
 #include <QDate>
@@ -140,4 +141,5 @@ private:
     bool FChecked = false;
     bool FAllowNoDate = false;
     bool FDentro = false;  // the focus is in the picker (its edit, button or pop-up)
+    Sentinela::TraducaoQt FTraducaoQt;  // the edit's context menu in Portuguese
 };

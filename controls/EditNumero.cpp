@@ -97,13 +97,18 @@ QString DigitosArredondados(double valor, int casas)
 
 QString ErroFloat(const QString& texto)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(texto);
+    return TEditNumero::MensagemNaoEhNumero(texto);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Number formatting and conversion
+
+QString TEditNumero::MensagemNaoEhNumero(const QString& texto)
+{
+    return QStringLiteral("'%1' não é um número válido").arg(texto);
+}
 
 QString TEditNumero::FloatParaTexto(double valor, const QLocale& local)
 {

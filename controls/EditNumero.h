@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "TraducaoQt.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -36,7 +38,7 @@ class TCalculadora : public QDialog {
     Q_OBJECT
 public:
     // The text the display shows after an invalid operation (division by zero).
-    static QString TextoErro() { return QStringLiteral("Error"); }
+    static QString TextoErro() { return QStringLiteral("Erro"); }
 
     explicit TCalculadora(QWidget* parent = nullptr, const QLocale& local = QLocale());
 
@@ -132,6 +134,8 @@ public:
     static double ConverteFloat(const QString& texto, const QLocale& local, bool* ok);
     // The general number format under local (no thousands separators).
     static QString FloatParaTexto(double valor, const QLocale& local);
+    // The message of a text that is no number: "'texto' não é um número válido".
+    static QString MensagemNaoEhNumero(const QString& texto);
 
 signals:
     void OnChange();
@@ -168,4 +172,5 @@ private:
     std::unique_ptr<TCalculadora> FCalculadora;
     QPointer<TVelkoTabelaORM> FTabelaORM;
     QString FNomeCampo;
+    Sentinela::TraducaoQt FTraducaoQt;  // its context menu in Portuguese
 };

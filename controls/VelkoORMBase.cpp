@@ -48,8 +48,8 @@ QString TTabela::ValorComoTexto(const QVariant& valor)
 
 QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
 {
-    const auto falha = [&texto](const char* oque) {
-        return EConvertError(QStringLiteral("'%1' is not a valid %2").arg(texto, QLatin1String(oque)));
+    const auto falha = [&texto](const QString& oque) {
+        return EConvertError(QStringLiteral("'%1' não é %2").arg(texto, oque));
     };
     switch (tipo.id()) {
     case QMetaType::QString:
@@ -59,7 +59,7 @@ QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
         bool ok = false;
         const double numero = TEditNumero::ConverteFloat(texto, QLocale(), &ok);
         if (!ok)
-            throw falha("floating point value");
+            throw EConvertError(TEditNumero::MensagemNaoEhNumero(texto));
         QVariant valor(numero);
         valor.convert(tipo);
         return valor;
@@ -76,7 +76,7 @@ QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
         const qlonglong numero = texto.trimmed().toLongLong(&ok);
         QVariant valor(numero);
         if (!ok || !valor.convert(tipo) || valor.toLongLong() != numero)
-            throw falha("integer value");
+            throw falha(QStringLiteral("um número inteiro válido"));
         return valor;
     }
     case QMetaType::QDate:
@@ -86,14 +86,13 @@ QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
         bool ok = false;
         const QDate data = TDatePicker::TextoParaData(texto, &ok);
         if (!ok)
-            throw falha("date");
+            throw falha(QStringLiteral("uma data válida"));
         return tipo.id() == QMetaType::QDate ? QVariant(data) : QVariant(data.startOfDay());
     }
     default: {
         QVariant valor(texto);
         if (!valor.convert(tipo))
-            throw EConvertError(QStringLiteral("'%1' cannot be converted to %2")
-                                    .arg(texto, QLatin1String(tipo.name())));
+            throw falha(QStringLiteral("um valor válido para o campo"));
         return valor;
     }
     }
@@ -110,12 +109,12 @@ double TTabela::ValorComoNumero(const QVariant& valor)
         bool ok = false;
         const double numero = TEditNumero::ConverteFloat(texto, QLocale(), &ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+            throw EConvertError(TEditNumero::MensagemNaoEhNumero(texto));
         return numero;
     }
     bool ok = false;
     const double numero = valor.toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(valor.toString()));
+        throw EConvertError(TEditNumero::MensagemNaoEhNumero(valor.toString()));
     return numero;
 }

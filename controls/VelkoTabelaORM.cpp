@@ -89,7 +89,7 @@ void TVelkoTabelaORM::Salvar(QWidget* FormAtivo, TTabela* Tabela)
         }
         const QVariant valor = TTabela::TextoComoValor(texto, propriedade.metaType());
         if (!propriedade.write(Tabela, valor))
-            throw EConvertError(QStringLiteral("'%1' cannot be written to %2").arg(texto, nomeCampo));
+            throw EConvertError(QStringLiteral("'%1' não pode ser gravado no campo %2").arg(texto, nomeCampo));
     };
 
     for (const QPointer<QObject>& componente : Componentes(FormAtivo)) {

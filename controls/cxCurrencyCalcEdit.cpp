@@ -289,8 +289,10 @@ TcxMoedaEdit::TcxMoedaEdit(QWidget* parent)
     emit Properties()->Changed();
     fNegativoVermelho = true;
     FormataParametros();
+    // A new edit holds the amount it shows, so that 0,00 stays when the focus comes and goes
+    // and is what a data binding saves.
     if (text().isEmpty())
-        setText(QStringLiteral("0,00"));
+        SetEditValue(0.0);
 }
 
 TVelkoTabelaORM* TcxMoedaEdit::TabelaORM() const { return FTabelaORM.data(); }

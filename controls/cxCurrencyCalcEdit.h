@@ -3,6 +3,8 @@
 // currency edit built on it, TcxMoedaEdit: digits enter from the right with two fixed decimal
 // places, as on a cash register, so that typing 5, 3, 7 shows 0,05, then 0,53, then 5,37.
 
+#include "TraducaoQt.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -135,6 +137,7 @@ private:
     QVariant FEditValue;
     bool FDroppedDown = false;
     QPointer<TCalculadora> FCalculadora;
+    Sentinela::TraducaoQt FTraducaoQt;  // its context menu in Portuguese
 };
 
 // Settings of the currency edit: the display format is used whether or not it is focused.

@@ -115,8 +115,9 @@ typedef struct SentinelaRemoteServer SentinelaRemoteServer;
 typedef struct SentinelaConexaoSC SentinelaConexaoSC;
 
 /* Opens the search window modally on the host's connection (or, when Tecnologia is exactly
- * "DATASNAP", on its remote server). Modulo and Processos: the host's own modules and process
- * descriptions, each list separated by ";". Returns when the window has closed. */
+ * "DATASNAP", on its remote server, which must have been made on the calling thread). Modulo and
+ * Processos: the host's own modules and process descriptions, each list separated by ";".
+ * Returns when the window has closed. */
 SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, SentinelaTexto Modulo, SentinelaTexto Processos,
                                                SentinelaTexto Tecnologia, SentinelaRemoteServer* RemoteServer,
                                                SentinelaConexaoSC* ConexaoSC);
@@ -130,13 +131,36 @@ SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void);
 /* A link to the product's application server at Host:Porta (HTTPS when Tls), with basic
  * authentication when Usuario is not empty, every call limited to TempoLimiteMs milliseconds
  * (a default of 30 s when 0 or less). Nothing is sent until a call needs the server. Returns
- * null, with the last error set, when it cannot be made. */
+ * null, with the last error set, when it cannot be made.
+ *
+ * A password is never sent without TLS through this function: with Tls 0, a Usuario with a
+ * Senha gives null and the reason as the last error. A host that must send it over plain HTTP
+ * says so with SentinelaCriaServidorRemotoEx and SENTINELA_PERMITE_SENHA_SEM_TLS; a host whose
+ * server has a certificate of the company's own authority passes that authority there.
+ *
+ * The link belongs to the thread that made it: SentinelaCriaConexaoSC, AbreConsulta and
+ * SentinelaLiberaServidorRemoto with it must come from that thread. From another thread they
+ * fail with the last error set, and a link or proxy is then not freed (free it on its thread;
+ * once that thread has ended, any thread may free it). */
 SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(SentinelaTexto Host, int32_t Porta,
                                                                               SentinelaBool Tls, SentinelaTexto Usuario,
                                                                               SentinelaTexto Senha, int32_t TempoLimiteMs);
+
+/* Option bits of SentinelaCriaServidorRemotoEx. */
+/* Sends Usuario and Senha also without TLS, in the clear, on every call. */
+#define SENTINELA_PERMITE_SENHA_SEM_TLS 0x1u
+
+/* As SentinelaCriaServidorRemoto, and besides: AutoridadeCertificadora, the certificate
+ * authority (or authorities) the link trusts besides the system's, as PEM text (beginning with
+ * "-----BEGIN") or as the path of a PEM or DER file; null or empty for the system's alone, and
+ * only with Tls. Opcoes: SENTINELA_PERMITE_SENHA_SEM_TLS or 0; other bits are refused. */
+SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoEx(
+    SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
+    int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes);
 /* Frees a link (null is ignored). Free the proxies made on it first. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer);
-/* The application-server client proxy over a link; null, with the last error set, without one. */
+/* The application-server client proxy over a link; null, with the last error set, without one
+ * or on another thread than the link's. Free it on that thread too. */
 SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer* RemoteServer);
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC);
 

@@ -19,7 +19,7 @@ void abreMonitor()
         static char* argv[] = {nome, nullptr};
         aplicacao = std::make_unique<QApplication>(argc, argv);
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        throw std::runtime_error("The host's Qt application cannot show windows (it is not a QApplication)");
+        throw std::runtime_error("A aplicação Qt do programa hospedeiro não pode mostrar janelas (não é uma QApplication)");
     }
 
     {

@@ -32,15 +32,21 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QStylePainter>
 #include <QTableView>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <new>
 
 namespace Sentinela {
 
@@ -98,7 +104,11 @@ QString messageOf(const std::exception& error)
         return db->message();
     if (const auto* cfg = dynamic_cast<const ConfiguracaoError*>(&error))
         return cfg->message();
-    return QString::fromLocal8Bit(error.what());
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return QStringLiteral("Memória insuficiente para concluir a operação.");
+    // The library's own errors say what happened in Portuguese; the standard library's only
+    // name their kind.
+    return QStringLiteral("Erro inesperado: ") + QString::fromUtf8(error.what());
 }
 
 void mostraErro(QWidget* parent, const QString& message)
@@ -172,15 +182,75 @@ QString CheckListDropDown::shownText() const
 
 bool CheckListDropDown::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
-        if (index.isValid()) {
-            setTicked(index.row(), !isTicked(index.row()));
-            return true;  // the list stays open
-        }
+    if (watched != view()->viewport())
+        return QComboBox::eventFilter(watched, event);
+    const auto itemAt = [this](QEvent* e) {
+        return view()->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const QModelIndex index = itemAt(event);
+        m_pressedRow = index.isValid() ? index.row() : -1;
+        return true;
     }
-    return QComboBox::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease: {
+        // Only a click inside the open list toggles: the release of the press that opened it
+        // lands on whatever item then lies under the pointer, and ticks nothing.
+        const QModelIndex index = itemAt(event);
+        if (index.isValid() && index.row() == m_pressedRow)
+            setTicked(index.row(), !isTicked(index.row()));
+        m_pressedRow = -1;
+        return true;  // the list stays open
+    }
+    default:
+        return QComboBox::eventFilter(watched, event);
+    }
+}
+
+int CheckListDropDown::popupWidthForItems() const
+{
+    // Each item is drawn as a checkable menu item: the style says how wide one must be for its
+    // text to show whole.
+    const QFontMetrics metrics(view()->font());
+    int widest = 0;
+    for (int i = 0; i < itemCount(); ++i) {
+        QStyleOptionMenuItem option;
+        option.initFrom(view());
+        option.text = itemTextAt(i);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.checkType = QStyleOptionMenuItem::NonExclusive;
+        option.checked = isTicked(i);
+        option.font = view()->font();
+        const QSize text(metrics.horizontalAdvance(option.text), metrics.height());
+        widest = std::max(widest, view()->style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, view()).width());
+    }
+    QWidget* popup = view()->window();
+    const int frame = popup->width() - view()->viewport()->width();
+    return widest + frame;
+}
+
+void CheckListDropDown::showPopup()
+{
+    m_pressedRow = -1;
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (popup == window())
+        return;
+    const QRect screen = popup->screen() ? popup->screen()->availableGeometry() : QRect();
+    QRect geometry = popup->geometry();
+    int width = std::max(geometry.width(), popupWidthForItems());
+    if (screen.isValid()) {
+        width = std::min(width, screen.width());
+        geometry.setWidth(width);
+        if (geometry.right() > screen.right())
+            geometry.moveRight(screen.right());
+        if (geometry.left() < screen.left())
+            geometry.moveLeft(screen.left());
+    } else {
+        geometry.setWidth(width);
+    }
+    popup->setGeometry(geometry);
 }
 
 void CheckListDropDown::focusOutEvent(QFocusEvent* event)
@@ -221,11 +291,24 @@ void DataSource::setDataSet(Db::ClientDataSet* dataSet)
 }
 
 GridColumn::GridColumn(const QString& name, const QString& fieldName_, const QString& caption_, int width_,
-                       int bestFitMaxWidth_, bool visible_, QObject* parent)
+                       int bestFitMaxWidth_, bool visible_, QObject* parent, Computed computed_)
     : QObject(parent), fieldName(fieldName_), caption(caption_), width(width_), bestFitMaxWidth(bestFitMaxWidth_),
-      visible(visible_)
+      visible(visible_), computed(computed_)
 {
     setObjectName(name);
+}
+
+QString DuracaoTexto(qint64 segundos)
+{
+    if (segundos < 0)
+        return {};
+    const qint64 dias = segundos / 86400;
+    const qint64 resto = segundos % 86400;
+    const QString horas = QStringLiteral("%1:%2:%3")
+                              .arg(resto / 3600, dias > 0 ? 2 : 1, 10, QLatin1Char('0'))
+                              .arg(resto % 3600 / 60, 2, 10, QLatin1Char('0'))
+                              .arg(resto % 60, 2, 10, QLatin1Char('0'));
+    return dias > 0 ? QStringLiteral("%1 d %2").arg(dias).arg(horas) : horas;
 }
 
 GridViewModel::GridViewModel(DataSource* source, bool completeViewColours, QObject* parent)
@@ -276,6 +359,39 @@ QVariant GridViewModel::fieldValue(int row, const QString& field) const
     return position < 0 ? QVariant() : ds->value(row, position);
 }
 
+namespace {
+
+// A date-time as a driver returns it: a QDateTime, or ISO text (SQLite).
+QDateTime comoDataHora(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+QVariant GridViewModel::computedValue(int row, GridColumn::Computed computed) const
+{
+    switch (computed) {
+    case GridColumn::Computed::Duration: {
+        const QVariant fim = fieldValue(row, QStringLiteral("FIM"));
+        if (fim.isNull() || fieldValue(row, QStringLiteral("STATUS")).toString() == QLatin1String("Andamento"))
+            return QStringLiteral("em andamento");
+        const QDateTime inicio = comoDataHora(fieldValue(row, QStringLiteral("INICIO")));
+        const QDateTime termino = comoDataHora(fim);
+        if (!inicio.isValid() || !termino.isValid())
+            return QString();
+        return DuracaoTexto(inicio.secsTo(termino));
+    }
+    case GridColumn::Computed::None:
+        break;
+    }
+    return {};
+}
+
 QColor GridViewModel::inactiveCaptionColour()
 {
     return QColor(191, 205, 219);
@@ -289,8 +405,12 @@ QVariant GridViewModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column->computed != GridColumn::Computed::None)
+            return computedValue(index.row(), column->computed);
         return cellText(fieldValue(index.row(), column->fieldName));
     case Qt::EditRole:
+        if (column->computed != GridColumn::Computed::None)
+            return computedValue(index.row(), column->computed);
         return fieldValue(index.row(), column->fieldName);
     default:
         break;
@@ -560,6 +680,13 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
         pnltempo->setPalette(palette);
     }
     barra->addWidget(pnltempo);
+    btnPausa = new QPushButton(style()->standardIcon(QStyle::SP_MediaPause), QStringLiteral("Pausar"), pnlbarra);
+    btnPausa->setObjectName(QStringLiteral("btnPausa"));
+    btnPausa->setCheckable(true);
+    btnPausa->setAutoDefault(false);
+    btnPausa->setToolTip(QStringLiteral("Suspende a atualização automática enquanto você lê o log"));
+    barra->addWidget(btnPausa);
+    barra->addSpacing(4);
     config->addWidget(pnlbarra);
 
     auto* filtros = new QHBoxLayout;
@@ -644,8 +771,10 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     gdrlwMonitorCompleto = new GridViewModel(dtsLog, true, this);
     gdrlwMonitorCompleto->setObjectName(QStringLiteral("gdrlwMonitorCompleto"));
     const auto coluna = [](GridViewModel* model, const char* name, const char* field, const QString& caption,
-                           int width, int bestFit, bool visible = true) {
-        model->addColumn(new GridColumn(QLatin1String(name), QLatin1String(field), caption, width, bestFit, visible, model));
+                           int width, int bestFit, bool visible = true,
+                           GridColumn::Computed computed = GridColumn::Computed::None) {
+        model->addColumn(
+            new GridColumn(QLatin1String(name), QLatin1String(field), caption, width, bestFit, visible, model, computed));
     };
     coluna(gdrlwMonitorCompleto, "cxclEXECUCAO", "EXECUCAO", QStringLiteral("Data/Hora"), 120, 64);
     coluna(gdrlwMonitorCompleto, "cxclmodulo", "MODULO", QStringLiteral("Módulo"), 120, 64);
@@ -677,6 +806,8 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     coluna(gdrlwLogResumido, "cxcl4", "DESCRICAO", QStringLiteral("Descrição do Processo"), 269, 150);
     coluna(gdrlwLogResumido, "cxcl3", "CONFIGURACAO", QStringLiteral("Configuração"), 130, 85);
     coluna(gdrlwLogResumido, "cxclStatus", "STATUS", QStringLiteral("Status"), 130, 0);
+    // How long each run took (or that it still runs), after the columns of the form.
+    coluna(gdrlwLogResumido, "cxclDuracao", "", QStringLiteral("Duração"), 110, 0, true, GridColumn::Computed::Duration);
     cxgrdLogResumido = new MonitorUi::FilterRowGrid(QStringLiteral("cxgrdLogResumido"), QStringLiteral("gdrLogResumido"),
                                                     gdrlwLogResumido, pnlLogResumido);
     gdrLogResumido = cxgrdLogResumido->view();
@@ -712,6 +843,23 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     rodape->addWidget(btnConexao);
     geral->addWidget(pnlrodape);
 
+    stbEstado = new QStatusBar(pnlgeral);
+    stbEstado->setObjectName(QStringLiteral("stbEstado"));
+    stbEstado->setSizeGripEnabled(false);
+    const auto secao = [this](QLabel*& label, const char* name, bool permanente) {
+        label = new QLabel(stbEstado);
+        label->setObjectName(QLatin1String(name));
+        label->setContentsMargins(4, 0, 4, 0);
+        if (permanente)
+            stbEstado->addPermanentWidget(label);
+        else
+            stbEstado->addWidget(label, 1);
+    };
+    secao(lblAtualizacao, "lblAtualizacao", false);
+    secao(lblLinhas, "lblLinhas", true);
+    secao(lblConexao, "lblConexao", true);
+    geral->addWidget(stbEstado);
+
     tmrIntervalo = new QTimer(this);
     tmrIntervalo->setObjectName(QStringLiteral("tmrIntervalo"));
     // The track bar's initial position until trIntervaloPropertiesChange sets it; a QTimer
@@ -719,7 +867,7 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     tmrIntervalo->setInterval(trIntervalo->value() * 1000);
 
     // Tab order of the settings, top to bottom, left to right.
-    QWidget* ordem[] = {jvbtbtnatualizalog, trIntervalo, rgblogItens->button(0), chkDetalhado, cbbModulos,
+    QWidget* ordem[] = {jvbtbtnatualizalog, trIntervalo, btnPausa, rgblogItens->button(0), chkDetalhado, cbbModulos,
                         cbbProcessos,       cbbConfiguracao, edtmin, edtReg, gdrLogResumido, gdrMonitorCompleto,
                         btnPesquisar,       btnConexao};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
@@ -735,6 +883,15 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     connect(cbbProcessos, &CheckListDropDown::exited, this, &TfrmMonitor::cbbProcessosExit);
     connect(gdrMonitorCompleto, &QAbstractItemView::doubleClicked, this, &TfrmMonitor::gdrMonitorCompletoDblClick);
     connect(gdrLogResumido, &QAbstractItemView::doubleClicked, this, &TfrmMonitor::gdrMonitorCompletoDblClick);
+    connect(btnPausa, &QPushButton::clicked, this, &TfrmMonitor::btnPausaClick);
+    // The status line counts the rows the grid in view shows, also as the filter row changes.
+    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+        QAbstractItemModel* shown = grid->filterModel();
+        connect(shown, &QAbstractItemModel::modelReset, this, &TfrmMonitor::mostraLinhas);
+        connect(shown, &QAbstractItemModel::layoutChanged, this, &TfrmMonitor::mostraLinhas);
+        connect(shown, &QAbstractItemModel::rowsInserted, this, &TfrmMonitor::mostraLinhas);
+        connect(shown, &QAbstractItemModel::rowsRemoved, this, &TfrmMonitor::mostraLinhas);
+    }
     // The data module's cursor follows the focused row of the view that is seen.
     for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
         connect(grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -755,6 +912,14 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
 
 TfrmMonitor::~TfrmMonitor()
 {
+    // While Qt takes the window apart its controls still send signals (the focus leaving a
+    // list as the window hides, the grids' models going): none may reach what is left of it.
+    for (QObject* control : std::initializer_list<QObject*>{cbbModulos, cbbProcessos, btnPausa, tmrIntervalo})
+        control->disconnect(this);
+    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+        grid->filterModel()->disconnect(this);
+        grid->view()->selectionModel()->disconnect(this);
+    }
     tmrIntervalo->stop();
     dtsLog->setDataSet(nullptr);
     if (dmSentinela() == FdmSentinela.get())
@@ -805,7 +970,15 @@ void TfrmMonitor::FormShow()
             CarregaModulos();
             FListasCarregadas = true;
         });
-        protegido([this] { AtualizaLog(); });
+        protegido([this] {
+            try {
+                AtualizaLog();
+                FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+            } catch (const std::exception& error) {
+                mostraFalha(messageOf(error));
+                throw;
+            }
+        });
     } else {
         // No working connection: the window opens with empty lists; "Configurar Conexão"
         // repairs it and the timer picks the new connection up.
@@ -814,6 +987,12 @@ void TfrmMonitor::FormShow()
     MostraPainelDoLog();
     dtsLog->setDataSet(&FdmSentinela->cdsLogFinal());
     trIntervaloPropertiesChange();
+    mostraConexao();
+    if (!conectado())
+        semConexao();
+    else if (!FHoraAtualizacao.isEmpty())
+        mostraAtualizado();
+    mostraLinhas();
     bLcProcessando = false;
 }
 
@@ -925,7 +1104,7 @@ void TfrmMonitor::AtualizaLog(bool buscar)
     static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     pnltitulo->setText(QStringLiteral(" Monitorando processamento do dia ") +
                        brasil.toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy")));
-    if (!tmrIntervalo->isActive())
+    if (!tmrIntervalo->isActive() && !pausado())
         tmrIntervalo->start();
     if (!buscar)
         return;
@@ -970,24 +1149,56 @@ int linhaDaChave(const MonitorUi::FilterRowGrid& grid, const QString& chave)
 
 }  // namespace
 
+namespace {
+
+// Puts a grid's scroll bar at a value and makes the rows follow it also when the value does
+// not change: new rows can leave the grid's own offset behind its scroll bar, which then
+// shows its thumb at one end over rows from the other.
+void poeRolagem(QScrollBar* barra, int valor)
+{
+    valor = std::clamp(valor, barra->minimum(), barra->maximum());
+    if (barra->value() == valor && barra->maximum() > barra->minimum())
+        barra->setValue(valor == barra->minimum() ? valor + 1 : valor - 1);
+    barra->setValue(valor);
+}
+
+}  // namespace
+
+MonitorUi::FilterRowGrid* TfrmMonitor::gradeVisivel() const
+{
+    return pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
+}
+
 void TfrmMonitor::atualizaMantendoPosicao()
 {
-    MonitorUi::FilterRowGrid* antes = pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
+    MonitorUi::FilterRowGrid* antes = gradeVisivel();
     QTableView* view = antes->view();
+    QScrollBar* vertical = view->verticalScrollBar();
+    QScrollBar* horizontal = view->horizontalScrollBar();
     const QModelIndex current = view->currentIndex();
     const QString chaveAtual = current.isValid() ? chaveDaLinha(*antes, current.row()) : QString();
     const int colunaAtual = current.isValid() ? current.column() : 0;
-    const int topo = view->rowAt(0);
-    const QString chaveTopo = topo >= 0 ? chaveDaLinha(*antes, topo) : QString();
-    const int horizontal = view->horizontalScrollBar()->value();
-    const int vertical = view->verticalScrollBar()->value();
+    // The grid scrolls one row a step: its vertical value is the row at its top.
+    const int valorVertical = vertical->value();
+    const bool noTopo = valorVertical == 0;
+    const bool noFim = !noTopo && valorVertical == vertical->maximum();
+    const QString chaveTopo = noTopo || noFim ? QString() : chaveDaLinha(*antes, valorVertical);
+    const int valorHorizontal = horizontal->value();
 
     AtualizaLog();
+    FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     MostraPainelDoLog();
 
-    MonitorUi::FilterRowGrid* depois = pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
-    if (depois != antes)
+    MonitorUi::FilterRowGrid* depois = gradeVisivel();
+    QTableView* mostrada = depois->view();
+    // The new rows laid out now, so that the scroll bars have their new ranges.
+    mostrada->doItemsLayout();
+    if (depois != antes) {
+        // The other form: its rows from the first.
+        poeRolagem(mostrada->verticalScrollBar(), 0);
+        poeRolagem(mostrada->horizontalScrollBar(), 0);
         return;
+    }
     const int linhaAtual = linhaDaChave(*depois, chaveAtual);
     if (linhaAtual >= 0) {
         const QModelIndex index = depois->filterModel()->index(linhaAtual, colunaAtual);
@@ -995,16 +1206,22 @@ void TfrmMonitor::atualizaMantendoPosicao()
                                                            (view == gdrLogResumido ? QItemSelectionModel::Rows
                                                                                    : QItemSelectionModel::NoUpdate));
     }
-    const int linhaTopo = linhaDaChave(*depois, chaveTopo);
-    if (linhaTopo >= 0)
-        view->scrollTo(depois->filterModel()->index(linhaTopo, 0), QAbstractItemView::PositionAtTop);
-    else
-        view->verticalScrollBar()->setValue(vertical);
-    view->horizontalScrollBar()->setValue(horizontal);
+    // Selecting the row may have scrolled the grid to it; the reader's place comes back.
+    int topo = valorVertical;
+    if (noTopo)
+        topo = 0;  // following the newest rows, which come in at the top
+    else if (noFim)
+        topo = vertical->maximum();
+    else if (const int linha = linhaDaChave(*depois, chaveTopo); linha >= 0)
+        topo = linha;
+    poeRolagem(vertical, topo);
+    poeRolagem(horizontal, valorHorizontal);
 }
 
 void TfrmMonitor::tmrIntervaloTimer()
 {
+    if (pausado())
+        return;  // a tick already under way when the user paused
     // The grids are redrawn once, when the new result is complete.
     cxgrdMonitorCompleto->setUpdatesEnabled(false);
     cxgrdLogResumido->setUpdatesEnabled(false);
@@ -1015,10 +1232,12 @@ void TfrmMonitor::tmrIntervaloTimer()
         try {
             if (conectado()) {
                 atualizaMantendoPosicao();
+                mostraAtualizado();
                 FErroTimerMostrado = false;
             } else {
                 AtualizaLog(false);
                 MostraPainelDoLog();
+                semConexao();
             }
         } catch (const std::exception& error) {
             erro = messageOf(error);
@@ -1028,17 +1247,108 @@ void TfrmMonitor::tmrIntervaloTimer()
         bLcProcessando = false;
         // Already on since AtualizaLog, just before its query: the next tick stays due one
         // interval after the query began (start() would restart the interval from now).
-        if (!tmrIntervalo->isActive())
+        if (!tmrIntervalo->isActive() && !pausado())
             tmrIntervalo->start();
     }
     cxgrdMonitorCompleto->setUpdatesEnabled(true);
     cxgrdLogResumido->setUpdatesEnabled(true);
+    if (!erro.isEmpty())
+        mostraFalha(erro);
     // A query that keeps failing is reported once, until a refresh succeeds again; the
-    // timer goes on meanwhile.
+    // timer goes on meanwhile, and the status line keeps saying it fails.
     if (!erro.isEmpty() && !FErroTimerMostrado) {
         FErroTimerMostrado = true;
         mostraErro(this, erro);
     }
+}
+
+bool TfrmMonitor::pausado() const
+{
+    return btnPausa->isChecked();
+}
+
+void TfrmMonitor::btnPausaClick(bool pausar)
+{
+    btnPausa->setChecked(pausar);
+    btnPausa->setText(pausar ? QStringLiteral("Continuar") : QStringLiteral("Pausar"));
+    btnPausa->setIcon(style()->standardIcon(pausar ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    btnPausa->setToolTip(pausar ? QStringLiteral("Retoma a atualização automática")
+                                : QStringLiteral("Suspende a atualização automática enquanto você lê o log"));
+    if (pausar) {
+        tmrIntervalo->stop();
+        mostraAtualizado();
+        return;
+    }
+    // Back to following the log: brought up to date at once, then on the timer again.
+    if (!bLcProcessando)
+        tmrIntervaloTimer();
+    if (!tmrIntervalo->isActive())
+        tmrIntervalo->start();
+}
+
+void TfrmMonitor::semConexao()
+{
+    // The rows of a database that is no longer reached are not shown as if they were live.
+    if (FdmSentinela && FdmSentinela->cdsLogFinal().active())
+        FdmSentinela->cdsLogFinal().close();
+    lblAtualizacao->setText(QStringLiteral("Sem conexão com o banco de dados"));
+    lblAtualizacao->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
+    if (FdmSentinela && !FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
+        lblAtualizacao->setToolTip(FdmSentinela->ConexaoDB().MensagemErro());
+    mostraConexao();
+    mostraLinhas();
+}
+
+void TfrmMonitor::mostraAtualizado()
+{
+    if (!conectado()) {
+        semConexao();
+        return;
+    }
+    QString texto = FHoraAtualizacao.isEmpty() ? QString() : QStringLiteral("Atualizado às ") + FHoraAtualizacao;
+    if (pausado())
+        texto = texto.isEmpty() ? QStringLiteral("Pausado") : QStringLiteral("Pausado · atualizado às ") + FHoraAtualizacao;
+    lblAtualizacao->setText(texto);
+    lblAtualizacao->setStyleSheet(QString());
+    lblAtualizacao->setToolTip(QString());
+    mostraLinhas();
+}
+
+void TfrmMonitor::mostraFalha(const QString& erro)
+{
+    // The first line of the reason on the line itself, all of it in the tip.
+    const QString primeira = erro.section(QLatin1Char('\n'), 0, 0).trimmed();
+    lblAtualizacao->setText(QStringLiteral("Falha na atualização às %1: %2")
+                                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), primeira));
+    lblAtualizacao->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
+    lblAtualizacao->setToolTip(erro);
+}
+
+void TfrmMonitor::mostraLinhas()
+{
+    const MonitorUi::FilterRowGrid* grade = gradeVisivel();
+    const int mostradas = grade->filterModel()->rowCount();
+    const int total = grade->columnsModel()->rowCount();
+    const QString linhas = total == 1 ? QStringLiteral("linha") : QStringLiteral("linhas");
+    lblLinhas->setText(mostradas == total ? QStringLiteral("%1 %2").arg(total).arg(linhas)
+                                          : QStringLiteral("%1 de %2 %3").arg(mostradas).arg(total).arg(linhas));
+}
+
+void TfrmMonitor::mostraConexao()
+{
+    if (!FdmSentinela) {
+        lblConexao->clear();
+        return;
+    }
+    const TBD& conexao = FdmSentinela->ConexaoDB();
+    if (conexao.Tipo().isEmpty() && conexao.DataBase().isEmpty()) {
+        lblConexao->setText(QStringLiteral("Nenhuma conexão configurada"));
+        return;
+    }
+    QString banco = conexao.DataBase();
+    if (!conexao.Host().isEmpty())
+        banco = conexao.Host() + QStringLiteral(" / ") + banco;
+    lblConexao->setText(conexao.Tipo() + QStringLiteral(" · ") + banco);
 }
 
 void TfrmMonitor::trIntervaloPropertiesChange()
@@ -1059,7 +1369,23 @@ void TfrmMonitor::rgblogClick()
 
 void TfrmMonitor::jvbtbtnatualizalogClick()
 {
-    protegido([this] { atualizaMantendoPosicao(); });
+    if (FdmSentinela && !conectado()) {
+        semConexao();
+        QString texto = QStringLiteral("Sem conexão com o banco de dados.");
+        if (!FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
+            texto += QStringLiteral("\r\n") + FdmSentinela->ConexaoDB().MensagemErro();
+        mostraErro(this, texto);
+        return;
+    }
+    protegido([this] {
+        try {
+            atualizaMantendoPosicao();
+            mostraAtualizado();
+        } catch (const std::exception& error) {
+            mostraFalha(messageOf(error));
+            throw;
+        }
+    });
 }
 
 void TfrmMonitor::btnConexaoClick()
@@ -1071,6 +1397,9 @@ void TfrmMonitor::btnConexaoClick()
         }
         GravaConfiguracao();
         LeConfiguracao();
+        mostraConexao();
+        if (FMostrado && !conectado())
+            semConexao();
         // A window that opened without a connection gets its lists once one works.
         if (!FListasCarregadas && FMostrado && !bLcProcessando && conectado()) {
             CarregaModulos();

@@ -7,6 +7,7 @@
 // dialog, the search window and the SQL/XML viewer.
 
 #include "ClientDataSet.h"
+#include "TraducaoQt.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,6 +30,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QStandardItemModel;
+class QStatusBar;
 class QTableView;
 class QTimer;
 
@@ -38,13 +40,16 @@ class TdmSentinela;
 
 namespace MonitorUi {
 
-// A drop-down list of checkable items that shows the ticked ones. Clicking an item in the
-// open list ticks or unticks it and leaves the list open. exited() is sent when the control
-// loses the focus (not when its own list opens).
+// A drop-down list of checkable items that shows the ticked ones. A click on an item in the
+// open list (press and release on the same item, on its box or its text) ticks or unticks it
+// and leaves the list open; the press that opens the list ticks nothing. The open list is as
+// wide as its longest item, within the screen. exited() is sent when the control loses the
+// focus (not when its own list opens).
 class CheckListDropDown : public QComboBox {
     Q_OBJECT
 public:
     explicit CheckListDropDown(QWidget* parent = nullptr);
+    void showPopup() override;
     void clearItems();
     void appendItem(const QString& text);  // unticked
     int itemCount() const;
@@ -64,7 +69,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width the open list needs to show every item whole.
+    int popupWidthForItems() const;
+
     QStandardItemModel* m_items;
+    int m_pressedRow = -1;  // the item a press in the open list began on
 };
 
 // The data source between the data module's dataset and the grids.
@@ -83,18 +92,28 @@ private:
 };
 
 // One column of a grid view: the field it shows (matched without regard to case), caption,
-// width, best-fit limit and whether it is seen.
+// width, best-fit limit and whether it is seen. A computed column shows a value made from
+// other fields of the row instead of a field.
 class GridColumn : public QObject {
     Q_OBJECT
 public:
+    enum class Computed {
+        None,
+        Duration,  // FIM - INICIO of a run, "em andamento" while it runs
+    };
     GridColumn(const QString& name, const QString& fieldName, const QString& caption, int width, int bestFitMaxWidth,
-               bool visible, QObject* parent);
+               bool visible, QObject* parent, Computed computed = Computed::None);
     const QString fieldName;
     const QString caption;
     const int width;
     const int bestFitMaxWidth;
     const bool visible;
+    const Computed computed;
 };
+
+// A run's duration as the summary view shows it: "1:02:05", or "2 d 03:04:05" from a day on;
+// empty when the end lies before the start.
+QString DuracaoTexto(qint64 segundos);
 
 // A grid view's columns over the data source: one model column per GridColumn, the cell of a
 // field the dataset lacks empty. In the complete view the rows carry the monitor's colours:
@@ -120,6 +139,7 @@ public:
 private:
     void attach();
     QVariant fieldValue(int row, const QString& field) const;
+    QVariant computedValue(int row, GridColumn::Computed computed) const;
 
     DataSource* m_source;
     bool m_colours;
@@ -225,6 +245,16 @@ public:
     QTimer* tmrIntervalo = nullptr;
     MonitorUi::DataSource* dtsLog = nullptr;
 
+    // Beside the layout of the form: the switch that pauses the timed refresh (right of the
+    // interval), and the status line under the footer with the last refresh (or its failure,
+    // or the missing connection), the rows shown and the connection.
+    QPushButton* btnPausa = nullptr;
+    QStatusBar* stbEstado = nullptr;
+    QLabel* lblAtualizacao = nullptr;
+    QLabel* lblLinhas = nullptr;
+    QLabel* lblConexao = nullptr;
+    bool pausado() const;
+
     // Item index of rgblog: 0 "Completo", 1 "Resumido".
     int tipoLogSelecionado() const;
 
@@ -238,6 +268,7 @@ public slots:
     void cbbModulosExit();
     void cbbProcessosExit();
     void gdrMonitorCompletoDblClick(const QModelIndex& index);
+    void btnPausaClick(bool pausar);
 
     // The window's close: writes the configuration and frees the data module.
     void done(int result) override;
@@ -257,17 +288,31 @@ private:
     void GravaConfiguracao();
     void MostraPainelDoLog();
 
-    // A refresh that keeps the selected row and the scroll position of the visible grid.
+    // A refresh that keeps the selected row and the reader's place in the visible grid: the
+    // row at its top stays there as new rows come in front, a grid scrolled to its top or its
+    // bottom stays there, and the horizontal position is kept. A grid that comes into view
+    // shows its first rows.
     void atualizaMantendoPosicao();
+    // Without a working connection nothing of a database is shown: the rows go, the status
+    // line says why.
+    void semConexao();
+    // The status line.
+    void mostraAtualizado();
+    void mostraFalha(const QString& erro);
+    void mostraLinhas();
+    void mostraConexao();
+    MonitorUi::FilterRowGrid* gradeVisivel() const;
     // Runs an event handler's work; an error is shown in an error box and the window stays.
     void protegido(const std::function<void()>& work);
     bool conectado() const;
 
+    TraducaoQt FTraducaoQt;  // Qt's own texts (menus, driver messages) in Portuguese
     std::unique_ptr<TdmSentinela> FdmSentinela;
     bool FMostrado = false;
     bool FFechado = false;
     bool FListasCarregadas = false;
     bool FErroTimerMostrado = false;  // a failing timed refresh shows its error once
+    QString FHoraAtualizacao;         // time of the last good refresh, "hh:mm:ss"
 };
 
 namespace MonitorUi {

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace Sentinela {
 
 namespace {
@@ -339,14 +341,23 @@ void TdmSentinela::BuscaLogDia(const TParConsulta& par)
     cds.emptyDataSet();
 
     const int colunas = cds.fieldCount();
+    // Fixed-width columns (the closing mark and the detail flag cast as CHAR(1), the status
+    // words of a CASE on Firebird) come back blank-padded; the rows keep their values as
+    // written, so that they show and compare as the words they are.
+    const std::vector<bool> largura = sds.fixedWidthTextFields();
+    const bool aparar = std::find(largura.cbegin(), largura.cend(), true) != largura.cend();
     int copiados = 0;
     {
         sds.readRows([&](const QVariant* valores, int quantos) {
             if (par.Ultimosreg > 0 && copiados >= par.Ultimosreg)
                 return false;
             cds.insert();
-            for (int c = 0; c < colunas && c < quantos; ++c)
-                cds.setFieldValue(c, valores[c]);
+            for (int c = 0; c < colunas && c < quantos; ++c) {
+                if (aparar && largura[std::size_t(c)])
+                    cds.setFieldValue(c, Db::withoutPadding(valores[c]));
+                else
+                    cds.setFieldValue(c, valores[c]);
+            }
             cds.post();
             ++copiados;
             return par.Ultimosreg <= 0 || copiados < par.Ultimosreg;

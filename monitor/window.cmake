@@ -4,7 +4,8 @@ add_library(sentinela_monitor_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MonitorEntry.cpp ${CMAKE_CURRENT_LIST_DIR}/MonitorEntry.h)
 target_include_directories(sentinela_monitor_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sentinela_monitor_ui
-  PUBLIC Qt6::Widgets sentinela_connection sentinela_monitor_data sentinela_dialog sentinela_viewer)
+  PUBLIC Qt6::Widgets sentinela_connection sentinela_monitor_data sentinela_dialog sentinela_viewer
+         sentinela_controls)
 # "Pesquisar em logs anteriores" opens the search window when it is built.
 if(TARGET sentinela_search)
   target_link_libraries(sentinela_monitor_ui PUBLIC sentinela_search)

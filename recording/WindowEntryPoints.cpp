@@ -8,25 +8,59 @@
 #include "HostBoundary.h"
 #include "MonitorEntry.h"
 #include "RemoteServerHttp.h"
+#include "HostLink.h"
 #include "TransporteDataSnap.h"
 #include "prxBrenta.h"
 
-#include <limits>
 #include <memory>
 
 using namespace Sentinela;
 
 // What the host holds as its remote-server link: the connection to the application server
-// and the link over it.
+// and the link over it, both of the thread that made them.
 struct SentinelaRemoteServer {
     std::unique_ptr<DataSnap::TDBXConnection> connection;
     std::unique_ptr<DataSnap::TCustomRemoteServer> server;
 };
 
-// The host's client proxy; the link it was made on must outlive it.
+// The host's client proxy; the link it was made on must outlive it. It keeps the thread of
+// its link for itself, so that it can be checked also after a host freed the link first.
 struct SentinelaConexaoSC {
+    DataSnap::OwnerThread thread;
     std::unique_ptr<DataSnap::TdmConexaoServerClient> proxy;
 };
+
+static_assert(SENTINELA_PERMITE_SENHA_SEM_TLS == DataSnap::kLinkAllowsCredentialsWithoutTls);
+
+namespace {
+
+[[noreturn]] void otherThread(const char* what)
+{
+    throw Db::DbError(QStringLiteral("%1 só pode ser usada na thread que a criou").arg(QString::fromUtf8(what)));
+}
+
+SentinelaRemoteServer* makeLink(DataSnap::HostLinkArguments arguments)
+{
+    auto link = std::make_unique<SentinelaRemoteServer>();
+    link->connection = std::make_unique<DataSnap::TDBXConnection>(DataSnap::hostLinkSettings(arguments));
+    link->server = std::make_unique<DataSnap::TCustomRemoteServer>(*link->connection);
+    return link.release();
+}
+
+DataSnap::HostLinkArguments linkArguments(SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario,
+                                          SentinelaTexto Senha, int32_t TempoLimiteMs)
+{
+    DataSnap::HostLinkArguments arguments;
+    arguments.host = Boundary::hostText(Host);
+    arguments.port = Porta;
+    arguments.tls = Tls != 0;
+    arguments.userName = Boundary::hostText(Usuario);
+    arguments.password = Boundary::hostText(Senha);
+    arguments.timeoutMs = TempoLimiteMs;
+    return arguments;
+}
+
+}  // namespace
 
 namespace {
 // A constant of the library, valid while it is loaded.
@@ -45,6 +79,8 @@ SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, Sentin
         if (tecnologia == QLatin1String("DATASNAP")) {
             if (!remoteServer)
                 throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+            if (!RemoteServer->connection->onOwnerThread())
+                otherThread("A ligação com o servidor de aplicação");
         } else if (!Conexao) {
             Boundary::connection(Conexao);  // reports the missing connection
         }
@@ -58,28 +94,29 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(
                                                                               SentinelaTexto Senha, int32_t TempoLimiteMs)
 {
     return Boundary::guarded<SentinelaRemoteServer*>(nullptr, [&] {
-        if (Porta <= 0 || Porta > std::numeric_limits<quint16>::max())
-            throw Db::DbError(QStringLiteral("Porta inválida do servidor de aplicação: %1").arg(Porta));
-        DataSnap::ConnectionSettings settings;
-        settings.host = Boundary::hostText(Host);
-        if (settings.host.isEmpty())
-            throw Db::DbError(QStringLiteral("Servidor de aplicação sem endereço"));
-        settings.port = quint16(Porta);
-        settings.useTls = Tls != 0;
-        settings.userName = Boundary::hostText(Usuario);
-        settings.password = Boundary::hostText(Senha);
-        if (TempoLimiteMs > 0)
-            settings.timeoutMs = TempoLimiteMs;
-        auto link = std::make_unique<SentinelaRemoteServer>();
-        link->connection = std::make_unique<DataSnap::TDBXConnection>(std::move(settings));
-        link->server = std::make_unique<DataSnap::TCustomRemoteServer>(*link->connection);
-        return link.release();
+        return makeLink(linkArguments(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs));
+    });
+}
+
+SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoEx(
+    SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
+    int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes)
+{
+    return Boundary::guarded<SentinelaRemoteServer*>(nullptr, [&] {
+        DataSnap::HostLinkArguments arguments = linkArguments(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs);
+        arguments.certificateAuthority = Boundary::hostText(AutoridadeCertificadora);
+        arguments.options = Opcoes;
+        return makeLink(std::move(arguments));
     });
 }
 
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer)
 {
-    Boundary::guarded([&] { std::unique_ptr<SentinelaRemoteServer> owned(RemoteServer); });
+    Boundary::guarded([&] {
+        if (RemoteServer && !RemoteServer->connection->onOwnerThread() && !RemoteServer->connection->ownerThread().hasEnded())
+            otherThread("A ligação com o servidor de aplicação");
+        std::unique_ptr<SentinelaRemoteServer> owned(RemoteServer);
+    });
 }
 
 SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer* RemoteServer)
@@ -87,6 +124,8 @@ SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(Sentinel
     return Boundary::guarded<SentinelaConexaoSC*>(nullptr, [&] {
         if (!RemoteServer)
             throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+        if (!RemoteServer->connection->onOwnerThread())
+            otherThread("A ligação com o servidor de aplicação");
         auto client = std::make_unique<SentinelaConexaoSC>();
         client->proxy = std::make_unique<DataSnap::TdmConexaoServerClient>(RemoteServer->connection.get());
         return client.release();
@@ -95,7 +134,11 @@ SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(Sentinel
 
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC)
 {
-    Boundary::guarded([&] { std::unique_ptr<SentinelaConexaoSC> owned(ConexaoSC); });
+    Boundary::guarded([&] {
+        if (ConexaoSC && !ConexaoSC->thread.isCurrent() && !ConexaoSC->thread.hasEnded())
+            otherThread("A conexão com o servidor de aplicação (ConexaoSC)");
+        std::unique_ptr<SentinelaConexaoSC> owned(ConexaoSC);
+    });
 }
 
 SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void)

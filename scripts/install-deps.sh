@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-psql
-  libqt6opengl6-dev
+  libqt6opengl6-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev postgresql
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libpq-dev libsodium-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core poppler-utils util-linux iproute2 procps

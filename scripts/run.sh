@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENTINELA_BENCHMARKS=OFF
-cmake --build build/release -j"$(nproc)" --target sentinela-demo
+cmake --build build/release -j"$(nproc)" --target sentinela
 mkdir -p out
-exec ./build/release/tools/sentinela-demo monitor out/sentinela-demo.db out/monitor.png "$@"
+exec ./build/release/tools/sentinela monitor sqlite:out/sentinela.db --screenshot out/monitor.png "$@"

@@ -4,6 +4,8 @@
 #include "udmSentinela.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <memory>
 #include <stdexcept>
@@ -32,6 +34,29 @@ private:
     std::unique_ptr<QApplication> FApp;
 };
 
+// Qt's own texts in Brazilian Portuguese (the file dialog of "Documento PDF", the preview's
+// toolbar, the standard buttons) while the window is open; the host's translators stay as
+// they were, ahead of this one.
+class TraducaoDoQt {
+public:
+    TraducaoDoQt()
+    {
+        if (FTradutor.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            FInstalado = QCoreApplication::installTranslator(&FTradutor);
+    }
+    ~TraducaoDoQt()
+    {
+        if (FInstalado)
+            QCoreApplication::removeTranslator(&FTradutor);
+    }
+    TraducaoDoQt(const TraducaoDoQt&) = delete;
+    TraducaoDoQt& operator=(const TraducaoDoQt&) = delete;
+
+private:
+    QTranslator FTradutor;
+    bool FInstalado = false;
+};
+
 // The search's data module as the current one while it lives.
 class ModuloCorrente {
 public:
@@ -55,6 +80,7 @@ void abreConsulta(QSqlDatabase* conexao, const QString& modulo, const QString& p
                   Db::RemoteServer* remoteServer, void* conexaoSC)
 {
     AplicacaoDaChamada aplicacao;
+    const TraducaoDoQt traducao;
     ModuloCorrente dm;
     auto janela = std::make_unique<TfrmPesquisaLog>(nullptr);
     janela->sPbModulo = modulo;

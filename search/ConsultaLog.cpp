@@ -54,12 +54,6 @@ bool colunaDataHora(const Db::FieldDef& campo)
     return nome == QLatin1String("INICIO") || nome == QLatin1String("FIM") || nome == QLatin1String("EXECUCAO");
 }
 
-QDateTime semMilissegundos(QDateTime valor)
-{
-    const int ms = valor.time().msec();
-    return ms == 0 ? valor : valor.addMSecs(-ms);
-}
-
 int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
 {
     int valor = 0;
@@ -72,40 +66,20 @@ int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
     return valor;
 }
 
-// The local date-time of a wall-clock date and time. Asking the C library for the local time
-// zone costs a check of /etc/localtime on every call when TZ is not set, and a search converts
-// one date-time per row. The UTC offset is constant within almost every local hour: it is
-// found once per hour (checked at both ends of the hour) and applied to the rows of that hour,
-// giving a date-time at that fixed offset; an hour in which the offset changes (a daylight
-// saving change) converts each value in full.
-QDateTime horaLocal(const QDate& data, const QTime& tempo)
+// A wall-clock date and time to the second. The log's date-times are what the clock of the
+// host showed; they carry no zone. Read as local times, some of them do not exist (the hour
+// a daylight saving change skips) and every one costs a time-zone lookup; tagged as UTC they
+// stay exactly what was written and print as written.
+QDateTime relogioDeParede(const QDate& data, const QTime& tempo)
 {
-    struct HoraConhecida {
-        QDate data;
-        int hora = -1;
-        int deslocamento = 0;  // seconds ahead of UTC
-        bool fixo = false;     // the same offset all through the hour
-    };
-    thread_local HoraConhecida conhecida;
-    if (conhecida.data != data || conhecida.hora != tempo.hour()) {
-        const QDateTime inicio(data, QTime(tempo.hour(), 0, 0));
-        const QDateTime fim(data, QTime(tempo.hour(), 59, 59));
-        conhecida.data = data;
-        conhecida.hora = tempo.hour();
-        conhecida.fixo = inicio.isValid() && fim.isValid() && inicio.offsetFromUtc() == fim.offsetFromUtc() &&
-                         inicio.time().hour() == tempo.hour() && fim.time().hour() == tempo.hour();
-        conhecida.deslocamento = inicio.offsetFromUtc();
-    }
-    if (!conhecida.fixo)
-        return QDateTime(data, tempo);
-    return QDateTime(data, tempo, Qt::OffsetFromUTC, conhecida.deslocamento);
+    if (!data.isValid() || !tempo.isValid())
+        return {};
+    return QDateTime(data, QTime(tempo.hour(), tempo.minute(), tempo.second()), Qt::UTC);
 }
 
-// A local date-time to the second from the text the SQLite driver stores,
-// "yyyy-MM-ddTHH:mm:ss" with or without ".zzz". Every local date-time Qt builds asks the C
-// library for the time zone (one mktime, which also checks /etc/localtime when TZ is not set),
-// so the date-time is built once, at its seconds, instead of parsed with its milliseconds and
-// then moved back. Any other form goes through QDateTime::fromString.
+// The wall clock a text spells: the form the SQLite driver stores, "yyyy-MM-ddTHH:mm:ss" with
+// or without ".zzz", read field by field; any other ISO form through Qt's parser, keeping the
+// date and time it read whether or not they exist in the local zone.
 QDateTime dataHoraDoTexto(QStringView texto)
 {
     texto = texto.trimmed();
@@ -119,38 +93,63 @@ QDateTime dataHoraDoTexto(QStringView texto)
         const QDate data(ano, mes, dia);
         const QTime tempo(hora, minuto, segundo);
         if (fracao && ano > 0 && data.isValid() && tempo.isValid())
-            return horaLocal(data, tempo);
+            return relogioDeParede(data, tempo);
     }
-    const QDateTime lido = QDateTime::fromString(texto, Qt::ISODateWithMs);
-    return lido.isValid() ? semMilissegundos(lido) : lido;
+    const QDateTime lido = QDateTime::fromString(texto.toString(), Qt::ISODateWithMs);
+    return relogioDeParede(lido.date(), lido.time());
 }
 
-// The value as its text form shows it, without blanks at both ends: texts are trimmed and
-// date-times keep their seconds.
-QVariant formaDeTexto(QVariant valor, bool dataHora)
+const QVariant kDataHoraVazia{QMetaType(QMetaType::QDateTime)};
+
+QVariant comoVariant(const QDateTime& valor)
+{
+    return valor.isValid() ? QVariant(valor) : kDataHoraVazia;
+}
+
+// The value as its text form shows it, without blanks at both ends: texts are trimmed.
+QVariant formaDeTexto(QVariant valor)
 {
     if (valor.isNull())
         return valor;
     switch (valor.typeId()) {
     case QMetaType::QString: {
         const QString& texto = *static_cast<const QString*>(valor.constData());
-        if (dataHora) {
-            const QDateTime lido = dataHoraDoTexto(texto);
-            if (lido.isValid())
-                return lido;
-        }
         if (texto.isEmpty() || (!ehBranco(texto.front()) && !ehBranco(texto.back())))
             return valor;
         return RetiraBrancos(texto);
     }
     case QMetaType::QByteArray:
         return RetiraBrancos(QString::fromUtf8(valor.toByteArray()));
-    case QMetaType::QDateTime:
-        return semMilissegundos(valor.toDateTime());
     default:
         return valor;
     }
 }
+
+}  // namespace
+
+QVariant LeDataHora(const QVariant& valor)
+{
+    if (valor.isNull())
+        return kDataHoraVazia;
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime: {
+        // The drivers build local date-times; one that the local zone lacks is invalid but
+        // keeps the date and the time it was given.
+        const QDateTime lido = *static_cast<const QDateTime*>(valor.constData());
+        return comoVariant(relogioDeParede(lido.date(), lido.time()));
+    }
+    case QMetaType::QDate:
+        return comoVariant(relogioDeParede(valor.toDate(), QTime(0, 0)));
+    case QMetaType::QString:
+        return comoVariant(dataHoraDoTexto(*static_cast<const QString*>(valor.constData())));
+    case QMetaType::QByteArray:
+        return comoVariant(dataHoraDoTexto(QString::fromUtf8(valor.toByteArray())));
+    default:
+        return kDataHoraVazia;
+    }
+}
+
+namespace {
 
 QString textoDoComando(const QVariant& valor)
 {
@@ -187,24 +186,41 @@ QString ListaLiteraisSQL(const QStringList& valores, const QString& separador)
     return RetiraVirgulas(lista);
 }
 
-QString LimiteRegistros(const QString& tipo, const QString& qtdRegistros, const QString& tipoConexao)
+TipoBanco TipoBancoDe(const QString& nome)
+{
+    const QString n = MaiusculasAscii(RetiraBrancos(nome));
+    if (n.contains(QLatin1String("SQL SERVER")) || n == QLatin1String("SQLSERVER") || n == QLatin1String("MSSQL"))
+        return TipoBanco::SqlServer;
+    if (n.contains(QLatin1String("ORACLE")))
+        return TipoBanco::Oracle;
+    if (n.contains(QLatin1String("FIREBIRD")) || n.contains(QLatin1String("INTERBASE")))
+        return TipoBanco::Firebird;
+    if (n.contains(QLatin1String("INFORMIX")))
+        return TipoBanco::Informix;
+    if (n.contains(QLatin1String("POSTGRES")))
+        return TipoBanco::PostgreSQL;
+    if (n.contains(QLatin1String("SQLITE")))
+        return TipoBanco::SQLite;
+    return TipoBanco::Desconhecido;
+}
+
+int LimiteRegistros(const QString& qtdRegistros)
 {
     const QString qtd = RetiraBrancos(qtdRegistros);
-    if (RetiraBrancos(tipo).isEmpty() || qtd.isEmpty())
-        return {};
+    if (qtd.isEmpty())
+        return -1;
     bool ok = false;
     const int n = qtd.toInt(&ok);
     if (!ok)
         throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(qtd));
-    const QString conexao = MaiusculasAscii(tipoConexao);
-    if (tipo == QLatin1String("ORACLE") && conexao == QLatin1String("ORACLE"))
-        return QStringLiteral(" ROWNUM <= ") + QString::number(n) + QLatin1Char(' ');
-    if (tipo == QLatin1String("SQL SERVER") && conexao == QLatin1String("SQL SERVER"))
-        return QStringLiteral(" TOP ") + QString::number(n) + QLatin1Char(' ');
-    return {};
+    if (n < 0)
+        throw DbError(QStringLiteral("'%1' não é uma quantidade de registros válida: informe zero ou mais, ou deixe "
+                                     "o campo vazio para trazer todos.")
+                          .arg(qtd));
+    return n;
 }
 
-QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro)
 {
     QStringList condicoes;
     if (!filtro.Modulos.isEmpty())
@@ -214,6 +230,17 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipo
     if (!filtro.Configuracoes.isEmpty())
         condicoes << QStringLiteral(" ILP.CONFIGURACAO in (") + ListaLiteraisSQL(filtro.Configuracoes) +
                          QLatin1Char(')');
+    // The host's access, whatever is checked: its modules, and of "CENTRAL.EXE" its processes
+    // (names compared in capitals on both sides, by the database's own upper()).
+    if (!filtro.ModulosHost.isEmpty())
+        condicoes << QStringLiteral(" ILP.MODULO in (") + ListaLiteraisSQL(filtro.ModulosHost) + QLatin1Char(')');
+    if (!filtro.ProcessosHost.isEmpty()) {
+        QStringList nomes;
+        for (const QString& nome : filtro.ProcessosHost)
+            nomes << QStringLiteral("upper(") + Db::quoted(nome) + QLatin1Char(')');
+        condicoes << QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (") +
+                         nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
     if (filtro.DataIni.isValid())
         condicoes << QStringLiteral("ILP.INICIO >= :dataini");
     if (filtro.DataFim.isValid())
@@ -235,29 +262,49 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipo
     if (!tipos.isEmpty())
         condicoes << QStringLiteral(" ILO.TIPO in (") + ListaLiteraisSQL(tipos, QStringLiteral(",")) + QLatin1Char(')');
 
+    // The typed text in capitals as the database itself makes them (Firebird and PostgreSQL
+    // also upper-case accented letters), the same function on both sides of "like".
     if (!RetiraBrancos(filtro.Mensagem).isEmpty())
-        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like ") +
-                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%'));
-
-    if (!RetiraBrancos(filtro.QtdRegistros).isEmpty()) {
-        const QString oracle = LimiteRegistros(QStringLiteral("ORACLE"), filtro.QtdRegistros, tipoConexao);
-        if (!oracle.isEmpty())
-            condicoes << oracle;
-    }
+        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like upper(") +
+                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%')) +
+                         QLatin1Char(')');
     return condicoes;
 }
 
 QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
 {
-    const QStringList condicoes = CondicoesPesquisa(filtro, tipoConexao);
+    const int limite = LimiteRegistros(filtro.QtdRegistros);
+    const TipoBanco tipo = TipoBancoDe(tipoConexao);
+    const QStringList condicoes = CondicoesPesquisa(filtro);
+    const bool limitado = limite >= 0 && tipo != TipoBanco::Desconhecido;
+    const QString n = QString::number(limite);
+
     QString comando = QStringLiteral("select ");
-    comando += LimiteRegistros(QStringLiteral("SQL SERVER"), filtro.QtdRegistros, tipoConexao);
+    if (limitado && tipo == TipoBanco::SqlServer)
+        comando += QStringLiteral("top ") + n + QLatin1Char(' ');
+    else if (limitado && (tipo == TipoBanco::Firebird || tipo == TipoBanco::Informix))
+        comando += QStringLiteral("first ") + n + QLatin1Char(' ');
     comando += QString::fromUtf8(kListaSelecao);
     comando += QString::fromUtf8(kOrigem);
     for (qsizetype i = 0; i < condicoes.size(); ++i)
         comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
-    comando += QString::fromUtf8(kOrdem);
-    return comando;
+    if (!limitado)
+        return comando + QString::fromUtf8(kOrdem);
+
+    // The newest rows first, limited, then back in the ascending order the copy reverses.
+    comando += QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
+    switch (tipo) {
+    case TipoBanco::SQLite:
+    case TipoBanco::PostgreSQL:
+        comando += QStringLiteral(" limit ") + n;
+        break;
+    case TipoBanco::Oracle:
+        comando = QStringLiteral("select * from (") + comando + QStringLiteral(") where ROWNUM <= ") + n;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("select * from (") + comando + QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
 }
 
 void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)
@@ -288,70 +335,216 @@ std::unique_ptr<ClientDataSet> CriaCdsLog(const ClientDataSet& cdsAux, QObject* 
     return cdsLog;
 }
 
-QString CopiaResultado(const ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco)
+namespace {
+
+// The warning of a copy that stopped, from the reason.
+QString avisoDaCopia(const QString& motivo, bool semMemoria)
 {
-    const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
-    const int campoSql = cdsAux.fieldIndex(QStringLiteral("SQL"));
-    const int campoXml = cdsAux.fieldIndex(QStringLiteral("XML"));
-    std::vector<bool> dataHora(std::size_t(std::max(copiados, 0)));
-    for (int f = 0; f < copiados; ++f)
-        dataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
-
-    struct Anterior {
-        QVariant texto;  // the date-time column's value on the row before, as read
-        QVariant forma;  // and what it became
-    };
-    std::vector<Anterior> anteriores(dataHora.size());
-
-    QString motivo;
-    try {
-        ClientDataSet::UpdateGuard umaVez(cdsLog);
-        const int linhas = cdsAux.recordCount();
-        cdsLog.reserve(cdsLog.recordCount() + linhas);
-        for (int linha = 0; linha < linhas; ++linha) {
-            cdsLog.insert();
-            for (int f = 0; f < copiados; ++f) {
-                QVariant valor = cdsAux.value(linha, f);
-                if (dataHora[std::size_t(f)]) {
-                    // The run's columns repeat on each of its occurrences: the same text gives
-                    // the same date-time as on the row before.
-                    Anterior& anterior = anteriores[std::size_t(f)];
-                    if (valor.typeId() == QMetaType::QString && anterior.texto.typeId() == QMetaType::QString &&
-                        valor.toString() == anterior.texto.toString()) {
-                        cdsLog.setFieldValue(f, anterior.forma);
-                        continue;
-                    }
-                    anterior.forma = formaDeTexto(valor, true);
-                    anterior.texto = std::move(valor);
-                    cdsLog.setFieldValue(f, anterior.forma);
-                    continue;
-                }
-                cdsLog.setFieldValue(f, formaDeTexto(std::move(valor), false));
-            }
-            QString comando = campoSql >= 0 ? textoDoComando(cdsAux.value(linha, campoSql)) : QString();
-            if (comando.isEmpty() && campoXml >= 0)
-                comando = textoDoComando(cdsAux.value(linha, campoXml));
-            cdsLog.setFieldValue(copiados, comando.isNull() ? QVariant() : QVariant(comando));
-            cdsLog.post();
-            if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
-                aCadaBloco();
-        }
-    } catch (const std::bad_alloc&) {
-        motivo = QStringLiteral("Insufficient memory for this operation.");
-    } catch (const DbError& erro) {
-        motivo = erro.message();
-    } catch (const std::exception& erro) {
-        motivo = QString::fromLocal8Bit(erro.what());
-    }
-    if (motivo.isNull())
-        return {};
-    if (cdsLog.state() == ClientDataSet::State::Insert)
-        cdsLog.cancel();
+    if (semMemoria)
+        return AvisoDeMemoria();
     if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
         return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
                               "de pesquisa. Motivo: ") +
                motivo;
     return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+}
+
+bool mesmoTexto(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+        return false;
+    const QString& ta = *static_cast<const QString*>(a.constData());
+    const QString& tb = *static_cast<const QString*>(b.constData());
+    return ta.size() == tb.size() && (ta.isSharedWith(tb) || ta == tb);
+}
+
+// What the copy does with one row's cells, whichever way the cells travel.
+class FormaDasLinhas {
+public:
+    FormaDasLinhas(const ClientDataSet& cdsAux, int copiados)
+        : FCopiados(copiados), FCampoSql(cdsAux.fieldIndex(QStringLiteral("SQL"))),
+          FCampoXml(cdsAux.fieldIndex(QStringLiteral("XML"))), FDataHora(std::size_t(std::max(copiados, 0))),
+          FTextoAnterior(FDataHora.size()), FFormaAnterior(FDataHora.size())
+    {
+        for (int f = 0; f < copiados; ++f)
+            FDataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
+    }
+
+    int campoSql() const noexcept { return FCampoSql; }
+    int campoXml() const noexcept { return FCampoXml; }
+
+    // The copied form of a cell: texts trimmed, date-times read as the wall clock. The run's
+    // columns repeat on each of its occurrences: the same date text gives the same date-time
+    // as on the row before, and a text equal to the row before's shares its characters.
+    QVariant celula(int f, QVariant&& valor, const QVariant* anterior)
+    {
+        if (FDataHora[std::size_t(f)]) {
+            QVariant& texto = FTextoAnterior[std::size_t(f)];
+            if (mesmoTexto(valor, texto))
+                return FFormaAnterior[std::size_t(f)];
+            FFormaAnterior[std::size_t(f)] = LeDataHora(valor);
+            texto = std::move(valor);
+            return FFormaAnterior[std::size_t(f)];
+        }
+        QVariant forma = formaDeTexto(std::move(valor));
+        if (anterior && mesmoTexto(forma, *anterior))
+            return *anterior;
+        return forma;
+    }
+
+    // COMANDO: the SQL text when there is one, the XML payload otherwise.
+    static QVariant comando(const QVariant& sql, const QVariant& xml)
+    {
+        QString texto = textoDoComando(sql);
+        if (texto.isEmpty())
+            texto = textoDoComando(xml);
+        return texto.isNull() ? QVariant() : QVariant(texto);
+    }
+
+private:
+    int FCopiados;
+    int FCampoSql;
+    int FCampoXml;
+    std::vector<bool> FDataHora;
+    std::vector<QVariant> FTextoAnterior;  // a date-time column's value on the row before, as read
+    std::vector<QVariant> FFormaAnterior;  // and what it became
+};
+
+}  // namespace
+
+QString CopiaResultado(ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco, int limite)
+{
+    const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
+    const int origem = cdsAux.fieldCount();
+    FormaDasLinhas forma(cdsAux, copiados);
+    const int linhas = cdsAux.recordCount();
+    const int primeira = limite >= 0 && limite < linhas ? linhas - limite : 0;
+
+    // A fresh cdsLog over the whole of cdsAux as loaded: the cells move, in place, from
+    // cdsAux's storage into cdsLog's (no second copy of the result, no record buffer per row).
+    const bool emBloco = cdsLog.active() && cdsLog.state() == ClientDataSet::State::Browse &&
+                         cdsLog.recordCount() == 0 && copiados >= 0 && copiados <= origem - 2 &&
+                         cdsAux.active() && cdsAux.state() == ClientDataSet::State::Browse && !cdsAux.filtered() &&
+                         cdsAux.indexName().isEmpty() && cdsAux.indexFieldNames().isEmpty() && cdsAux.cellsInLoadOrder();
+    QString motivo;
+    bool semMemoria = false;
+    if (emBloco) {
+        QList<QVariant> celulas;
+        qsizetype prontas = 0;  // rows already in their place in cdsLog's form
+        const qsizetype destino = copiados + 1;
+        try {
+            celulas = cdsAux.takeCells();
+            QVariant* c = celulas.data();
+            for (int linha = primeira; linha < linhas; ++linha) {
+                QVariant* de = c + qsizetype(linha) * origem;
+                QVariant* para = c + prontas * destino;
+                const QVariant* anterior = prontas > 0 ? para - destino : nullptr;
+                QVariant comando = FormaDasLinhas::comando(forma.campoSql() >= 0 ? de[forma.campoSql()] : QVariant(),
+                                                           forma.campoXml() >= 0 ? de[forma.campoXml()] : QVariant());
+                // Forward, cell by cell: a cell is written only where one already read was.
+                for (int f = 0; f < copiados; ++f)
+                    para[f] = forma.celula(f, std::move(de[f]), anterior ? anterior + f : nullptr);
+                for (int f = copiados; f < origem; ++f)
+                    if (para + copiados != de + f)
+                        de[f] = QVariant();
+                para[copiados] = std::move(comando);
+                ++prontas;
+                if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                    aCadaBloco();
+            }
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        } catch (const DbError& erro) {
+            motivo = erro.message();
+        } catch (const std::exception& erro) {
+            motivo = QString::fromLocal8Bit(erro.what());
+        }
+        // The rows copied so far stay, also after an error.
+        celulas.resize(prontas * destino);
+        celulas.squeeze();
+        try {
+            cdsLog.setRows(std::move(celulas), true);
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        }
+        return motivo.isNull() && !semMemoria ? QString() : avisoDaCopia(motivo, semMemoria);
+    }
+
+    try {
+        ClientDataSet::UpdateGuard umaVez(cdsLog);
+        cdsLog.reserve(cdsLog.recordCount() + linhas - primeira);
+        std::vector<QVariant> anterior(std::size_t(std::max(copiados, 0)));
+        for (int linha = primeira; linha < linhas; ++linha) {
+            cdsLog.insert();
+            for (int f = 0; f < copiados; ++f) {
+                QVariant valor = forma.celula(f, cdsAux.value(linha, f), linha > primeira ? &anterior[std::size_t(f)] : nullptr);
+                anterior[std::size_t(f)] = valor;
+                cdsLog.setFieldValue(f, std::move(valor));
+            }
+            cdsLog.setFieldValue(copiados, FormaDasLinhas::comando(cdsAux.value(linha, forma.campoSql()),
+                                                                   cdsAux.value(linha, forma.campoXml())));
+            cdsLog.post();
+            if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                aCadaBloco();
+        }
+    } catch (const std::bad_alloc&) {
+        semMemoria = true;
+    } catch (const DbError& erro) {
+        motivo = erro.message();
+    } catch (const std::exception& erro) {
+        motivo = QString::fromLocal8Bit(erro.what());
+    }
+    if (motivo.isNull() && !semMemoria)
+        return {};
+    if (cdsLog.state() == ClientDataSet::State::Insert)
+        cdsLog.cancel();
+    return avisoDaCopia(motivo, semMemoria);
+}
+
+QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientDataSet& cdsLog)
+{
+    QHash<quint64, qint64> restantes;
+    const int fProcesso = cdsLog.fieldIndex(QStringLiteral("PROCESSO"));
+    const int fTipo = cdsLog.fieldIndex(QStringLiteral("TIPO"));
+    const int fComando = cdsLog.fieldIndex(QStringLiteral("COMANDO"));
+    if (fProcesso < 0 || fTipo < 0 || fComando < 0)
+        return restantes;
+    // The runs with a statement that fills its first piece (a writer that keeps a character
+    // pair whole may leave one character less).
+    QList<qint64> processos;
+    qint64 anterior = -1;
+    for (int linha = 0; linha < cdsLog.recordCount(); ++linha) {
+        const QVariant comando = cdsLog.value(linha, fComando);
+        if (comando.isNull() || Db::displayText(cdsLog.value(linha, fTipo)) != QLatin1String("SQL") ||
+            comando.toString().size() < kTamanhoPecaSql - 1)
+            continue;
+        const qint64 processo = cdsLog.value(linha, fProcesso).toLongLong();
+        if (processo != anterior && !processos.contains(processo))
+            processos << processo;
+        anterior = processo;
+    }
+    constexpr qsizetype kPorComando = 500;
+    for (qsizetype inicio = 0; inicio < processos.size(); inicio += kPorComando) {
+        QStringList numeros;
+        for (qsizetype i = inicio; i < std::min(processos.size(), inicio + kPorComando); ++i)
+            numeros << QString::number(processos.at(i));
+        cdsAux.close();
+        cdsAux.setCommandText(QStringLiteral("select PROCESSO, SEQUENCIA, SQL from ITC_LOG_SQL where CONTADOR > 0 and "
+                                             "PROCESSO in (") +
+                              numeros.join(QLatin1Char(',')) + QLatin1Char(')'));
+        cdsAux.open();
+        for (int linha = 0; linha < cdsAux.recordCount(); ++linha)
+            restantes[ChaveOcorrencia(cdsAux.value(linha, 0).toInt(), cdsAux.value(linha, 1).toInt())] +=
+                textoDoComando(cdsAux.value(linha, 2)).size();
+        cdsAux.close();
+    }
+    return restantes;
+}
+
+QString AvisoDeMemoria()
+{
+    return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "
+                          "pesquisa. Motivo: memória insuficiente para esta operação.");
 }
 
 QString ComandoListaProcessos(const QStringList& modulosHost)
@@ -364,11 +557,14 @@ QString ComandoListaProcessos(const QStringList& modulosHost)
     return comando;
 }
 
-QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos)
+QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
+                                  const QStringList& modulosHost)
 {
     QStringList condicoes;
     if (!modulos.isEmpty())
         condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
+    else if (!modulosHost.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulosHost) + QLatin1Char(')');
     if (!processos.isEmpty())
         condicoes << QStringLiteral("DESCRICAO in (") + ListaLiteraisSQL(processos) + QLatin1Char(')');
     QString comando = QStringLiteral("select distinct CONFIGURACAO from ITC_LOG_PROCESSO");

@@ -9,12 +9,21 @@
 // Every value that comes from a list or from the message edit reaches the database as an SQL
 // string literal (Db::quoted); the two dates are bound parameters; the record limit is written
 // as the decimal digits of an integer.
+//
+// The host's lists (its modules, and its processes of "CENTRAL.EXE") are the user's access:
+// whenever the host gave them, every search statement is restricted to them, whatever is
+// checked. The record limit keeps the newest runs' rows on every kind of database.
+//
+// Thread: the functions that take datasets run on the thread that uses the data module (the
+// thread of the windows); the statement builders are plain functions of their arguments. The
+// caller owns every dataset passed in; CriaCdsLog hands the new cdsLog to its caller.
 
 #include "ClientDataSet.h"
 
 #include "Textos.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -43,16 +52,31 @@ struct TFiltroPesquisa {
     bool Xml = false;
     QString Mensagem;           // edtMensagem as typed
     QString QtdRegistros;       // edtQtdRegistros' text (without blanks at both ends)
+    QStringList ModulosHost;    // the modules the host allows; empty: every module
+    QStringList ProcessosHost;  // the processes of "CENTRAL.EXE" the host allows; empty: all
 };
 
-// The record-limit fragment of one database kind ("ORACLE" or "SQL SERVER") for the record
-// count, on a connection of the given kind (ConexaoDB's Tipo), or an empty text. Throws
-// Db::DbError when the count is not an integer.
-QString LimiteRegistros(const QString& tipo, const QString& qtdRegistros, const QString& tipoConexao);
+// The kinds of database whose SQL differs, from ConexaoDB's Tipo ("Oracle", "SQL Server",
+// "Firebird", "Informix") or a connection's driver name (Db::driverName), in any case.
+enum class TipoBanco { Desconhecido, SQLite, PostgreSQL, Firebird, Informix, Oracle, SqlServer };
+TipoBanco TipoBancoDe(const QString& nome);
+
+// A date-time of the log as the wall clock it holds, to the second, tagged as UTC so that no
+// time zone can make it invalid or move it (a time that a daylight saving change skipped stays
+// what was written); a null QDateTime variant when the value is empty or cannot be read as a
+// date-time. Values come as the drivers give them: QDateTime, QDate or ISO text.
+QVariant LeDataHora(const QVariant& valor);
+
+// The record count of "Exibir os últimos N registros": -1 for an empty text (every row).
+// Throws Db::DbError when the text is not a whole number of zero or more.
+int LimiteRegistros(const QString& qtdRegistros);
 
 // The conditions of the search, in their order.
-QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao);
-// The whole statement of the search.
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro);
+// The whole statement of the search. With a record count on a known kind of database the
+// statement itself keeps the newest rows (the highest runs and, within the last run kept, the
+// last occurrences), still in ascending order; on an unknown kind it has no limit and the
+// copy keeps the newest rows (CopiaResultado).
 QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao);
 
 // Closes cdsAux, gives it the statement and its date parameters and opens it.
@@ -63,17 +87,39 @@ void AbrePesquisa(Db::ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, cons
 std::unique_ptr<Db::ClientDataSet> CriaCdsLog(const Db::ClientDataSet& cdsAux, QObject* owner = nullptr);
 
 // Copies every row of cdsAux, first to last, into cdsLog, each in front of the one copied
-// before it, with texts trimmed and COMANDO filled (the SQL text, else the XML payload).
+// before it, with texts trimmed, date-times read as the wall clock (LeDataHora) and COMANDO
+// filled (the SQL text, else the XML payload). Into an empty cdsLog the rows move: cdsAux is
+// left open and empty (it is closed after the search anyway).
 // An error stops the copy; the rows copied so far stay, and the result is the warning to show
 // ("A pesquisa retornou muitos resultados. ..." or "Não foi possivel realizar a pesquisa. ...").
-// Empty when every row was copied. aCadaBloco, when set, is called every few thousand rows.
-QString CopiaResultado(const Db::ClientDataSet& cdsAux, Db::ClientDataSet& cdsLog,
-                       const std::function<void()>& aCadaBloco = {});
+// Empty when every row was copied. With a limit of zero or more only the last rows of cdsAux
+// (the newest) are copied, at most that many. aCadaBloco, when set, is called every few
+// thousand rows.
+QString CopiaResultado(Db::ClientDataSet& cdsAux, Db::ClientDataSet& cdsLog,
+                       const std::function<void()>& aCadaBloco = {}, int limite = -1);
+
+// The key of one occurrence in the maps below.
+inline quint64 ChaveOcorrencia(int processo, int sequencia)
+{
+    return (quint64(quint32(processo)) << 32) | quint32(sequencia);
+}
+// The characters that the pieces after the first hold, for every SQL occurrence of the result
+// whose text (the first piece, which is all the search joins) fills a whole piece: the
+// statement the log cut. The pieces are read through cdsAux, a few hundred runs at a time;
+// occurrences whose statement was not cut are not in the map. Throws Db::DbError.
+QHash<quint64, qint64> RestantesDosComandos(Db::ClientDataSet& cdsAux, const Db::ClientDataSet& cdsLog);
+// The longest piece the log keeps of a statement.
+constexpr int kTamanhoPecaSql = 3990;
+
+// The warning of a search that ran out of memory, in the fetch or in the copy.
+QString AvisoDeMemoria();
 
 // The list statements of the window: the module and process pairs (restricted to the host's
-// modules when given) and the configurations of the checked modules and processes.
+// modules when given) and the configurations of the checked modules and processes (and of the
+// host's modules only, when given).
 QString ComandoListaProcessos(const QStringList& modulosHost);
-QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos);
+QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
+                                  const QStringList& modulosHost = {});
 
 // The items of the process list: the rows of cdsProcessos (fields MODULO, DESCRICAO) from
 // first to last; with modules checked, only their processes, and of the module "CENTRAL.EXE"

@@ -1,5 +1,6 @@
 #include "PesquisaLog.h"
 
+#include "CsvExport.h"
 #include "EditNumero.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
@@ -12,7 +13,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -55,6 +59,9 @@ struct FechaAoSair {
 };
 
 const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0));
+
+// The widest a column becomes when it is fitted to its contents.
+constexpr int kLarguraAjustadaMaxima = 320;
 
 QString mensagemDe(const std::exception& erro)
 {
@@ -270,14 +277,19 @@ void TfrmPesquisaLog::CriaControles()
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
     btnImprimir->setEnabled(false);
     chkImplimeSQL = new QCheckBox(QStringLiteral("Imprimir SQL/XML"), this);
+    btnExportarCsv = new QPushButton(QStringLiteral("Exportar CSV"), this);
+    btnExportarCsv->setToolTip(QStringLiteral("Grava as linhas da grade, como filtradas, num arquivo CSV"));
+    btnExportarCsv->setEnabled(false);
     btnFechar = new QPushButton(QStringLiteral("Sair"), this);
     rodape->addWidget(btnImprimir);
     rodape->addWidget(chkImplimeSQL);
+    rodape->addWidget(btnExportarCsv);
     rodape->addStretch(1);
     rodape->addWidget(btnFechar);
     principal->addLayout(rodape);
 
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmPesquisaLog::btnImprimirClick);
+    connect(btnExportarCsv, &QPushButton::clicked, this, &TfrmPesquisaLog::btnExportarCsvClick);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -387,10 +399,7 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
         edtFiltrosGrade << filtro;
         const QString campo = QString::fromUtf8(ColunasGrade().at(i).campo);
         connect(filtro, &QLineEdit::textChanged, this, [this, campo](const QString& texto) {
-            const int origem = ColunaOrigem(campo);
-            if (origem >= 0)
-                dtsLog->SetFiltroColuna(origem, texto);
-            AtualizaTotal();
+            AplicaFiltroGrade(ColunaOrigem(campo), texto);
         });
     }
 
@@ -490,15 +499,54 @@ void TfrmPesquisaLog::PosicionaFiltrosGrade()
         lblTotal->setIndent(std::max(0, cabecalho->sectionViewportPosition(processo)));
 }
 
+void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
+{
+    // Filtering removes rows, the current one among them; the view then makes another row
+    // current and scrolls to it, back to the grid's first column. The grid stays where the
+    // user scrolled it (so the edit typed in stays in view), and the first row left becomes
+    // current, in a column already in view, when the current row went.
+    QScrollBar* barra = gdrMonitor->horizontalScrollBar();
+    const int rolagem = barra->value();
+    const QModelIndex antes = dtsLog->mapToSource(gdrMonitor->currentIndex());
+    const QPersistentModelIndex atualAntes(antes);
+    if (origem >= 0)
+        dtsLog->SetFiltroColuna(origem, texto);
+    const bool ficou = atualAntes.isValid() && dtsLog->mapFromSource(atualAntes).isValid();
+    if ((!ficou || !gdrMonitor->currentIndex().isValid()) && dtsLog->rowCount() > 0) {
+        int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
+        if (coluna < 0)
+            coluna = std::max(0, ColunaOrigem(QStringLiteral("PROCESSO")));
+        gdrMonitor->setCurrentIndex(dtsLog->index(0, coluna));
+    }
+    barra->setValue(rolagem);
+    PosicionaFiltrosGrade();
+    AtualizaTotal();
+    AtualizaDetalhe();
+}
+
+void TfrmPesquisaLog::LimpaFiltroGrade()
+{
+    for (QLineEdit* filtro : std::as_const(edtFiltrosGrade)) {
+        const QSignalBlocker calado(filtro);
+        filtro->clear();
+    }
+    dtsLog->LimpaFiltros();
+}
+
 void TfrmPesquisaLog::AtualizaTotal()
 {
     // The footer counts the rows that have a PROCESSO among those the filter row lets through.
     int total = 0;
     const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
-    if (FcdsLog && processo >= 0)
-        for (int linha = 0; linha < dtsLog->rowCount(); ++linha)
-            if (!dtsLog->index(linha, processo).data(Qt::EditRole).isNull())
+    if (FcdsLog && processo >= 0) {
+        const int linhas = dtsLog->rowCount();
+        const bool filtrado = linhas != FcdsLog->recordCount();
+        for (int linha = 0; linha < linhas; ++linha) {
+            const int origem = filtrado ? dtsLog->mapToSource(dtsLog->index(linha, processo)).row() : linha;
+            if (!FcdsLog->value(origem, processo).isNull())
                 ++total;
+        }
+    }
     lblTotal->setText(FcdsLog ? QStringLiteral("Total: %1").arg(total) : QStringLiteral("Total:"));
 }
 
@@ -518,20 +566,19 @@ void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
         gdrMonitor->setColumnHidden(origem, !coluna.visivel);
         cabecalho->moveSection(cabecalho->visualIndex(origem), posicao++);
     }
-    // Fit the columns to their contents; the columns with a width of their own keep it.
+    // Fit the columns to their contents, up to a width that leaves the other columns in view
+    // (the detail panel shows a long text whole); the columns with a width of their own keep it.
     gdrMonitor->resizeColumnsToContents();
     for (const auto& coluna : ColunasGrade()) {
         const int origem = cds->fieldIndex(QString::fromUtf8(coluna.campo));
-        if (origem >= 0 && coluna.largura > 0 && !coluna.visivel)
+        if (origem < 0)
+            continue;
+        if (coluna.largura > 0 && !coluna.visivel) {
             gdrMonitor->setColumnWidth(origem, coluna.largura);
-        else if (origem >= 0 && coluna.largura > 0)
-            gdrMonitor->setColumnWidth(origem, std::max(coluna.largura, gdrMonitor->columnWidth(origem)));
-    }
-    for (int i = 0; i < ColunasGrade().size(); ++i) {
-        const int origem = cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo));
-        const QString texto = edtFiltrosGrade.at(i)->text();
-        if (origem >= 0 && !texto.isEmpty())
-            dtsLog->SetFiltroColuna(origem, texto);
+            continue;
+        }
+        const int ajustada = std::min(gdrMonitor->columnWidth(origem), std::max(coluna.largura, kLarguraAjustadaMaxima));
+        gdrMonitor->setColumnWidth(origem, std::max(coluna.largura, ajustada));
     }
     if (dtsLog->rowCount() > 0)
         gdrMonitor->setCurrentIndex(dtsLog->index(0, cds->fieldIndex(QStringLiteral("PROCESSO"))));
@@ -589,7 +636,19 @@ TFiltroPesquisa TfrmPesquisaLog::Filtro() const
     filtro.Xml = chkXML->isChecked();
     filtro.Mensagem = edtMensagem->text();
     filtro.QtdRegistros = edtQtdRegistros->Text();
+    if (!sPbModulo.isEmpty())
+        filtro.ModulosHost = SeparaLista(sPbModulo, QLatin1Char(';'));
+    if (!sPbProcessos.isEmpty())
+        filtro.ProcessosHost = SeparaLista(sPbProcessos, QLatin1Char(';'));
     return filtro;
+}
+
+QString TfrmPesquisaLog::TipoConexao() const
+{
+    TdmSentinela* dm = dmSentinela();
+    if (dm && !RetiraBrancos(dm->ConexaoDB().Tipo()).isEmpty())
+        return dm->ConexaoDB().Tipo();
+    return FTipoConexaoHost;
 }
 
 void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
@@ -598,10 +657,15 @@ void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
     if (!dm)
         throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
     if (sPbTecnologia != QLatin1String("DATASNAP")) {
-        if (conexao)
+        if (conexao) {
             dm->AtribuiConexao(*conexao);
+            FTipoConexaoHost = Db::driverName(*conexao);
+        }
         return;
     }
+    // Through the application server the database's kind is not known here: a record limit
+    // is then applied while copying.
+    FTipoConexaoHost.clear();
     for (ClientDataSet* cds : dm->findChildren<ClientDataSet*>())
         cds->setRemoteServer(rPbRemoteServer);
 }
@@ -611,6 +675,7 @@ void TfrmPesquisaLog::btnBuscaClick()
     if (FBuscando)
         return;
     btnImprimir->setEnabled(false);
+    btnExportarCsv->setEnabled(false);
     FBuscando = true;
     struct Libera {
         bool& buscando;
@@ -624,24 +689,55 @@ void TfrmPesquisaLog::btnBuscaClick()
             throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
         ClientDataSet& cdsAux = dm->cdsAux();
         FechaAoSair fecha{cdsAux};
-        AbrePesquisa(cdsAux, Filtro(), dm->ConexaoDB().Tipo());
+        const TFiltroPesquisa filtro = Filtro();
+        const int limite = LimiteRegistros(filtro.QtdRegistros);
+        // The previous result goes as soon as the statement is known to have rows, before they
+        // are read, so that the two results never fill memory together; a statement that
+        // fails or finds nothing leaves it in the grid.
+        bool liberado = false;
+        const auto liberaAnterior = [this, &liberado] {
+            LigaGrade(nullptr);
+            LimpaFiltroGrade();  // a new result is shown whole
+            FcdsLog.reset();
+            AtualizaTotal();
+            AtualizaDetalhe();
+            liberado = true;
+        };
+        struct SemAviso {
+            Db::DataSetProvider& provedor;
+            ~SemAviso() { provedor.setOnFirstRow({}); }
+        } semAviso{dm->dspAux()};
+        dm->dspAux().setOnFirstRow(liberaAnterior);
+        try {
+            AbrePesquisa(cdsAux, filtro, TipoConexao());
+        } catch (const std::bad_alloc&) {
+            // The fetch itself ran out of memory: the same advice as a copy that does.
+            cdsAux.close();
+            Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+            return;
+        }
+        dm->dspAux().setOnFirstRow({});
         if (cdsAux.isEmpty()) {
             Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
             return;
         }
         btnImprimir->setEnabled(true);
-        LigaGrade(nullptr);
-        FcdsLog.reset();
+        btnExportarCsv->setEnabled(true);
+        if (!liberado)
+            liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
         // Long copies let the window repaint now and then; clicks and keys wait.
         QElapsedTimer relogio;
         relogio.start();
-        const QString aviso = CopiaResultado(cdsAux, *FcdsLog, [&relogio] {
-            if (relogio.elapsed() >= 100) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                relogio.restart();
-            }
-        });
+        const QString aviso = CopiaResultado(
+            cdsAux, *FcdsLog,
+            [&relogio] {
+                if (relogio.elapsed() >= 100) {
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    relogio.restart();
+                }
+            },
+            limite);
         if (!aviso.isEmpty())
             Mensagem(QMessageBox::Warning, aviso);
         LigaGrade(FcdsLog.get());
@@ -678,13 +774,51 @@ void TfrmPesquisaLog::btnImprimirClick()
     if (!FcdsLog)
         return;
     try {
+        FRelatorio->SetJanelaProgresso(this);
         FRelatorio->Prepara(*FcdsLog);
         FRelatorio->SetImprimeSQL(chkImplimeSQL->isChecked());
+        QHash<quint64, qint64> restantes;
+        if (chkImplimeSQL->isChecked()) {
+            // How much of each cut statement the report leaves out.
+            CursorEspera espera;
+            if (TdmSentinela* dm = dmSentinela()) {
+                FechaAoSair fecha{dm->cdsAux()};
+                restantes = RestantesDosComandos(dm->cdsAux(), *FcdsLog);
+            }
+        }
+        FRelatorio->SetRestantesSql(std::move(restantes));
         if (FMostraRelatorio)
             FMostraRelatorio(*FRelatorio);
     } catch (const std::exception& erro) {
         Mensagem(QMessageBox::Critical, mensagemDe(erro));
     }
+}
+
+void TfrmPesquisaLog::btnExportarCsvClick()
+{
+    if (!FcdsLog)
+        return;
+    const QString caminho =
+        FEscolheArquivoCsv ? FEscolheArquivoCsv()
+                           : QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
+                                                          QDir::home().filePath(QStringLiteral("pesquisa-log.csv")),
+                                                          QStringLiteral("Arquivos CSV (*.csv)"));
+    if (caminho.isEmpty())
+        return;
+    CursorEspera espera;
+    // Past a second a progress dialog shows, and its button stops the export.
+    QProgressDialog progresso(QStringLiteral("Exportando as linhas da grade..."), QStringLiteral("Cancelar"), 0, 0, this);
+    progresso.setWindowTitle(QStringLiteral("Exportar CSV"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(1000);
+    const QString motivo = Csv::exportView(*gdrMonitor, caminho, {}, [&progresso](int gravadas, int total) {
+        progresso.setMaximum(total);
+        progresso.setValue(gravadas);
+        return !progresso.wasCanceled();
+    });
+    progresso.reset();
+    if (!motivo.isEmpty())
+        Mensagem(QMessageBox::Warning, motivo);
 }
 
 void TfrmPesquisaLog::btnVisualizarClick()
@@ -790,7 +924,8 @@ void TfrmPesquisaLog::CarregaConfiguracoes()
         throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
     ClientDataSet& cdsAux = dm->cdsAux();
     cdsAux.close();
-    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos)));
+    const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));
+    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost));
     cdsAux.open();
     for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
         auto* item = new QListWidgetItem(Db::displayText(cdsAux.value(linha, 0)), cbbConfiguracao);
@@ -842,6 +977,7 @@ void TfrmPesquisaLog::FormClose()
     FcdsLog.reset();
     FcdsProcessos.reset();
     btnImprimir->setEnabled(false);
+    btnExportarCsv->setEnabled(false);
     AtualizaDetalhe();
     AtualizaTotal();
 }

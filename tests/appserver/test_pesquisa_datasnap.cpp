@@ -22,6 +22,15 @@ using namespace SearchTest;
 
 namespace {
 
+// The bytes of a stream as it travels: the array of their values.
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
 QStringList linhas(const Db::ClientDataSet& cds)
 {
     QStringList rows;
@@ -96,11 +105,11 @@ private slots:
         Db::DataSetProvider dspAux(QStringLiteral("dspAux"));
         dspAux.setDataSet(&sdsAux);
         QStringList provedores;
-        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [&](const QJsonArray& p) {
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), "TIITJJ", [&](const QJsonArray& p) {
             provedores << p.at(0).toString();
             QList<Db::CommandParam> params;
             if (!p.at(4).isNull())
-                params = paramsFromBytes(QByteArray::fromBase64(p.at(4).toString().toLatin1()));
+                params = paramsFromBytes(deFluxo(p.at(4)));
             const QByteArray packet = dataPacketToBytes(dspAux.fetch(p.at(3).toString(), params));
             return QJsonArray{0, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(packet.toBase64())}}};
         });

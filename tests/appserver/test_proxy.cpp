@@ -7,7 +7,17 @@
 #include "ServidorTeste.h"
 #include "prxBrenta.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFont>
+#include <QKeySequence>
+#include <QLine>
+#include <QLocale>
+#include <QPalette>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +29,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 using namespace Sentinela::DataSnap;
 using Sentinela::Db::ClientDataSet;
@@ -37,13 +48,89 @@ public:
     int porta = 0;
 };
 
+// A sender of the kind a window or a timer is: properties of every sort of type.
+class Painel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSize tamanho MEMBER tamanho)
+    Q_PROPERTY(QRect area MEMBER area)
+    Q_PROPERTY(QPointF ancora MEMBER ancora)
+    Q_PROPERTY(QLineF guia MEMBER guia)
+    Q_PROPERTY(Qt::Alignment alinhamento MEMBER alinhamento)
+    Q_PROPERTY(Modo modo MEMBER modo)
+    Q_PROPERTY(QFont fonte MEMBER fonte)
+    Q_PROPERTY(QColor cor MEMBER cor)
+    Q_PROPERTY(QKeySequence atalho MEMBER atalho)
+    Q_PROPERTY(QUrl endereco MEMBER endereco)
+    Q_PROPERTY(QLocale local MEMBER local)
+    Q_PROPERTY(QList<int> colunas MEMBER colunas)
+    Q_PROPERTY(QPalette paleta MEMBER paleta)
+public:
+    enum Modo { Resumo, Completo };
+    Q_ENUM(Modo)
+
+    QSize tamanho;
+    QRect area;
+    QPointF ancora;
+    QLineF guia;
+    Qt::Alignment alinhamento;
+    Modo modo = Resumo;
+    QFont fonte;
+    QColor cor;
+    QKeySequence atalho;
+    QUrl endereco;
+    QLocale local;
+    QList<int> colunas;
+    QPalette paleta;
+};
+
 namespace {
 
 const QString M = QStringLiteral("TdmConexaoServer.");
 
+// Bytes as a variant carries them (Base64 text).
 QJsonValue b64(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
+}
+
+// Bytes as a stream travels: the array of their values.
+QJsonValue fluxo(const QByteArray& bytes)
+{
+    QJsonArray values;
+    for (const char byte : bytes)
+        values.append(int(static_cast<unsigned char>(byte)));
+    return values;
+}
+
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
+// The types of a method's inputs as the loopback server reads them from the path.
+QByteArray tiposDe(const QString& method)
+{
+    for (const auto& desc : TdmConexaoServerClient::methods()) {
+        if (method != QLatin1String(desc.name))
+            continue;
+        QByteArray types;
+        for (const auto& param : desc.params) {
+            if (param.direction != ParamDirection::In && param.direction != ParamDirection::InOut)
+                continue;
+            switch (param.kind) {
+            case ParamKind::Text: types += 'T'; break;
+            case ParamKind::Int32: types += 'I'; break;
+            case ParamKind::Boolean: types += 'B'; break;
+            case ParamKind::Double: types += 'D'; break;
+            default: types += 'J'; break;
+            }
+        }
+        return types;
+    }
+    return {};
 }
 
 }  // namespace
@@ -55,6 +142,12 @@ private:
     std::unique_ptr<ServidorTeste> server;
     std::unique_ptr<TDBXConnection> connection;
     std::unique_ptr<TdmConexaoServerClient> proxy;
+
+    // A handler for a server method of the module, reading its inputs by their types.
+    void metodo(const QString& name, ServidorTeste::Metodo handler)
+    {
+        server->metodo(M + name, tiposDe(name), std::move(handler));
+    }
 
     ConnectionSettings settings() const
     {
@@ -73,7 +166,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { TJSONUnMarshal::registerType<ConexaoTeste>(); }
+    void initTestCase()
+    {
+        TJSONUnMarshal::registerType<ConexaoTeste>();
+        TJSONUnMarshal::registerType<Painel>();
+    }
 
     void init()
     {
@@ -101,11 +198,11 @@ private slots:
     void texto()
     {
         QString stored;
-        server->metodo(M + "SetMensagemErro", [&](const QJsonArray& p) {
+        metodo("SetMensagemErro", [&](const QJsonArray& p) {
             stored = p.at(0).toString();
             return QJsonArray{};
         });
-        server->metodo(M + "GetMensagemErro", [&](const QJsonArray& p) {
+        metodo("GetMensagemErro", [&](const QJsonArray& p) {
             if (!p.isEmpty())
                 throw std::runtime_error("sem parâmetros");
             return QJsonArray{stored};
@@ -117,7 +214,7 @@ private slots:
         proxy->SetMensagemErro(QString());
         QCOMPARE(proxy->GetMensagemErro(), QString());
         QCOMPARE(server->pedidos().last().path, QByteArray("/datasnap/rest/TdmConexaoServer/GetMensagemErro"));
-        QCOMPARE(server->pedidos().last().verb, QByteArray("POST"));
+        QCOMPARE(server->pedidos().last().verb, QByteArray("GET"));
     }
 
     void int32_data()
@@ -131,8 +228,8 @@ private slots:
     void int32()
     {
         QFETCH(qint32, value);
-        server->metodo(M + "RemoveListaConexao", [](const QJsonArray&) { return QJsonArray{}; });
-        server->metodo(M + "ExecutaSQLInteger", [](const QJsonArray& p) {
+        metodo("RemoveListaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("ExecutaSQLInteger", [](const QJsonArray& p) {
             return QJsonArray{p.at(0).toString().toLongLong()};
         });
         proxy->RemoveListaConexao(value);
@@ -143,13 +240,13 @@ private slots:
     void booleano()
     {
         bool monitor = false;
-        server->metodo(M + "HabilitaMonitor", [&](const QJsonArray& p) {
+        metodo("HabilitaMonitor", [&](const QJsonArray& p) {
             if (!p.at(0).isBool())
                 throw std::runtime_error("não é booleano");
             monitor = p.at(0).toBool();
             return QJsonArray{};
         });
-        server->metodo(M + "EmTransacao", [&](const QJsonArray&) { return QJsonArray{monitor}; });
+        metodo("EmTransacao", [&](const QJsonArray&) { return QJsonArray{monitor}; });
         proxy->HabilitaMonitor(true);
         QVERIFY(proxy->EmTransacao());
         proxy->HabilitaMonitor(false);
@@ -169,8 +266,8 @@ private slots:
     {
         QFETCH(QJsonValue, wire);
         QFETCH(double, expected);
-        server->metodo(M + "RetornaIDSessaoUsuario", [&](const QJsonArray&) { return QJsonArray{wire}; });
-        server->metodo(M + "ExecutaSQLFloat", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        metodo("RetornaIDSessaoUsuario", [&](const QJsonArray&) { return QJsonArray{wire}; });
+        metodo("ExecutaSQLFloat", [&](const QJsonArray&) { return QJsonArray{wire}; });
         QCOMPARE(proxy->RetornaIDSessaoUsuario(), expected);
         QCOMPARE(proxy->ExecutaSQLFloat(QStringLiteral("select 1")), expected);
     }
@@ -192,7 +289,7 @@ private slots:
     void variante()
     {
         QFETCH(QVariant, value);
-        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        metodo("AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
         const QVariant back = proxy->AS_DataRequest(QStringLiteral("dspAux"), value);
         QCOMPARE(back.metaType(), value.metaType());
         QCOMPARE(back, value);
@@ -200,7 +297,7 @@ private slots:
 
     void varianteSemFormaJson()
     {
-        server->metodo(M + "AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
+        metodo("AS_DataRequest", [](const QJsonArray& p) { return QJsonArray{p.at(1)}; });
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->AS_DataRequest({}, QVariant::fromValue(QPointF(1, 2))));
         QVERIFY(server->pedidos().isEmpty());
     }
@@ -215,7 +312,7 @@ private slots:
     {
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
-        server->metodo(M + "SetaConexao", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("SetaConexao", [](const QJsonArray&) { return QJsonArray{}; });
         auto owned = std::make_unique<ConexaoTeste>();
         owned->setObjectName(QStringLiteral("apl"));
         owned->driver = QStringLiteral("Firebird");
@@ -251,7 +348,7 @@ private slots:
     {
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
-        server->metodo(M + "ExecutaDMLParam", [](const QJsonArray& p) {
+        metodo("ExecutaDMLParam", [](const QJsonArray& p) {
             QJsonObject object = p.at(0).toObject();
             QJsonObject fields = object.value("fields").toObject();
             fields.insert("porta", fields.value("porta").toInt() + 1);
@@ -289,7 +386,7 @@ private slots:
     void objetoResultado()
     {
         QJsonValue answer;
-        server->metodo(M + "SQLConnection", [&](const QJsonArray&) { return QJsonArray{answer}; });
+        metodo("SQLConnection", [&](const QJsonArray&) { return QJsonArray{answer}; });
         answer = QJsonObject{{"type", "TSQLConnection"},
                              {"id", 1},
                              {"fields", QJsonObject{{"DriverName", "Firebird"}, {"Connected", true}}}};
@@ -306,13 +403,134 @@ private slots:
         // A field that does not fit the registered class's property is an error, not a crash.
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", "três mil"}}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        // Nor is a number that would change on the way into its property.
+        for (const QJsonValue& inexact : {QJsonValue(9999999999LL), QJsonValue(-3000000000LL), QJsonValue(2.75), QJsonValue(true)}) {
+            answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", inexact}}}};
+            QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
+        }
+        answer = QJsonObject{{"type", "ConexaoTeste"}, {"id", 1}, {"fields", QJsonObject{{"porta", 2147483647}}}};
+        QCOMPARE(qobject_cast<ConexaoTeste*>(proxy->SQLConnection())->porta, 2147483647);
         answer = QJsonObject{{"type", "ConexaoTeste"}, {"fields", QJsonObject{}}};
         QVERIFY_THROWS_EXCEPTION(TransportError, proxy->SQLConnection());
     }
 
+    // The timer handlers with their natural sender: a QTimer, its enumeration by its key.
+    void remetenteTimer()
+    {
+        connectProxy(false);
+        metodo("tmrSessoesTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("tmrMemoriaTimer", [](const QJsonArray&) { return QJsonArray{}; });
+        QTimer timer;
+        timer.setObjectName(QStringLiteral("tmrSessoes"));
+        timer.setInterval(250);
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        proxy->tmrSessoesTimer(&timer);
+        const QJsonObject fields{{"objectName", "tmrSessoes"}, {"singleShot", true}, {"interval", 250}, {"timerType", "PreciseTimer"}};
+        QCOMPARE(server->parametrosDe(M + "tmrSessoesTimer").at(0).toObject().value("fields").toObject(), fields);
+        timer.setTimerType(Qt::VeryCoarseTimer);
+        proxy->tmrMemoriaTimer(&timer);
+        QCOMPARE(server->parametrosDe(M + "tmrMemoriaTimer").at(0).toObject().value("fields").toObject().value("timerType"),
+                 QJsonValue("VeryCoarseTimer"));
+    }
+
+    // Every sort of property goes to the server in a form it can read and comes back into a
+    // registered class unchanged; a property with no such form (a palette) stays home.
+    void propriedadesDeTodoTipo()
+    {
+        connectProxy(false);
+        QJsonValue echoed;
+        metodo("ExecutaDMLParam", [&](const QJsonArray& p) {
+            echoed = p.at(0);
+            return QJsonArray{p.at(0), true};
+        });
+        Painel painel;
+        painel.setObjectName(QStringLiteral("pnlResumo"));
+        painel.tamanho = QSize(640, 480);
+        painel.area = QRect(-3, 4, 100, 20);
+        painel.ancora = QPointF(0.5, -1.25);
+        painel.guia = QLineF(0, 0, 10.5, 2);
+        painel.alinhamento = Qt::AlignHCenter | Qt::AlignBottom;
+        painel.modo = Painel::Completo;
+        painel.fonte = QFont(QStringLiteral("DejaVu Sans"), 11, QFont::Bold);
+        painel.cor = QColor(10, 20, 30, 40);
+        painel.atalho = QKeySequence(QStringLiteral("Ctrl+Shift+L"));
+        painel.endereco = QUrl(QStringLiteral("https://ondara.local/relatório?id=5"));
+        painel.local = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        painel.colunas = {3, 1, 2};
+        painel.setProperty("Temporizador", QVariant::fromValue(Qt::CoarseTimer));
+        painel.setProperty("Margem", QSize(2, 3));
+        QObject* object = &painel;
+        QVERIFY(proxy->ExecutaDMLParam(object));
+        const std::unique_ptr<QObject> owned(object);
+
+        const QJsonObject sent = echoed.toObject().value("fields").toObject();
+        QCOMPARE(sent.value("tamanho"), QJsonValue(QJsonObject{{"width", 640}, {"height", 480}}));
+        QCOMPARE(sent.value("area"), QJsonValue(QJsonObject{{"x", -3}, {"y", 4}, {"width", 100}, {"height", 20}}));
+        QCOMPARE(sent.value("alinhamento"), QJsonValue("AlignHCenter|AlignBottom"));
+        QCOMPARE(sent.value("modo"), QJsonValue("Completo"));
+        QCOMPARE(sent.value("local"), QJsonValue("pt_BR"));
+        QCOMPARE(sent.value("colunas"), QJsonValue(QJsonArray{3, 1, 2}));
+        QCOMPARE(sent.value("Temporizador"), QJsonValue("CoarseTimer"));
+        QVERIFY(sent.value("fonte").isString());
+        QVERIFY(sent.value("cor").isString());
+        QVERIFY(!sent.contains("paleta"));
+
+        auto* back = qobject_cast<Painel*>(object);
+        QVERIFY(back);
+        QVERIFY(back != &painel);
+        QCOMPARE(back->objectName(), painel.objectName());
+        QCOMPARE(back->tamanho, painel.tamanho);
+        QCOMPARE(back->area, painel.area);
+        QCOMPARE(back->ancora, painel.ancora);
+        QCOMPARE(back->guia, painel.guia);
+        QCOMPARE(back->alinhamento, painel.alinhamento);
+        QCOMPARE(back->modo, painel.modo);
+        QCOMPARE(back->fonte, painel.fonte);
+        QCOMPARE(back->cor, painel.cor);
+        QCOMPARE(back->atalho, painel.atalho);
+        QCOMPARE(back->endereco, painel.endereco);
+        QCOMPARE(back->local, painel.local);
+        QCOMPARE(back->colunas, painel.colunas);
+        QCOMPARE(back->property("Temporizador"), QVariant(QStringLiteral("CoarseTimer")));
+        QCOMPARE(back->property("Margem").toMap(), (QVariantMap{{"width", 2LL}, {"height", 3LL}}));
+    }
+
+    void propriedadesInvalidas_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QJsonValue>("valor");
+        QTest::newRow("enumeration key unknown") << "modo" << QJsonValue("Inexistente");
+        QTest::newRow("enumeration number out of int") << "modo" << QJsonValue(qint64(1) << 40);
+        QTest::newRow("enumeration number of no key") << "modo" << QJsonValue(47483647);
+        QTest::newRow("enumeration number below its keys") << "modo" << QJsonValue(-1);
+        QTest::newRow("flags number with bits of no key") << "alinhamento" << QJsonValue(0x40000000);
+        QTest::newRow("flag key unknown") << "alinhamento" << QJsonValue("AlignRight|AlignNowhere");
+        QTest::newRow("size with a fraction") << "tamanho" << QJsonValue(QJsonObject{{"width", 1.5}, {"height", 2}});
+        QTest::newRow("size without its height") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}});
+        QTest::newRow("size with an extra member") << "tamanho" << QJsonValue(QJsonObject{{"width", 1}, {"height", 2}, {"depth", 3}});
+        QTest::newRow("size as a text") << "tamanho" << QJsonValue("640x480");
+        QTest::newRow("list of texts for numbers") << "colunas" << QJsonValue(QJsonArray{"a"});
+        QTest::newRow("locale as a number") << "local" << QJsonValue(5);
+    }
+    void propriedadesInvalidas()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QJsonValue, valor);
+        metodo("SQLConnection", [&](const QJsonArray&) {
+            return QJsonArray{QJsonObject{{"type", "Painel"}, {"id", 1}, {"fields", QJsonObject{{campo, valor}}}}};
+        });
+        try {
+            proxy->SQLConnection();
+            QFAIL("accepted");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(campo), qPrintable(error.message()));
+        }
+    }
+
     void conjuntoDeDados()
     {
-        server->metodo(M + "sdsPadraoBeforeOpen", [](const QJsonArray&) { return QJsonArray{}; });
+        metodo("sdsPadraoBeforeOpen", [](const QJsonArray&) { return QJsonArray{}; });
         auto dataSet = std::make_unique<ClientDataSet>();
         dataSet->addFieldDef(QStringLiteral("PROCESSO"), QMetaType::LongLong);
         dataSet->addFieldDef(QStringLiteral("DESCRICAO"), QMetaType::QString, 255);
@@ -357,8 +575,8 @@ private slots:
         QFETCH(bool, instanceOwner);
         connectProxy(instanceOwner);
         const QByteArray bytes("MZ\x00\x90\x00\xff relatório", 18);
-        QJsonValue answer = b64(bytes);
-        server->metodo(M + "MostraMonitor", [&](const QJsonArray& p) {
+        QJsonValue answer = fluxo(bytes);
+        metodo("MostraMonitor", [&](const QJsonArray& p) {
             if (p.size() != 1)
                 throw std::runtime_error("o stream de saída não é enviado");
             return QJsonArray{answer, true};
@@ -377,12 +595,12 @@ private slots:
 
     void streamValue()
     {
-        server->metodo(M + "AS_GetParams", [](const QJsonArray& p) {
+        metodo("AS_GetParams", [](const QJsonArray& p) {
             if (p.at(1).isNull())
                 return QJsonArray{QJsonValue::Null, QJsonValue::Null};
-            QByteArray bytes = QByteArray::fromBase64(p.at(1).toString().toLatin1());
+            QByteArray bytes = deFluxo(p.at(1));
             std::reverse(bytes.begin(), bytes.end());
-            return QJsonArray{b64(bytes), 7};
+            return QJsonArray{fluxo(bytes), 7};
         });
         TDBXStreamValue owner(QByteArray("\x01\x02\x03\x00", 4));
         QCOMPARE(proxy->AS_GetParams(QStringLiteral("dspAux"), &owner), QVariant(7LL));
@@ -398,7 +616,7 @@ private slots:
 
     void conectaBanco()
     {
-        server->metodo(M + "ConectaBanco", [](const QJsonArray& p) {
+        metodo("ConectaBanco", [](const QJsonArray& p) {
             if (p.size() != 5 || !p.at(0).isBool())
                 throw std::runtime_error("parâmetros errados");
             QJsonArray out;
@@ -422,7 +640,7 @@ private slots:
 
     void entradaSaida()
     {
-        server->metodo(M + "AS_GetRecords", [](const QJsonArray& p) {
+        metodo("AS_GetRecords", [](const QJsonArray& p) {
             // Sent: ProviderName, Count, Options, CommandText, ParamReader, OwnerDataStream.
             if (p.size() != 6)
                 throw std::runtime_error("RecsOut não é enviado");
@@ -438,9 +656,9 @@ private slots:
         QCOMPARE(paramReader.bytes(), QByteArray("dono"));
         QCOMPARE(ownerData.bytes(), QByteArray("parametros"));
         QCOMPARE(server->parametrosDe(M + "AS_GetRecords"),
-                 (QJsonArray{"dspAux", 21, 3, "select 1", b64("parametros"), b64("dono")}));
+                 (QJsonArray{"dspAux", 21, 3, "select 1", fluxo("parametros"), fluxo("dono")}));
 
-        server->metodo(M + "AS_ApplyUpdates", [](const QJsonArray& p) {
+        metodo("AS_ApplyUpdates", [](const QJsonArray& p) {
             if (p.size() != 4)
                 throw std::runtime_error("ErrorCount não é enviado");
             return QJsonArray{3, QJsonValue::Null, p.at(1)};
@@ -452,14 +670,14 @@ private slots:
         QCOMPARE(errorCount, 3);
         QVERIFY(owner.isNull());
 
-        server->metodo(M + "dspExecutaDMLParamDSAfterExecute", [](const QJsonArray& p) {
+        metodo("dspExecutaDMLParamDSAfterExecute", [](const QJsonArray& p) {
             return QJsonArray{QJsonArray{p.at(1), "depois"}};
         });
         QVariant ownerVariant = 1LL;
         proxy->dspExecutaDMLParamDSAfterExecute(nullptr, ownerVariant);
         QCOMPARE(ownerVariant, QVariant(QVariantList{1LL, QStringLiteral("depois")}));
 
-        server->metodo(M + "dspGravaRegistroGetTableName", [](const QJsonArray& p) {
+        metodo("dspGravaRegistroGetTableName", [](const QJsonArray& p) {
             return QJsonArray{p.at(2).toString() + "_" + p.at(1).toObject().value("fields").toArray().at(0).toObject().value("name").toString()};
         });
         auto dataSet = std::make_unique<ClientDataSet>();
@@ -493,7 +711,7 @@ private slots:
             case ParamKind::Variant: return name;
             case ParamKind::Int32: return 100 + ordinal;
             case ParamKind::Boolean: return true;
-            case ParamKind::StreamValue: return b64(name.toLatin1());
+            case ParamKind::StreamValue: return fluxo(name.toLatin1());
             default: return QJsonValue::Null;
             }
         };
@@ -506,13 +724,13 @@ private slots:
             case ParamKind::Boolean: return true;
             case ParamKind::Double: return 0.5 + ordinal;
             case ParamKind::Stream:
-            case ParamKind::StreamValue: return b64(name.toLatin1());
+            case ParamKind::StreamValue: return fluxo(name.toLatin1());
             default: return QJsonValue::Null;
             }
         };
         for (const auto& method : table) {
             const QString name = QString::fromLatin1(method.name);
-            server->metodo(M + name, [&method, name, sentOf, answerOf](const QJsonArray& p) {
+            metodo(name, [&method, name, sentOf, answerOf](const QJsonArray& p) {
                 QJsonArray expected;
                 QJsonArray result;
                 for (int ordinal = 0; ordinal < int(method.params.size()); ++ordinal) {
@@ -650,7 +868,7 @@ private slots:
                 if (QTest::currentTestFailed())
                     QFAIL(table[i].name);
                 QCOMPARE(server->pedidos().size(), before + 1);
-                QCOMPARE(server->pedidos().last().path, "/datasnap/rest/TdmConexaoServer/" + QByteArray(table[i].name));
+                QCOMPARE(server->pedidos().last().classeMetodo, M + QString::fromLatin1(table[i].name));
                 const TDBXCommand* command = proxy->command(TdmConexaoServerClient::Metodo(i));
                 QVERIFY(command);
                 QCOMPARE(command->prepareCount(), 1);
@@ -664,7 +882,7 @@ private slots:
     void erroDoServidor()
     {
         const QString message = QStringLiteral("Violação de chave primária \"PK_ITC_LOG\" em 'ITC_LOG_PROCESSO'\nlinha 2");
-        server->metodo(M + "ConectaBanco", [&](const QJsonArray&) -> QJsonArray { throw std::runtime_error(message.toStdString()); });
+        metodo("ConectaBanco", [&](const QJsonArray&) -> QJsonArray { throw std::runtime_error(message.toStdString()); });
         QString a = QStringLiteral("a"), b, c, d;
         try {
             proxy->ConectaBanco(true, a, b, c, d);
@@ -691,6 +909,22 @@ private slots:
         QTest::newRow("Boolean as text") << RespostaHttp{200, "{\"result\":[\"a\",\"b\",\"c\",\"d\",\"true\"]}"} << "deveria ser booleano";
         QTest::newRow("error not a text") << RespostaHttp{500, "{\"error\":{\"code\":1}}"} << "sem texto";
         QTest::newRow("HTTP 404 page") << RespostaHttp{404, "<html>não encontrado</html>"} << "HTTP 404";
+        // A gateway or the server's own front answers with a page, not JSON: the page's text is
+        // the reason the user needs.
+        const QByteArray page = "<!DOCTYPE html><html><head><title>401 Unauthorized</title>"
+                                "<style>body { color: red; }</style></head><body><h1>Acesso negado</h1>"
+                                "<p>Usu\xc3\xa1rio bloqueado ap\xc3\xb3s 3 tentativas &amp; senha expirada</p></body></html>";
+        QTest::newRow("401 with an HTML page")
+            << RespostaHttp::bruta("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Ondara\"\r\n"
+                                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: "
+                                   + QByteArray::number(page.size()) + "\r\n\r\n" + page)
+            << QStringLiteral("HTTP 401 (Unauthorized) a TdmConexaoServer.ConectaBanco: 401 Unauthorized Acesso negado "
+                              "Usuário bloqueado após 3 tentativas & senha expirada");
+        const QByteArray text = "Servidor em manuten\xc3\xa7\xc3\xa3o\r\n ate 18h";
+        QTest::newRow("503 with plain text")
+            << RespostaHttp::bruta("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: "
+                                   + QByteArray::number(text.size()) + "\r\n\r\n" + text)
+            << QStringLiteral("HTTP 503 (Service Unavailable) a TdmConexaoServer.ConectaBanco: Servidor em manutenção ate 18h");
         QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
         QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
         RespostaHttp declared{200, "{\"result\":[]}"};
@@ -699,6 +933,20 @@ private slots:
         RespostaHttp streamed{200, "{\"result\":[\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"]}"};
         streamed.withoutLength = true;
         QTest::newRow("huge body without length") << streamed << "passa do limite de 1048576 bytes";
+        // Answers cut off on the way: the bytes that arrived form a valid answer, but the
+        // connection closed before the answer was whole.
+        const QByteArray whole = "{\"result\":[\"a\",\"b\",\"c\",\"d\",true]}";
+        QTest::newRow("body shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n" + whole)
+            << "incompleta";
+        QTest::newRow("chunked without the last chunk")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   + QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n")
+            << "incompleta";
+        QTest::newRow("error answer shorter than its length")
+            << RespostaHttp::bruta("HTTP/1.1 500 Erro\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                                   "{\"error\":\"parcial\"}")
+            << "incompleta";
     }
     void respostasInvalidas()
     {
@@ -728,6 +976,11 @@ private slots:
         QTest::newRow("int32 with a fraction") << "int32" << QJsonValue(1.5) << "deveria ser inteiro de 32 bits";
         QTest::newRow("stream not Base64") << "stream" << QJsonValue("***") << "pFileStr deveria ser stream";
         QTest::newRow("stream as number") << "stream" << QJsonValue(12) << "pFileStr deveria ser stream";
+        QTest::newRow("stream as Base64 text") << "stream" << QJsonValue("TVo=") << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte beyond 255") << "stream" << QJsonValue(QJsonArray{77, 256}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte below 0") << "stream" << QJsonValue(QJsonArray{-1}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte with a fraction") << "stream" << QJsonValue(QJsonArray{1.5}) << "pFileStr deveria ser stream";
+        QTest::newRow("stream byte as text") << "stream" << QJsonValue(QJsonArray{"1"}) << "pFileStr deveria ser stream";
         QTest::newRow("bytes not Base64") << "variant" << QJsonValue(QJsonObject{{"bytes", "***"}}) << "não é Base64";
         QTest::newRow("unknown variant form") << "variant" << QJsonValue(QJsonObject{{"moeda", 1}}) << "forma de variante desconhecida";
         QTest::newRow("bad date-time") << "variant" << QJsonValue(QJsonObject{{"datetime", "ontem"}}) << "forma de variante desconhecida";
@@ -737,9 +990,9 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QJsonValue, value);
         QFETCH(QString, fragment);
-        server->metodo(M + "MostraMonitor", [&](const QJsonArray&) { return QJsonArray{value, true}; });
-        server->metodo(M + "ExecutaSQLInteger", [&](const QJsonArray&) { return QJsonArray{value}; });
-        server->metodo(M + "AS_DataRequest", [&](const QJsonArray&) { return QJsonArray{value}; });
+        metodo("MostraMonitor", [&](const QJsonArray&) { return QJsonArray{value, true}; });
+        metodo("ExecutaSQLInteger", [&](const QJsonArray&) { return QJsonArray{value}; });
+        metodo("AS_DataRequest", [&](const QJsonArray&) { return QJsonArray{value}; });
         QIODevice* stream = nullptr;
         try {
             if (call == QLatin1String("stream"))
@@ -778,7 +1031,7 @@ private slots:
 
         // The next call on the same proxy works once the server answers again.
         server->bruto({});
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         QVERIFY(proxy->EmTransacao());
     }
 
@@ -794,10 +1047,11 @@ private slots:
     void autenticacao()
     {
         server->exigirUsuario(QStringLiteral("ondara"), QStringLiteral("s3nh@:ç"));
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         ConnectionSettings s = settings();
         s.userName = QStringLiteral("ondara");
         s.password = QStringLiteral("s3nh@:ç");
+        s.allowCredentialsWithoutTls = true;  // this server speaks plain HTTP
         connectProxy(true, s);
         QVERIFY(proxy->EmTransacao());
 
@@ -809,10 +1063,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Sentinela::Db::DbError, proxy->EmTransacao());
     }
 
+    // A password crosses plain HTTP only when the program asks for it: otherwise the link is
+    // not even made, and nothing reaches the server.
+    void senhaSemTls_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<bool>("permitido");
+        QTest::addColumn<bool>("feito");
+        QTest::newRow("password over plain HTTP") << false << "ondara" << "s3nha" << false << false;
+        QTest::newRow("password over plain HTTP, asked for") << false << "ondara" << "s3nha" << true << true;
+        QTest::newRow("password over TLS") << true << "ondara" << "s3nha" << false << true;
+        QTest::newRow("user without a password") << false << "ondara" << "" << false << true;
+        QTest::newRow("no user") << false << "" << "" << false << true;
+    }
+    void senhaSemTls()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(bool, permitido);
+        QFETCH(bool, feito);
+        ConnectionSettings s = settings();
+        s.useTls = tls;
+        s.userName = usuario;
+        s.password = senha;
+        s.allowCredentialsWithoutTls = permitido;
+        if (feito) {
+            TDBXConnection made(s);
+            QCOMPARE(made.settings().userName, usuario);
+            return;
+        }
+        try {
+            TDBXConnection refused(s);
+            QFAIL("made");
+        } catch (const InvalidOperationError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("sem TLS")), qPrintable(error.message()));
+        }
+        QVERIFY(server->pedidos().isEmpty());
+    }
+
+    // The link is used on the thread that made it: a call from another thread is refused with
+    // the reason, without touching the link's network objects.
+    void outraThread()
+    {
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(connection->onOwnerThread());
+        QString message;
+        bool here = true;
+        std::thread other([&] {
+            here = connection->onOwnerThread();
+            try {
+                proxy->EmTransacao();
+            } catch (const TransportError& error) {
+                message = error.message();
+            }
+        });
+        other.join();
+        QVERIFY(!here);
+        QCOMPARE(message, QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
+        QCOMPARE(server->pedidos().size(), 1);
+        QVERIFY(proxy->EmTransacao());
+    }
+
     void sessao()
     {
         server->sessao("S-123.abc");
-        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
         proxy->EmTransacao();
         QVERIFY(!server->pedidos().last().headers.contains("pragma"));
         proxy->EmTransacao();
@@ -839,7 +1158,7 @@ private slots:
         const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
         QVERIFY(!cert.isNull() && !key.isNull());
         server->usarTls(cert, key);
-        server->metodo(M + "GetMensagemErro", [](const QJsonArray&) { return QJsonArray{"por TLS"}; });
+        metodo("GetMensagemErro", [](const QJsonArray&) { return QJsonArray{"por TLS"}; });
 
         ConnectionSettings s = settings();
         s.useTls = true;
@@ -852,5 +1171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProxy)
+QTEST_MAIN(TestProxy)
 #include "test_proxy.moc"

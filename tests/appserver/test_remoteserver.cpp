@@ -10,6 +10,7 @@
 #include "ServidorTeste.h"
 #include "TestDatabases.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,15 @@ using Test::ServidorTeste;
 
 namespace {
 
+// The bytes of a stream as it travels: the array of their values.
+QByteArray deFluxo(const QJsonValue& json)
+{
+    QByteArray bytes;
+    for (const QJsonValue& value : json.toArray())
+        bytes.append(char(value.toInt()));
+    return bytes;
+}
+
 // The server's side of the "DATASNAP" technology: AS_GetRecords runs the command text on the
 // provider of that name.
 class ModuloServidor {
@@ -36,7 +46,7 @@ public:
 
     void publicar(ServidorTeste& server)
     {
-        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [this](const QJsonArray& p) {
+        server.metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), "TIITJJ", [this](const QJsonArray& p) {
             ++chamadas;
             if (p.size() != 6)
                 throw std::runtime_error("AS_GetRecords recebe 6 parâmetros");
@@ -44,7 +54,7 @@ public:
                 throw std::runtime_error(QStringLiteral("Provedor '%1' não encontrado").arg(p.at(0).toString()).toStdString());
             QList<Db::CommandParam> params;
             if (!p.at(4).isNull())
-                params = paramsFromBytes(QByteArray::fromBase64(p.at(4).toString().toLatin1()));
+                params = paramsFromBytes(deFluxo(p.at(4)));
             ultimasOpcoes = p.at(2).toInt();
             const DataPacket packet = m_dspAux.fetch(p.at(3).toString(), params);
             const QByteArray bytes = dataPacketToBytes(packet);
@@ -127,6 +137,14 @@ class TestRemoteServer : public QObject {
     std::unique_ptr<ModuloServidor> modulo;
     std::unique_ptr<TDBXConnection> connection;
     std::unique_ptr<TCustomRemoteServer> remote;
+
+    // Connects again with these settings (the loopback server and its module stay).
+    void religar(const ConnectionSettings& s)
+    {
+        remote.reset();
+        connection = std::make_unique<TDBXConnection>(s);
+        remote = std::make_unique<TCustomRemoteServer>(*connection);
+    }
 
     QSqlDatabase abrir(const QString& k)
     {
@@ -309,10 +327,208 @@ private slots:
         QVERIFY(!cds.active());
     }
 
+    // A value that does not fit its field exactly is refused with the field's name; a value
+    // that fits exactly arrives unchanged.
+    void valoresExatos_data()
+    {
+        QTest::addColumn<QByteArray>("tipo");
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<QVariant>("esperado");  // invalid: refused
+        const QVariant refused;
+        QTest::newRow("int over its range") << QByteArray("int") << QByteArray("9999999999") << refused;
+        QTest::newRow("int under its range") << QByteArray("int") << QByteArray("-3000000000") << refused;
+        QTest::newRow("int given a fraction") << QByteArray("int") << QByteArray(R"({"double":2.75})") << refused;
+        QTest::newRow("int given a bare fraction") << QByteArray("int") << QByteArray("2.75") << refused;
+        QTest::newRow("int given a text") << QByteArray("int") << QByteArray(R"("12")") << refused;
+        QTest::newRow("int given true") << QByteArray("int") << QByteArray("true") << refused;
+        QTest::newRow("Boolean given 7") << QByteArray("bool") << QByteArray("7") << refused;
+        QTest::newRow("Boolean given 1") << QByteArray("bool") << QByteArray("1") << refused;
+        QTest::newRow("short over its range") << QByteArray("short") << QByteArray("40000") << refused;
+        QTest::newRow("qlonglong given a fraction") << QByteArray("qlonglong") << QByteArray(R"({"double":0.5})") << refused;
+        QTest::newRow("double given 2^63-1") << QByteArray("double") << QByteArray("9223372036854775807") << refused;
+        QTest::newRow("text given a number") << QByteArray("QString") << QByteArray("5") << refused;
+        QTest::newRow("date-time given a text") << QByteArray("QDateTime") << QByteArray(R"("2024-01-01")") << refused;
+        QTest::newRow("int at its top") << QByteArray("int") << QByteArray("2147483647") << QVariant(2147483647);
+        QTest::newRow("int at its bottom") << QByteArray("int") << QByteArray("-2147483648") << QVariant(int(-2147483647 - 1));
+        QTest::newRow("int given an integral double") << QByteArray("int") << QByteArray(R"({"double":3})") << QVariant(3);
+        QTest::newRow("qlonglong beyond doubles") << QByteArray("qlonglong") << QByteArray("9007199254740993")
+                                                  << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("double given an integer") << QByteArray("double") << QByteArray("5") << QVariant(5.0);
+        QTest::newRow("Boolean given true") << QByteArray("bool") << QByteArray("true") << QVariant(true);
+        QTest::newRow("null in an int field") << QByteArray("int") << QByteArray("null") << QVariant::fromValue(nullptr);
+    }
+    void valoresExatos()
+    {
+        QFETCH(QByteArray, tipo);
+        QFETCH(QByteArray, valor);
+        QFETCH(QVariant, esperado);
+        abrir(QStringLiteral("sqlite"));
+        const QByteArray packet = "{\"fields\":[{\"name\":\"PROCESSO\",\"type\":\"qlonglong\",\"size\":0},"
+                                  "{\"name\":\"VALOR\",\"type\":\"" + tipo + "\",\"size\":0,\"valueType\":\"" + tipo
+                                  + "\"}],\"rows\":[[1,null],[2," + valor + "]]}";
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [&](const QJsonArray&) {
+            return QJsonArray{2, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(packet.toBase64())}}};
+        });
+        ClientDataSet cds;
+        cds.setRemoteServer(remote.get());
+        cds.setProviderName(QStringLiteral("dspAux"));
+        cds.setCommandText(QStringLiteral("select PROCESSO, VALOR from X"));
+        if (!esperado.isValid()) {
+            try {
+                cds.open();
+                QFAIL(qPrintable(QStringLiteral("accepted: %1").arg(Db::displayText(cds.value(1, 1)))));
+            } catch (const TransportError& error) {
+                QVERIFY2(error.message().contains(QStringLiteral("VALOR")), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QString::fromLatin1(valor)), qPrintable(error.message()));
+            }
+            QVERIFY(!cds.active());
+            return;
+        }
+        cds.open();
+        const QVariant got = cds.value(1, 1);
+        if (esperado.metaType() == QMetaType::fromType<std::nullptr_t>()) {
+            QVERIFY(got.isNull());
+            return;
+        }
+        QCOMPARE(got.metaType(), esperado.metaType());
+        QCOMPARE(got, esperado);
+    }
+
+    // What a packet may decode to is capped: rows, cells and the memory its values take. A
+    // packet beyond a cap is refused as such, before room is made for its cells.
+    void pacotesAlemDosLimites_data()
+    {
+        QTest::addColumn<int>("campos");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<int>("texto");  // characters of each value, 0 for the number 1
+        QTest::addColumn<QString>("fragmento");  // empty: decoded whole
+        QTest::newRow("rows over their cap") << 1 << 1001 << 0 << "mais de 1000 linhas";
+        QTest::newRow("cells over their cap") << 100 << 51 << 0 << "mais de 5000 valores";
+        QTest::newRow("bytes over their cap") << 1 << 2 << 300000 << "mais de 1048576 bytes";
+        QTest::newRow("rows at their cap") << 1 << 1000 << 0 << "";
+        QTest::newRow("cells at their cap") << 100 << 50 << 0 << "";
+        QTest::newRow("texts within the bytes") << 2 << 2 << 100000 << "";
+    }
+    void pacotesAlemDosLimites()
+    {
+        QFETCH(int, campos);
+        QFETCH(int, linhas);
+        QFETCH(int, texto);
+        QFETCH(QString, fragmento);
+        abrir(QStringLiteral("sqlite"));
+        ConnectionSettings s = connection->settings();
+        s.maxPacketRows = 1000;
+        s.maxPacketCells = 5000;
+        s.maxPacketBytes = 1024 * 1024;
+        religar(s);
+        QByteArray packet = "{\"fields\":[";
+        for (int f = 0; f < campos; ++f)
+            packet += QByteArray(f ? "," : "") + "{\"name\":\"C" + QByteArray::number(f) + "\",\"type\":\"\",\"size\":0}";
+        packet += "],\"rows\":[";
+        const QByteArray value = texto ? '"' + QByteArray(texto, 'x') + '"' : QByteArray("1");
+        for (int r = 0; r < linhas; ++r) {
+            packet += r ? ",[" : "[";
+            for (int f = 0; f < campos; ++f)
+                packet += (f ? "," : "") + value;
+            packet += "]";
+        }
+        packet += "]}";
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetRecords"), [&](const QJsonArray&) {
+            return QJsonArray{linhas, QJsonValue::Null, QJsonValue::Null, QJsonObject{{"bytes", QString::fromLatin1(packet.toBase64())}}};
+        });
+        ClientDataSet cds;
+        cds.setRemoteServer(remote.get());
+        cds.setProviderName(QStringLiteral("dspAux"));
+        cds.setCommandText(QStringLiteral("select C0 from X"));
+        if (fragmento.isEmpty()) {
+            cds.open();
+            QCOMPARE(cds.recordCount(), linhas);
+            QCOMPARE(cds.fieldCount(), campos);
+            return;
+        }
+        try {
+            cds.open();
+            QFAIL("decoded");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(fragmento), qPrintable(error.message()));
+        }
+        QVERIFY(!cds.active());
+    }
+
+    // A packet that is not strict JSON of that form is refused as such, whatever part of it
+    // is wrong.
+    void pacotesMalformados_data()
+    {
+        QTest::addColumn<QByteArray>("pacote");
+        const QByteArray fields = "{\"fields\":[{\"name\":\"A\",\"type\":\"\",\"size\":0}],";
+        QTest::newRow("trailing bytes") << fields + "\"rows\":[[1]]} x";
+        QTest::newRow("unterminated text") << fields + "\"rows\":[[\"abc]]}";
+        QTest::newRow("unknown escape") << fields + "\"rows\":[[\"a\\qb\"]]}";
+        QTest::newRow("escape of a NUL byte") << fields + QByteArray("\"rows\":[[\"a\\") + '\0' + "b\"]]}";
+        QTest::newRow("raw NUL byte in a text") << fields + QByteArray("\"rows\":[[\"a") + '\0' + "b\"]]}";
+        QTest::newRow("control character in a text") << fields + "\"rows\":[[\"a\tb\"]]}";
+        QTest::newRow("short unicode escape") << fields + "\"rows\":[[\"\\u12\"]]}";
+        QTest::newRow("invalid UTF-8") << fields + "\"rows\":[[\"\xc3\x28\"]]}";
+        QTest::newRow("lone minus") << fields + "\"rows\":[[-]]}";
+        QTest::newRow("leading zero") << fields + "\"rows\":[[01]]}";
+        QTest::newRow("number out of range") << fields + "\"rows\":[[1e400]]}";
+        QTest::newRow("fraction without digits") << fields + "\"rows\":[[1.]]}";
+        QTest::newRow("fields twice") << fields + "\"fields\":[],\"rows\":[]}";
+        QTest::newRow("rows not a list") << fields + "\"rows\":{\"a\":1}}";
+        QTest::newRow("row not a list") << fields + "\"rows\":[1]}";
+        QTest::newRow("no rows") << QByteArray("{\"fields\":[]}");
+        QTest::newRow("fields not a list") << QByteArray("{\"fields\":1,\"rows\":[]}");
+        QTest::newRow("nested too deep") << fields + "\"rows\":[[" + QByteArray(100, '[') + QByteArray(100, ']') + "]]}";
+        QTest::newRow("not an object") << QByteArray("[1,2]");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void pacotesMalformados()
+    {
+        QFETCH(QByteArray, pacote);
+        try {
+            const Db::DataPacket packet = dataPacketFromBytes(pacote);
+            QFAIL(qPrintable(QStringLiteral("decoded %1 values").arg(packet.cells.size())));
+        } catch (const TransportError& error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+    }
+
+    // Decoding counts against the call's time: a packet whose time is up is not decoded.
+    void decodificacaoNoPrazo()
+    {
+        Db::DataPacket packet;
+        packet.fields = {{QStringLiteral("A"), QMetaType::Int, 0}};
+        for (int i = 0; i < 10; ++i)
+            packet.cells.append(i);
+        const QByteArray bytes = dataPacketToBytes(packet);
+        PacketLimits limits;
+        QCOMPARE(dataPacketFromBytes(bytes, limits).cells, packet.cells);
+        limits.deadline = QDeadlineTimer(0);
+        try {
+            dataPacketFromBytes(bytes, limits);
+            QFAIL("decoded");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("tempo limite")), qPrintable(error.message()));
+        }
+    }
+
+    void nomesDosProvedores_data()
+    {
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("as the server writes them") << "dspAux, dspGravaRegistro" << QStringList{"dspAux", "dspGravaRegistro"};
+        QTest::newRow("blank entries") << " dspAux , ,dspX" << QStringList{"dspAux", "dspX"};
+        QTest::newRow("tabs and line breaks") << "\tdspAux,\r\n,dspX\n" << QStringList{"dspAux", "dspX"};
+        QTest::newRow("only blanks") << " , ," << QStringList{};
+        QTest::newRow("none") << "" << QStringList{};
+    }
     void nomesDosProvedores()
     {
+        QFETCH(QString, lista);
+        QFETCH(QStringList, nomes);
         abrir(QStringLiteral("sqlite"));
-        QCOMPARE(remote->providerNames(), (QStringList{QStringLiteral("dspAux"), QStringLiteral("dspGravaRegistro")}));
+        server->metodo(QStringLiteral("TdmConexaoServer.AS_GetProviderNames"), [&](const QJsonArray&) { return QJsonArray{lista}; });
+        QCOMPARE(remote->providerNames(), nomes);
     }
 };
 

@@ -6,11 +6,20 @@
 #include "ONDSchema.h"
 #include "ProtecaoSenha.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <iostream>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Sentinela;
 
@@ -54,6 +63,45 @@ ConfiguracaoMonitor exemplo()
     return values;
 }
 
+// Every file in the key's folder other than the key itself (left-over temporary files).
+QStringList strayFiles(const QString& keyPath)
+{
+    QStringList names = QDir(QFileInfo(keyPath).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QFileInfo(keyPath).fileName());
+    return names;
+}
+
+// Child mode of this program (see main): protects one password per thread under the key
+// path, all threads starting together once the parent writes a line, and prints one protected
+// value per line in thread order; an error is printed as "ERRO <message>".
+int protectInChild(const QString& keyPath, int threads)
+{
+    ProtecaoSenha::defineCaminhoChave(keyPath);
+    std::string go;
+    std::getline(std::cin, go);
+    std::vector<QString> results{std::size_t(threads)};
+    std::latch start(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            try {
+                results[std::size_t(t)] = ProtecaoSenha::protege(QStringLiteral("senha %1 %2")
+                                                                     .arg(QCoreApplication::applicationPid())
+                                                                     .arg(t));
+            } catch (const ConfiguracaoError& error) {
+                results[std::size_t(t)] = QStringLiteral("ERRO ") + error.message();
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    for (const QString& r : results)
+        std::cout << r.toStdString() << '\n';
+    std::cout.flush();
+    return 0;
+}
+
 }  // namespace
 
 class TestConfiguracao : public QObject {
@@ -76,6 +124,8 @@ private slots:
     void plainPasswordIsReadThenStoredProtected();
     void passwordOfAnotherUserReadsAsPlainText();
     void keyIsPrivateAndCreatedOnFirstUse();
+    void keyMadeOnceByThreadsAtTheSameMoment();
+    void keyMadeOnceByProcessesAtTheSameMoment();
     void hostileDocumentIsRefused_data();
     void hostileDocumentIsRefused();
     void missingFolderIsNotCreated();
@@ -353,6 +403,98 @@ void TestConfiguracao::keyIsPrivateAndCreatedOnFirstUse()
     QCOMPARE(ProtecaoSenha::desprotege(first), first);
 }
 
+// Threads of one process protecting passwords at the same moment, with no key yet: one key
+// is made, and every password protected by any of them decrypts under it.
+void TestConfiguracao::keyMadeOnceByThreadsAtTheSameMoment()
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    int failedRounds = 0;
+    QString firstFailure;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString keyPath = m_dir->filePath(QStringLiteral("threads/%1/Sentinela/senha.key").arg(round));
+        ProtecaoSenha::defineCaminhoChave(keyPath);
+        std::vector<QString> protegidas{std::size_t(kThreads)};
+        std::vector<QString> erros{std::size_t(kThreads)};
+        std::latch start(kThreads);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t) {
+            workers.emplace_back([&, t] {
+                start.arrive_and_wait();
+                try {
+                    protegidas[std::size_t(t)] = ProtecaoSenha::protege(QStringLiteral("senha %1").arg(t));
+                } catch (const ConfiguracaoError& error) {
+                    erros[std::size_t(t)] = error.message();
+                }
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+        QString failure;
+        for (int t = 0; t < kThreads && failure.isEmpty(); ++t) {
+            if (!erros[std::size_t(t)].isEmpty())
+                failure = QStringLiteral("thread %1: %2").arg(t).arg(erros[std::size_t(t)]);
+            else if (ProtecaoSenha::desprotege(protegidas[std::size_t(t)]) != QStringLiteral("senha %1").arg(t))
+                failure = QStringLiteral("thread %1: the password does not decrypt").arg(t);
+        }
+        if (failure.isEmpty() && !strayFiles(keyPath).isEmpty())
+            failure = QStringLiteral("left behind: ") + strayFiles(keyPath).join(u' ');
+        if (!failure.isEmpty() && failedRounds++ == 0)
+            firstFailure = QStringLiteral("round %1, %2").arg(round).arg(failure);
+    }
+    QVERIFY2(failedRounds == 0,
+             qPrintable(QStringLiteral("%1 of %2 rounds failed; first: %3").arg(failedRounds).arg(kRounds).arg(firstFailure)));
+}
+
+// The same across processes: several copies of this program, each with threads of its own,
+// released together on a fresh key path.
+void TestConfiguracao::keyMadeOnceByProcessesAtTheSameMoment()
+{
+    constexpr int kProcesses = 6;
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString keyPath = m_dir->filePath(QStringLiteral("processes/%1/Sentinela/senha.key").arg(round));
+        struct Children : std::vector<std::unique_ptr<QProcess>> {
+            ~Children()
+            {
+                for (auto& child : *this)
+                    if (child->state() != QProcess::NotRunning) {
+                        child->kill();
+                        child->waitForFinished(10000);
+                    }
+            }
+        } children;
+        std::vector<qint64> pids;
+        for (int p = 0; p < kProcesses; ++p) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--protege-em-filho"), keyPath, QString::number(kThreads)});
+            QVERIFY2(child->waitForStarted(60000), qPrintable(child->errorString()));
+            pids.push_back(child->processId());
+            children.push_back(std::move(child));
+        }
+        for (auto& child : children)
+            child->write("vai\n");  // all of them are waiting: they start together
+        ProtecaoSenha::defineCaminhoChave(keyPath);
+        for (std::size_t p = 0; p < children.size(); ++p) {
+            QProcess* child = children[p].get();
+            QVERIFY2(child->waitForFinished(120000), "a child did not finish");
+            QCOMPARE(child->exitCode(), 0);
+            const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), kThreads);
+            for (int t = 0; t < kThreads; ++t) {
+                QVERIFY2(!lines.at(t).startsWith(QStringLiteral("ERRO")), qPrintable(lines.at(t)));
+                QCOMPARE(ProtecaoSenha::desprotege(lines.at(t)),
+                         QStringLiteral("senha %1 %2").arg(pids[p]).arg(t));
+            }
+        }
+        QCOMPARE(QFileInfo(keyPath).size(), 32);
+        QCOMPARE(strayFiles(keyPath), QStringList());
+    }
+}
+
 void TestConfiguracao::hostileDocumentIsRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -478,5 +620,15 @@ void TestConfiguracao::camposCollection()
     QVERIFY(selecao.XML().contains(QLatin1String("<Campos/>")));
 }
 
-QTEST_GUILESS_MAIN(TestConfiguracao)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--protege-em-filho") {
+        QCoreApplication app(argc, argv);
+        return protectInChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TestConfiguracao test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_configuracao.moc"

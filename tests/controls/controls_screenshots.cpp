@@ -1,7 +1,7 @@
 // Writes pictures of the input controls for the documentation:
 //   controls_screenshots <folder>
 // gives <folder>/controls-editnumero.png, controls-datepicker.png, controls-moedaedit.png,
-// controls-calendario.png and controls-calculadora.png.
+// controls-calendario.png, controls-calculadora.png and controls-mensagem.png.
 
 #include "Calendario.h"
 #include "DatePicker.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     auto* picker = new TDatePicker(&data);
     picker->SetDate(QDate(2024, 2, 29));
     f2->addRow(QStringLiteral("Data:"), picker);
+    auto* colada = new TDatePicker(&data);
+    colada->SetText(QStringLiteral(" 05/06/2024 "));  // a date text with blanks around it, as pasted
+    f2->addRow(QStringLiteral("Colada:"), colada);
     data.show();
     salva(&data, "datepicker");
 
@@ -58,15 +62,27 @@ int main(int argc, char** argv)
     auto* negativo = new TcxMoedaEdit(&moeda);
     negativo->SetAceitaNegativo(true);
     negativo->SetValue(-250);
+    auto* novo = new TcxMoedaEdit(&moeda);  // untouched: the focus comes and goes
     f3->addRow(QStringLiteral("Valor:"), valor);
     f3->addRow(QStringLiteral("Com símbolo:"), simbolo);
     f3->addRow(QStringLiteral("Negativo:"), negativo);
+    f3->addRow(QStringLiteral("Novo:"), novo);
     moeda.show();
+    moeda.activateWindow();
+    novo->setFocus(Qt::TabFocusReason);
+    valor->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
     salva(&moeda, "moedaedit");
 
     TCalculadora calc;
     calc.SetValor(1234.5);
     calc.show();
     salva(&calc, "calculadora");
+
+    // What the numeric edit says when a text typed into it is no number.
+    QMessageBox erro(QMessageBox::Critical, QStringLiteral("Erro"), TEditNumero::MensagemNaoEhNumero(QStringLiteral("--5")),
+                     QMessageBox::Ok);
+    erro.show();
+    salva(&erro, "mensagem");
     return 0;
 }

@@ -70,6 +70,7 @@ private slots:
     void duploCliqueNoCabecalhoMantemPopup();
     void popupFechaAoPerderAtivacao();
     void enabledESetFocus();
+    void calendarioEmPortugues();
 };
 
 void TestDatePicker::valoresIniciais()
@@ -111,6 +112,9 @@ void TestDatePicker::escreverText_data()
     QTest::newRow("no date keeps the date, shows the text") << "32/13/2024" << Natal << "32/13/2024";
     QTest::newRow("29 February of a leap year") << "29/02/2024" << QDate(2024, 2, 29) << "29/02/2024";
     QTest::newRow("empty clears") << "" << QDate() << "  /  /    ";
+    QTest::newRow("blanks around a date") << " 05/06/2024 " << QDate(2024, 6, 5) << "05/06/2024";
+    QTest::newRow("one-digit day and month") << "5/6/2024" << QDate(2024, 6, 5) << "05/06/2024";
+    QTest::newRow("two-digit year") << "05/06/24" << QDate(2024, 6, 5) << "05/06/2024";
 }
 
 void TestDatePicker::escreverText()
@@ -252,7 +256,7 @@ void TestDatePicker::enterComErroLevantadoTerminaATecla()
     QSignalSpy tecla(f.picker, &TDatePicker::OnKeyPress);
     MessageCollector mensagens;
     QTest::keyClick(f.picker->Edit(), Qt::Key_Return);
-    QCOMPARE(mensagens.texts, QStringList{QStringLiteral("'31/02/2024' is not a valid date")});
+    QCOMPARE(mensagens.texts, QStringList{QStringLiteral("'31/02/2024' não é uma data válida")});
     QCOMPARE(mensagens.icons.value(0), QMessageBox::Critical);
     QCOMPARE(f.picker->Date(), QDate());
     QCOMPARE(desce.count(), 0);
@@ -371,6 +375,27 @@ void TestDatePicker::enabledESetFocus()
     QVERIFY(f.picker->Button()->isEnabled());
     f.picker->SetFocus();
     QCOMPARE(QApplication::focusWidget(), f.picker->Edit());
+}
+
+// The calendar names the months and the days of the week in Portuguese, whatever the
+// machine's regional settings, and the week begins on Sunday.
+void TestDatePicker::calendarioEmPortugues()
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TDatePicker picker;
+    QLocale::setDefault(antes);
+    QCalendarWidget* calendario = picker.findChild<QCalendarWidget*>(QStringLiteral("Calendario"));
+    QVERIFY(calendario);
+    calendario->setSelectedDate(QDate(2024, 3, 5));
+    calendario->setCurrentPage(2024, 3);
+    const auto* mes = calendario->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(mes);
+    QCOMPARE(mes->text(), QStringLiteral("março"));
+    QCOMPARE(calendario->firstDayOfWeek(), Qt::Sunday);
+    const auto* vista = calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(vista);
+    QCOMPARE(vista->model()->index(0, 0).data().toString(), QStringLiteral("dom."));
 }
 
 QTEST_MAIN(TestDatePicker)

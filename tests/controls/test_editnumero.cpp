@@ -1,13 +1,17 @@
 // Widget tests of TEditNumero: typing filter, digit limits of the mask, formatting on exit,
 // the minus rule, the Text and Value writers, ValorFloat and the calculator on Ctrl, Ctrl.
 
+#include "DatePicker.h"
 #include "EditNumero.h"
 #include "ModalHelper.h"
+#include "TraducaoQt.h"
+#include "cxCurrencyCalcEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -62,6 +66,8 @@ private slots:
     void digitacao_data();
     void digitacao();
     void mascaraVaziaReescreveNaEntrada();
+    void textoQueNaoEhNumeroAvisaEmPortugues();
+    void menuDeContextoEmPortugues();
     void mascaraComMilharesNaoPerdeNumeroNaEntrada();
     void escritorDeTexto();
     void escritorDeTextoRecusaNaoNumero();
@@ -144,6 +150,55 @@ void TestEditNumero::mascaraVaziaReescreveNaEntrada()
     QCOMPARE(f.edit->Text(), QStringLiteral("100"));
     QCOMPARE(f.edit->Value(), 100.0);
     QCOMPARE(f.edit->selectedText(), QStringLiteral("100"));
+}
+
+// Typing lets "--5" through; coming back into the edit it is no number, and the user reads
+// why in Portuguese.
+void TestEditNumero::textoQueNaoEhNumeroAvisaEmPortugues()
+{
+    Form f{QString()};
+    f.entra();
+    QTest::keyClicks(f.edit, "--5");
+    f.sai();
+    MessageCollector mensagens;
+    f.edit->setFocus(Qt::TabFocusReason);  // the error box takes the focus from it
+    QTRY_COMPARE(mensagens.texts, QStringList{QStringLiteral("'--5' não é um número válido")});
+    QCOMPARE(mensagens.icons.value(0), QMessageBox::Critical);
+    try {
+        f.edit->SetText(QStringLiteral("1-2"));
+        QFAIL("no conversion error");
+    } catch (const EConvertError& erro) {
+        QCOMPARE(erro.Mensagem(), QStringLiteral("'1-2' não é um número válido"));
+    }
+}
+
+// The controls' context menus speak Portuguese while a control lives; the host's texts are
+// Qt's own again once the last one is gone.
+void TestEditNumero::menuDeContextoEmPortugues()
+{
+    const auto textos = [](QLineEdit& edit) {
+        QStringList lista;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        for (const QAction* acao : menu->actions())
+            if (!acao->isSeparator())
+                lista << acao->text().section(u'\t', 0, 0);
+        return lista;
+    };
+    QLineEdit doHospedeiro;
+    {
+        TEditNumero numero;
+        TcxMoedaEdit moeda;
+        TDatePicker data;
+        const QStringList esperados = textos(numero);
+        QCOMPARE(esperados.value(0), QStringLiteral("&Desfazer"));
+        QCOMPARE(esperados.value(3), QStringLiteral("&Copiar"));
+        QCOMPARE(esperados.value(6), QStringLiteral("Selecionar tudo"));
+        QCOMPARE(textos(moeda), esperados);
+        QCOMPARE(textos(*data.Edit()), esperados);
+        QVERIFY(Sentinela::TraducaoQt::instalada());
+    }
+    QVERIFY(!Sentinela::TraducaoQt::instalada());
+    QCOMPARE(textos(doHospedeiro).value(3), QStringLiteral("&Copy"));
 }
 
 void TestEditNumero::mascaraComMilharesNaoPerdeNumeroNaEntrada()

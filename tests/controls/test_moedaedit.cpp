@@ -4,6 +4,7 @@
 #include "EditNumero.h"
 #include "cxCurrencyCalcEdit.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ class TestMoedaEdit : public QObject {
 
 private slots:
     void novoEdit();
+    void novoEditMantemZeroAoPassarPeloFoco();
     void digitacao_data();
     void digitacao();
     void escreverValue_data();
@@ -80,6 +82,28 @@ void TestMoedaEdit::novoEdit()
     QCOMPARE(TcxMoedaEdit::GetPropertiesClass(), &TcxCurrencyCalcProperties::staticMetaObject);
     edit.SetSimboloMoeda(true);
     QCOMPARE(edit.ActiveProperties()->FDisplayFormat, QStringLiteral("R$ ,0.00;R$ -,0.00"));
+}
+
+// A new edit holds the amount it shows: 0,00 stays 0,00 when the focus comes and goes.
+void TestMoedaEdit::novoEditMantemZeroAoPassarPeloFoco()
+{
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* outro = new QLineEdit(&janela);
+    auto* edit = new TcxMoedaEdit(&janela);
+    layout->addWidget(outro);
+    layout->addWidget(edit);
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    QCOMPARE(edit->EditValue(), QVariant(0.0));
+    for (int vez = 0; vez < 2; ++vez) {
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->text(), QStringLiteral("0,00"));
+        outro->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->text(), QStringLiteral("0,00"));
+        QCOMPARE(edit->Value(), 0.0);
+    }
 }
 
 void TestMoedaEdit::digitacao_data()
@@ -292,7 +316,7 @@ void TestMoedaEdit::erroDaCalculadoraViraZero()
     TCalculadora* calc = f.edit->Calculadora();
     QVERIFY(calc);
     QTest::keyClicks(calc, "0=");
-    QCOMPARE(calc->TextoVisor(), QStringLiteral("Error"));
+    QCOMPARE(calc->TextoVisor(), QStringLiteral("Erro"));
     QTest::keyClick(calc, Qt::Key_Return);
     QCOMPARE(f.edit->text(), QStringLiteral("0,00"));
     QCOMPARE(f.edit->Value(), 0.0);

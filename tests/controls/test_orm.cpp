@@ -11,6 +11,7 @@
 #include "cxCurrencyCalcEdit.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -108,6 +109,9 @@ private slots:
     void formSemControlesLigados();
     void salvarTextoDeDataVaziaEMoeda();
     void falhaDeConversaoInterrompeSalvar();
+    void moedaNovaSalvaZero();
+    void mensagensDeConversao_data();
+    void mensagensDeConversao();
 };
 
 void TestOrm::novaTabela()
@@ -311,10 +315,75 @@ void TestOrm::falhaDeConversaoInterrompeSalvar()
     f.edtQuantidade->setText(QStringLiteral("12x"));  // not filtered: the edit has no focus
     f.edtSaldo->SetValue(50);
     TCliente cliente;
-    QVERIFY_THROWS_EXCEPTION(EConvertError, f.orm->Salvar(&f.janela, &cliente));
+    try {
+        f.orm->Salvar(&f.janela, &cliente);
+        QFAIL("no conversion error");
+    } catch (const EConvertError& erro) {
+        QCOMPARE(erro.Mensagem(), QStringLiteral("'12x' não é um número válido"));
+    }
     QCOMPARE(cliente.FNome, QStringLiteral("copiado"));
     QCOMPARE(cliente.FNascimento, QDate(2001, 1, 1));
     QCOMPARE(cliente.FSaldo, 0.0);  // after the failure nothing more is written
+}
+
+// A currency edit that nobody typed into, and whose focus came and went, saves its 0,00.
+void TestOrm::moedaNovaSalvaZero()
+{
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* orm = new TVelkoTabelaORM(&janela);
+    auto* outro = new QLineEdit(&janela);
+    auto* moeda = new TcxMoedaEdit(&janela);
+    moeda->SetTabelaORM(orm);
+    moeda->SetNomeCampo(QStringLiteral("Saldo"));
+    layout->addWidget(outro);
+    layout->addWidget(moeda);
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    moeda->setFocus(Qt::TabFocusReason);
+    outro->setFocus(Qt::TabFocusReason);
+    TCliente cliente;
+    cliente.FSaldo = 5;
+    MessageCollector mensagens;
+    orm->Salvar(&janela, &cliente);
+    QVERIFY(mensagens.texts.isEmpty());
+    QCOMPARE(cliente.FSaldo, 0.0);
+}
+
+void TestOrm::mensagensDeConversao_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("number") << int(QMetaType::Double) << "1,2,3" << "'1,2,3' não é um número válido";
+    QTest::newRow("empty number") << int(QMetaType::Double) << "" << "'' não é um número válido";
+    QTest::newRow("integer") << int(QMetaType::Int) << "1,5" << "'1,5' não é um número inteiro válido";
+    QTest::newRow("integer too large") << int(QMetaType::Short) << "70000" << "'70000' não é um número inteiro válido";
+    QTest::newRow("date") << int(QMetaType::QDate) << "31/02/2024" << "'31/02/2024' não é uma data válida";
+    QTest::newRow("other type") << int(QMetaType::QTime) << "meio-dia" << "'meio-dia' não é um valor válido para o campo";
+}
+
+// The conversions between a control's text and a table's property fail in Portuguese.
+void TestOrm::mensagensDeConversao()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    try {
+        TTabela::TextoComoValor(texto, QMetaType(tipo));
+        QFAIL("no conversion error");
+    } catch (const EConvertError& erro) {
+        QCOMPARE(erro.Mensagem(), mensagem);
+    }
+    if (tipo == int(QMetaType::Double)) {
+        try {
+            TTabela::ValorComoNumero(QStringLiteral("doze"));
+            QFAIL("no conversion error");
+        } catch (const EConvertError& erro) {
+            QCOMPARE(erro.Mensagem(), QStringLiteral("'doze' não é um número válido"));
+        }
+    }
 }
 
 QTEST_MAIN(TestOrm)

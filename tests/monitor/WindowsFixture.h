@@ -56,18 +56,41 @@ private:
     QPointer<QWidget> m_last;
 };
 
-// A log database on an SQLite file, written through the recording writers.
+// A log database written through the recording writers: an SQLite file, or a new database on
+// the Firebird test server (kind "firebird"; the test must have checked the server is there).
 struct LogDb {
     QTemporaryDir dir;
-    QString path;
+    QString path;        // the SQLite file, or the Firebird database's path on the server
     QString connection;
+    QString kind;        // "sqlite" or "firebird"
 
-    explicit LogDb(const QString& name = QStringLiteral("log"))
+    explicit LogDb(const QString& name = QStringLiteral("log"), const QString& kind_ = QStringLiteral("sqlite"))
+        : kind(kind_)
     {
-        path = dir.filePath(name + QStringLiteral(".db"));
         connection = QStringLiteral("test_") + name;
-        Sentinela::Test::openSqlite(path, connection);
+        if (kind == QLatin1String("firebird")) {
+            path = Sentinela::Test::FirebirdServer::freshLog(name, connection).databaseName();
+        } else {
+            path = dir.filePath(name + QStringLiteral(".db"));
+            Sentinela::Test::openSqlite(path, connection);
+        }
         Sentinela::ProtecaoSenha::defineCaminhoChave(dir.filePath(QStringLiteral("senha.key")));
+    }
+    // The connection's settings as the monitor's document and dialog hold them.
+    QString tipo() const { return kind == QLatin1String("firebird") ? QStringLiteral("Firebird") : QStringLiteral("SQLite"); }
+    QString dataBase() const
+    {
+        if (kind != QLatin1String("firebird"))
+            return path;
+        return QStringLiteral("%1/%2:%3")
+            .arg(Sentinela::Test::FirebirdServer::host())
+            .arg(Sentinela::Test::FirebirdServer::port())
+            .arg(path);
+    }
+    QString user() const { return kind == QLatin1String("firebird") ? Sentinela::Test::FirebirdServer::user() : QString(); }
+    QString password() const
+    {
+        return kind == QLatin1String("firebird") ? Sentinela::Test::FirebirdServer::password() : QString();
     }
     ~LogDb()
     {

@@ -94,16 +94,19 @@ void TestConfigConexao::testButton_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("no kind") << -1 << false;
-    QTest::newRow("SQLite file") << 4 << true;
-    QTest::newRow("Firebird, closed port") << 2 << false;
-    QTest::newRow("Firebird, test server") << 2 << true;
+    QTest::addColumn<QString>("motivo");  // in the reason of a failure, in Portuguese
+    QTest::newRow("no kind") << -1 << false << "Conexão sem driver definido: escolha o tipo de banco de dados";
+    QTest::newRow("SQLite file") << 4 << true << "";
+    QTest::newRow("SQLite file in a missing folder") << 5 << false << "Erro ao abrir o banco de dados";
+    QTest::newRow("Firebird, closed port") << 2 << false << "Erro ao abrir o banco de dados";
+    QTest::newRow("Firebird, test server") << 2 << true << "";
 }
 
 void TestConfigConexao::testButton()
 {
     QFETCH(int, item);
     QFETCH(bool, ok);
+    QFETCH(QString, motivo);
     LogDb log;
     DataModule module;
     TBD& conexao = module.dm->ConexaoDB();
@@ -111,9 +114,14 @@ void TestConfigConexao::testButton()
     conexao.setDataBase(QStringLiteral("ORCL"));
 
     TfrmConfigConexao dialog;
+    const bool pastaInexistente = item == 5;
+    if (pastaInexistente)
+        item = 4;
     dialog.selecionaTipo(item);
     dialog.edtHostT->setText(QStringLiteral("127.0.0.1"));
-    dialog.edtDatabaseT->setText(item == 4 ? log.path : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
+    dialog.edtDatabaseT->setText(pastaInexistente ? QStringLiteral("/pasta/que/nao/existe/log.db")
+                                 : item == 4      ? log.path
+                                                  : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
     dialog.edtUsuarioT->setText(QStringLiteral("SYSDBA"));
     dialog.edtSenhaT->setText(QStringLiteral("x"));
     if (item == 2 && ok) {
@@ -136,6 +144,7 @@ void TestConfigConexao::testButton()
             const QString prefix = QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n");
             QVERIFY2(boxes.texts.first().startsWith(prefix), qPrintable(boxes.texts.first()));
             QVERIFY2(boxes.texts.first().size() > prefix.size(), "the reason follows on the next line");
+            QVERIFY2(boxes.texts.first().contains(motivo), qPrintable(boxes.texts.first()));
             QCOMPARE(boxes.icons.first(), QMessageBox::Warning);
         }
     }

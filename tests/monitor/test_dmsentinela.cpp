@@ -1,6 +1,7 @@
-// The monitor's data module on real databases: BuscaLogDia in both forms on SQLite and on the
-// Firebird server (whose connection kind selects the cast form), its time window, closing
-// rows, detail filter, record limit and list filters, and AbreBanco's failure warning.
+// The monitor's data module on real databases: BuscaLogDia in both forms on SQLite, on the
+// Firebird server (whose connection kind selects the cast form) and on the PostgreSQL server
+// (bound as a host's connection), its time window, closing rows, detail filter, record limit
+// and list filters, the values of fixed-width columns, and AbreBanco's failure warning.
 
 #include "ONDFuncoes.h"
 #include "TestDatabases.h"
@@ -30,6 +31,7 @@ struct Backend {
     QString dataBase;   // ConexaoDB's DataBase
     QString connection; // the test's own connection
     bool firebird = false;
+    bool postgres = false;  // bound to the test's connection, as a host's connection is
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
 
@@ -80,6 +82,10 @@ struct Module {
     {
         dm.setAviso([this](const QString& text) { avisos << text; });
         dm.setRelogio([] { return kAgora; });
+        if (b.postgres) {
+            dm.AtribuiConexao(b.db());
+            return;
+        }
         dm.ConexaoDB().setTipo(b.tipo);
         dm.ConexaoDB().setDataBase(b.dataBase);
         if (b.firebird) {
@@ -107,13 +113,11 @@ TParConsulta resumo(int minutos = 60)
     return par;
 }
 
+// The text of a field exactly as the window gets it: fixed-width columns, which Firebird and
+// PostgreSQL pad with blanks, read without the padding.
 QString text(const Db::ClientDataSet& cds, const char* field)
 {
-    // Firebird pads fixed-width results; the comparisons here are about the words.
-    QString value = cds.fieldAsText(QLatin1String(field));
-    while (value.endsWith(QLatin1Char(' ')))
-        value.chop(1);
-    return value;
+    return cds.fieldAsText(QLatin1String(field));
 }
 
 // "processo/sequencia" of every row of the result, in its order.
@@ -140,6 +144,8 @@ QStringList fieldNames(const Db::ClientDataSet& cds)
     return names;
 }
 
+const char* const kBackends[] = {"sqlite", "firebird", "postgresql"};
+
 }  // namespace
 
 class TestDmSentinela : public QObject {
@@ -149,17 +155,20 @@ private:
     QTemporaryDir m_dir;
     Backend m_sqlite;
     Backend m_firebird;
+    Backend m_postgres;
 
     void addBackends()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("firebird") << QStringLiteral("firebird");
+        for (const char* name : kBackends)
+            QTest::newRow(name) << QString::fromLatin1(name);
     }
     // The backend of the current data row, emptied; null when the test must skip.
     const Backend* backend(const QString& name)
     {
-        const Backend& b = name == QLatin1String("firebird") ? m_firebird : m_sqlite;
+        const Backend& b = name == QLatin1String("firebird")     ? m_firebird
+                           : name == QLatin1String("postgresql") ? m_postgres
+                                                                 : m_sqlite;
         if (b.connection.isEmpty())
             return nullptr;
         b.clear();
@@ -168,8 +177,7 @@ private:
 
 #define BACKEND()                                                                                  \
     QFETCH(QString, backend);                                                                      \
-    if (backend == QLatin1String("firebird"))                                                      \
-        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    SENTINELA_REQUIRE_SERVER(backend);                                                             \
     const Backend* be = this->backend(backend);                                                    \
     QVERIFY(be);                                                                                   \
     const Backend& b = *be
@@ -220,6 +228,11 @@ void TestDmSentinela::initTestCase()
                                  .arg(db.databaseName()),
                              QStringLiteral("dm-firebird"), true};
     }
+    if (Test::PostgresServer::available()) {
+        QSqlDatabase db = Test::PostgresServer::freshLog(QStringLiteral("monitor"), QStringLiteral("dm-postgres"));
+        QVERIFY(db.isOpen());
+        m_postgres = Backend{QString(), db.databaseName(), QStringLiteral("dm-postgres"), false, true};
+    }
 }
 
 void TestDmSentinela::cleanupTestCase()
@@ -227,6 +240,8 @@ void TestDmSentinela::cleanupTestCase()
     Test::dropConnection(m_sqlite.connection);
     if (!m_firebird.connection.isEmpty())
         Test::dropConnection(m_firebird.connection);
+    if (!m_postgres.connection.isEmpty())
+        Test::dropConnection(m_postgres.connection);
 }
 
 void TestDmSentinela::windowIncludesBothEnds()
@@ -315,7 +330,7 @@ void TestDmSentinela::detailFilter_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList todos{"20/6", "20/5", "20/4", "20/3", "20/2", "20/1"};
     const QStringList resumidos{"20/6", "20/1"};
-    for (const char* name : {"sqlite", "firebird"}) {
+    for (const char* name : kBackends) {
         QTest::addRow("%s summary only", name) << QString::fromLatin1(name) << false << resumidos;
         QTest::addRow("%s detailed too", name) << QString::fromLatin1(name) << true << todos;
     }
@@ -337,6 +352,11 @@ void TestDmSentinela::detailFilter()
     par.Detalhado = detalhado;
     m.dm.BuscaLogDia(par);
     QCOMPARE(keys(m.dm.cdsLogFinal()), expected);  // the closing row 20/6 stays either way
+    // The flags as stored, the empty one included (a CHAR(1) column pads it to a blank).
+    QStringList flags;
+    for (Db::ClientDataSet& cds = m.dm.cdsLogFinal(); !cds.eof(); cds.next())
+        flags << (cds.isNull(QStringLiteral("DETALHADO")) ? QStringLiteral("null") : text(cds, "DETALHADO"));
+    QCOMPARE(flags, detalhado ? QStringList({"N", "n", "null", "", "S", "N"}) : QStringList({"N", "N"}));
 
     // The summary form ignores the flag.
     par.TipoLog = QStringLiteral("R");
@@ -351,7 +371,7 @@ void TestDmSentinela::recordLimit_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("firstKey");
     QTest::addColumn<QString>("lastKey");
-    for (const char* name : {"sqlite", "firebird"}) {
+    for (const char* name : kBackends) {
         const QString n = QString::fromLatin1(name);
         QTest::addRow("%s 100 of 250", name) << n << 100 << 100 << "25/10" << "16/1";
         QTest::addRow("%s one", name) << n << 1 << 1 << "25/10" << "25/10";

@@ -20,8 +20,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSqlQuery>
+#include <QScreen>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -43,11 +48,26 @@ void writeDocument(const QString& tipo, const QString& dataBase, int intervalo =
     gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
 }
 
+// A document for the log database's own kind (SQLite file or Firebird server).
+void writeDocument(const LogDb& log, int intervalo = 30, bool detalhado = false)
+{
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    ConfiguracaoMonitor values;
+    values.Tipo = log.tipo();
+    values.DataBase = log.dataBase();
+    values.UserName = log.user();
+    values.Passwd = log.password();
+    values.DMS = QStringLiteral("1");
+    values.intervalo = intervalo;
+    values.logDetalhado = detalhado;
+    gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
+}
+
 // Sample runs: two modules (one with a quote in its name), SQL, XML and error occurrences.
 struct Sample {
     LogDb log;
     int run1 = 0, run2 = 0, run3 = 0;
-    Sample()
+    explicit Sample(const QString& kind = QStringLiteral("sqlite")) : log(QStringLiteral("log"), kind)
     {
         run1 = log.run(QStringLiteral("Financeiro"), QStringLiteral("Importação de títulos"), QStringLiteral("Matriz"),
                        {{"N", "Iniciando processamento"},
@@ -88,6 +108,17 @@ struct Monitor {
         }
         return -1;
     }
+    // Who is the program's window when a test clicks through it.
+    bool activate()
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+    QString status(const char* label) const
+    {
+        const auto* l = window->findChild<QLabel*>(QLatin1String(label));
+        return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(label));
+    }
     void doubleClick(QTableView* view, int row) const
     {
         const QRect rect = view->visualRect(view->model()->index(row, 1));
@@ -115,6 +146,8 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void rowColours();
+    void rowsShowAsWritten_data();
+    void rowsShowAsWritten();
     void moduleWithQuote_data();
     void moduleWithQuote();
     void firstUseWithoutDocument_data();
@@ -128,6 +161,17 @@ private slots:
     void closeWithFocusInList_data();
     void closeWithFocusInList();
     void searchButtonOpensSearchWindow();
+    void checkListOpensWithoutTicking();
+    void checkListPopupAsWideAsItsItems_data();
+    void checkListPopupAsWideAsItsItems();
+    void refreshKeepsThePlaceOrFollows_data();
+    void refreshKeepsThePlaceOrFollows();
+    void failedConnectionAfterOkClearsTheGrid();
+    void statusLine_data();
+    void statusLine();
+    void pauseStopsTheTimedRefresh();
+    void durationsInTheSummary();
+    void rejectedDocumentReportedInPortuguese();
     void screenshot();
 };
 
@@ -370,6 +414,52 @@ void TestMonitorWindow::rowColours()
     m.selectView(1);
     m.refresh();
     QVERIFY(!m.window->gdrLogResumido->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+}
+
+void TestMonitorWindow::rowsShowAsWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("firebird") << QStringLiteral("firebird");
+}
+
+// Whatever the database pads its fixed-width results with, the status words are shown whole
+// and the closing rows of finished runs keep their look.
+void TestMonitorWindow::rowsShowAsWritten()
+{
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
+    Sample sample(kind);
+    writeDocument(sample.log);
+    Monitor m;
+    ModalHandler boxes;
+    QVERIFY(m.show());
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+
+    QTableView* summary = m.window->gdrLogResumido;
+    const int statusColumn = 5;
+    const int margins = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1);
+    QStringList status;
+    for (int r = 0; r < summary->model()->rowCount(); ++r) {
+        const QString shown = summary->model()->index(r, statusColumn).data().toString();
+        status << shown;
+        QVERIFY2(summary->fontMetrics().horizontalAdvance(shown) + margins <= summary->columnWidth(statusColumn),
+                 qPrintable(shown));
+    }
+    QCOMPARE(status, QStringList({"Andamento", "Erro", "Concluído"}));
+
+    m.selectView(0);
+    m.refresh();
+    const QAbstractItemModel* model = m.complete()->model();
+    for (int run : {sample.run1, sample.run2}) {
+        const int closing = m.rowWhere(QStringLiteral("PROCESSO"), run, QStringLiteral("ULTIMO_REGISTRO"), "S");
+        QVERIFY(closing >= 0);
+        QCOMPARE(model->index(closing, 4).data().toString(), QStringLiteral("Processamento Concluído"));
+        QCOMPARE(model->index(closing, 4).data(Qt::BackgroundRole).value<QColor>(),
+                 MonitorUi::GridViewModel::inactiveCaptionColour());
+        QVERIFY(model->index(closing, 4).data(Qt::FontRole).value<QFont>().bold());
+    }
+    QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), sample.run3, QStringLiteral("ULTIMO_REGISTRO"), "S"), -1);
 }
 
 void TestMonitorWindow::moduleWithQuote_data()
@@ -692,6 +782,384 @@ void TestMonitorWindow::closeWithFocusInList()
     QVERIFY(!m.window->dataModule());
     QVERIFY(m.window->isHidden());
     QVERIFY(QFileInfo::exists(caminhoConfiguracaoMonitor()));
+}
+
+// The press that opens a check list and its release over the item that then lies under the
+// pointer tick nothing; only a click inside the open list toggles an item.
+void TestMonitorWindow::checkListOpensWithoutTicking()
+{
+    Sample sample;
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.activate());
+    auto* lista = m.window->cbbModulos;
+    QCOMPARE(lista->itemCount(), 2);
+    QTest::mousePress(lista, Qt::LeftButton, {}, lista->rect().center());
+    QAbstractItemView* popup = lista->view();
+    QTRY_VERIFY(popup->isVisible());
+    const auto centro = [popup](int row) { return popup->visualRect(popup->model()->index(row, 0)).center(); };
+    QTest::mouseRelease(popup->viewport(), Qt::LeftButton, {}, centro(0));
+    QCOMPARE(lista->tickedTexts(), QStringList());
+    QVERIFY(popup->isVisible());
+
+    // A click on an item's text ticks it, the next unticks it, one on its box ticks it again.
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centro(1));
+    QCOMPARE(lista->tickedTexts(), QStringList{lista->itemTextAt(1)});
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centro(1));
+    QCOMPARE(lista->tickedTexts(), QStringList());
+    const QRect item0 = popup->visualRect(popup->model()->index(0, 0));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, QPoint(item0.left() + 6, item0.center().y()));
+    QCOMPARE(lista->tickedTexts(), QStringList{lista->itemTextAt(0)});
+    QVERIFY(popup->isVisible());
+
+    // A press on one item released on another toggles neither.
+    QTest::mousePress(popup->viewport(), Qt::LeftButton, {}, centro(0));
+    QTest::mouseRelease(popup->viewport(), Qt::LeftButton, {}, centro(1));
+    QCOMPARE(lista->tickedTexts(), QStringList{lista->itemTextAt(0)});
+    lista->hidePopup();
+}
+
+void TestMonitorWindow::checkListPopupAsWideAsItsItems_data()
+{
+    QTest::addColumn<QString>("modulo");
+    QTest::newRow("long name") << QStringLiteral("AGENDADOR_INTEGRACAO_SERVIDOR.EXE");
+    QTest::newRow("wider than the screen") << QStringLiteral("MODULO_DE_NOME_MUITO_COMPRIDO_").repeated(12);
+}
+
+// A check list's popup shows its longest item whole, as far as the screen allows, and stays
+// on the screen.
+void TestMonitorWindow::checkListPopupAsWideAsItsItems()
+{
+    QFETCH(QString, modulo);
+    Sample sample;
+    sample.log.run(modulo, QStringLiteral("Agenda"), QStringLiteral("Matriz"), {{"N", "x"}});
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    auto* lista = m.window->cbbModulos;
+    QCOMPARE(lista->itemCount(), 3);
+    lista->showPopup();
+    QAbstractItemView* popup = lista->view();
+    QTRY_VERIFY(popup->isVisible());
+    const QRect tela = lista->screen()->availableGeometry();
+    const QRect janela = popup->window()->geometry();
+    QVERIFY2(tela.contains(janela), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(janela.x()).arg(janela.y()).arg(janela.width()).arg(janela.height())));
+    // The width the style needs to draw the longest item - a checkable menu item - whole.
+    QStyleOptionMenuItem item;
+    item.initFrom(popup);
+    item.text = modulo;
+    item.checkType = QStyleOptionMenuItem::NonExclusive;
+    const QSize texto(popup->fontMetrics().horizontalAdvance(modulo), popup->fontMetrics().height());
+    const int necessaria = popup->style()->sizeFromContents(QStyle::CT_MenuItem, &item, texto, popup).width();
+    if (necessaria + 2 * popup->frameWidth() <= tela.width())
+        QVERIFY2(popup->viewport()->width() >= necessaria,
+                 qPrintable(QStringLiteral("%1 < %2").arg(popup->viewport()->width()).arg(necessaria)));
+    else
+        QCOMPARE(janela.width(), tela.width());
+    QVERIFY(janela.width() >= lista->width());
+    lista->hidePopup();
+}
+
+void TestMonitorWindow::refreshKeepsThePlaceOrFollows_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("at the top: new runs come into view") << QStringLiteral("top");
+    QTest::newRow("at the bottom right: stays there") << QStringLiteral("bottom");
+    QTest::newRow("in the middle: the top row stays on top") << QStringLiteral("middle");
+    QTest::newRow("Ctrl+Home after reading the end") << QStringLiteral("home");
+}
+
+// Timed refreshes keep the place the reader scrolled to - or, at the top, follow the newest
+// rows - and the scroll bars always stand where the rows shown are.
+void TestMonitorWindow::refreshKeepsThePlaceOrFollows()
+{
+    QFETCH(QString, where);
+    LogDb log;
+    QVERIFY(log.db().transaction());
+    for (int r = 0; r < 30; ++r) {
+        QList<QPair<QString, QString>> occurrences;
+        for (int i = 0; i < 8; ++i)
+            occurrences.append({QStringLiteral("N"),
+                                QStringLiteral("Lote %1 da execução %2 processado sem divergências; ").arg(i).arg(r).repeated(4)});
+        log.run(QStringLiteral("Financeiro"), QStringLiteral("Carga %1").arg(r), QStringLiteral("Matriz"), occurrences);
+    }
+    QVERIFY(log.db().commit());
+    writeDocument(log);
+    Monitor m;
+    QVERIFY(m.show());
+    m.window->edtReg->setText(QStringLiteral("0"));
+    m.selectView(0);
+    m.refresh();
+    QTableView* view = m.complete();
+    QScrollBar* vertical = view->verticalScrollBar();
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    QVERIFY(vertical->maximum() > 100);
+    QVERIFY(horizontal->maximum() > 0);
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    const auto newRun = [&log] {
+        return log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "a"}, {"N", "b"}});
+    };
+    const auto tick = [&m] {
+        m.window->tmrIntervaloTimer();
+        QApplication::processEvents();
+    };
+    // The rows shown are those the scroll bars say: the top row at the vertical value (one row
+    // a step), the leftmost column at the horizontal one.
+    const auto consistent = [&] {
+        const int lastRow = view->model()->rowCount() - 1;
+        const bool rowsOk = vertical->value() == vertical->maximum()
+                                ? view->rowAt(view->viewport()->height() - 1) == lastRow
+                                : view->rowAt(0) == vertical->value();
+        int lastColumn = view->model()->columnCount() - 1;
+        while (lastColumn > 0 && view->isColumnHidden(lastColumn))
+            --lastColumn;
+        const bool columnsOk = horizontal->value() == 0                     ? view->columnAt(0) == 0
+                               : horizontal->value() == horizontal->maximum() ? view->columnAt(view->viewport()->width() - 1) == lastColumn
+                                                                              : view->columnAt(0) > 0;
+        if (!rowsOk || !columnsOk)
+            qWarning() << "rows" << view->rowAt(0) << view->rowAt(view->viewport()->height() - 1) << lastRow << "vertical"
+                       << vertical->value() << vertical->maximum() << "columns" << view->columnAt(0) << horizontal->value();
+        return rowsOk && columnsOk;
+    };
+
+    if (where == QLatin1String("top")) {
+        tick();
+        const int run = newRun();
+        tick();
+        QCOMPARE(vertical->value(), 0);
+        QCOMPARE(view->model()->index(0, 0).siblingAtColumn(0).isValid(), true);
+        QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), run), 0);
+    } else if (where == QLatin1String("bottom")) {
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(vertical->value(), vertical->maximum());
+        QCOMPARE(horizontal->value(), horizontal->maximum());
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            QCOMPARE(vertical->value(), vertical->maximum());
+            QCOMPARE(horizontal->value(), horizontal->maximum());
+            QVERIFY(consistent());
+        }
+    } else if (where == QLatin1String("middle")) {
+        vertical->setValue(40);
+        const int processo = m.window->dataModule()->cdsLogFinal().value(m.window->cxgrdMonitorCompleto->dataSetRow(40), 9).toInt();
+        const QString texto = view->model()->index(40, 4).data().toString();
+        newRun();  // three rows in front: two occurrences and the closing row
+        tick();
+        QCOMPARE(vertical->value(), 43);
+        QCOMPARE(view->model()->index(43, 4).data().toString(), texto);
+        QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), processo) <= 43, true);
+    } else {
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End);
+        tick();
+        tick();
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(vertical->value(), 0);
+        QCOMPARE(horizontal->value(), 0);
+        const int run = newRun();
+        tick();
+        QCOMPARE(vertical->value(), 0);
+        QCOMPARE(horizontal->value(), 0);
+        QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), run), 0);
+    }
+    QVERIFY(consistent());
+}
+
+// "Ok" with settings that do not connect: the rows of the database before are no longer
+// shown, and the status line says there is no connection, until one works again.
+void TestMonitorWindow::failedConnectionAfterOkClearsTheGrid()
+{
+    Sample sample;
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+    QString database = QStringLiteral("/pasta/que/nao/existe/log.db");
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmConfigConexao*>(modal);
+        if (!dialog)
+            return false;
+        dialog->edtDatabaseT->setText(database);
+        // Clicked once this handler has returned: the warning it leads to is a modal of its own.
+        QTimer::singleShot(0, dialog->btnClienteOk, &QPushButton::click);
+        return true;
+    });
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
+    // The dialog's opening and the monitor's reading of the document both warn.
+    QTRY_COMPARE(handler.texts.size(), 2);
+    for (const QString& aviso : handler.texts)
+        QVERIFY(aviso.startsWith(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!")));
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 0);
+    QVERIFY2(m.status("lblAtualizacao").startsWith(QStringLiteral("Sem conexão com o banco de dados")),
+             qPrintable(m.status("lblAtualizacao")));
+    m.window->tmrIntervaloTimer();
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 0);
+    // "Atualizar Log" says there is no connection instead of querying nothing.
+    m.selectView(0);
+    m.refresh();
+    QTRY_COMPARE(handler.texts.size(), 3);
+    QVERIFY2(handler.texts.last().startsWith(QStringLiteral("Sem conexão com o banco de dados.")),
+             qPrintable(handler.texts.last()));
+    QCOMPARE(m.complete()->model()->rowCount(), 0);
+
+    database = sample.log.path;
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
+    m.window->tmrIntervaloTimer();
+    QVERIFY(m.complete()->model()->rowCount() > 0);
+    QVERIFY(m.status("lblAtualizacao").startsWith(QStringLiteral("Atualizado às ")));
+    QCOMPARE(handler.texts.size(), 3);
+}
+
+void TestMonitorWindow::statusLine_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("firebird") << QStringLiteral("firebird");
+}
+
+// The status line: the time of the last refresh, the rows shown, the connection; a failing
+// refresh shows there too.
+void TestMonitorWindow::statusLine()
+{
+    QFETCH(QString, kind);
+    SENTINELA_REQUIRE_SERVER(kind);
+    Sample sample(kind);
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    const QRegularExpression hora(QStringLiteral("^Atualizado às \\d\\d:\\d\\d:\\d\\d$"));
+    QVERIFY2(hora.match(m.status("lblAtualizacao")).hasMatch(), qPrintable(m.status("lblAtualizacao")));
+    QCOMPARE(m.status("lblLinhas"), QStringLiteral("3 linhas"));
+    QCOMPARE(m.status("lblConexao"), sample.log.tipo() + QStringLiteral(" · ") + sample.log.dataBase());
+
+    // The filter row hides some rows; the line counts what is shown.
+    QLineEdit* filtro = m.window->cxgrdLogResumido->filterEdit(2);
+    filtro->setText(QStringLiteral("Financeiro"));
+    QCOMPARE(m.status("lblLinhas"), QStringLiteral("2 de 3 linhas"));
+    filtro->setText(QStringLiteral("Pedidos"));
+    QCOMPARE(m.status("lblLinhas"), QStringLiteral("1 de 3 linhas"));
+    filtro->clear();
+    m.window->edtReg->setText(QStringLiteral("1"));
+    m.refresh();
+    QCOMPARE(m.status("lblLinhas"), QStringLiteral("1 linha"));
+
+    // A refresh that fails says so, with the reason, and the next good one clears it.
+    m.window->dataModule()->AtribuiConexao(QSqlDatabase());  // the datasets lose their connection
+    QString mensagem;
+    {
+        ModalHandler boxes;
+        m.window->tmrIntervaloTimer();
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        mensagem = boxes.texts.first();
+    }
+    const QString falha = m.status("lblAtualizacao");
+    QVERIFY2(falha.startsWith(QStringLiteral("Falha na atualização às ")), qPrintable(falha));
+    QVERIFY2(falha.endsWith(QStringLiteral(": ") + mensagem.section(u'\n', 0, 0).trimmed()), qPrintable(falha + " / " + mensagem));
+    m.window->dataModule()->AbreBanco();
+    m.window->tmrIntervaloTimer();
+    QVERIFY2(hora.match(m.status("lblAtualizacao")).hasMatch(), qPrintable(m.status("lblAtualizacao")));
+}
+
+// "Pausar" stops the timed refresh while the user reads; "Continuar" brings the view up to
+// date at once and the timer back. The track bar keeps setting the interval meanwhile.
+void TestMonitorWindow::pauseStopsTheTimedRefresh()
+{
+    Sample sample;
+    writeDocument(sample.log, 5);
+    Monitor m;
+    QVERIFY(m.show());
+    auto* pausa = m.window->findChild<QPushButton*>(QStringLiteral("btnPausa"));
+    QVERIFY(pausa);
+    QCOMPARE(pausa->text(), QStringLiteral("Pausar"));
+    QVERIFY(m.window->tmrIntervalo->isActive());
+
+    QTest::mouseClick(pausa, Qt::LeftButton);
+    QVERIFY(pausa->isChecked());
+    QCOMPARE(pausa->text(), QStringLiteral("Continuar"));
+    QVERIFY(!m.window->tmrIntervalo->isActive());
+    QVERIFY2(m.status("lblAtualizacao").startsWith(QStringLiteral("Pausado")), qPrintable(m.status("lblAtualizacao")));
+    sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "a"}});
+    m.window->tmrIntervaloTimer();  // a tick already under way changes nothing
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+    m.window->trIntervalo->setValue(75);
+    QCOMPARE(m.window->pnltempo->text(), QStringLiteral("1:15 min "));
+    QCOMPARE(m.window->tmrIntervalo->interval(), 75000);
+    QVERIFY(!m.window->tmrIntervalo->isActive());
+    m.refresh();  // the button still refreshes
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 4);
+    QVERIFY(!m.window->tmrIntervalo->isActive());
+
+    sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Outra"), QStringLiteral("Matriz"), {{"N", "a"}});
+    QTest::mouseClick(pausa, Qt::LeftButton);
+    QVERIFY(!pausa->isChecked());
+    QCOMPARE(pausa->text(), QStringLiteral("Pausar"));
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 5);
+    QVERIFY(m.window->tmrIntervalo->isActive());
+    QCOMPARE(m.window->tmrIntervalo->interval(), 75000);
+    QVERIFY(m.status("lblAtualizacao").startsWith(QStringLiteral("Atualizado às ")));
+}
+
+// The summary form shows each run's duration after the Part's own columns.
+void TestMonitorWindow::durationsInTheSummary()
+{
+    Sample sample;
+    const auto fimDepois = [&sample](int run, qint64 segundos) {
+        QSqlQuery q(sample.log.db());
+        QVERIFY(q.exec(QStringLiteral("select INICIO from ITC_LOG_PROCESSO where PROCESSO = %1").arg(run)) && q.next());
+        QDateTime inicio = q.value(0).toDateTime();
+        if (!inicio.isValid())
+            inicio = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+        QVERIFY(inicio.isValid());
+        q.finish();
+        QVERIFY(q.prepare(QStringLiteral("update ITC_LOG_PROCESSO set FIM = :fim where PROCESSO = :p")));
+        q.bindValue(QStringLiteral(":fim"), inicio.addSecs(segundos));
+        q.bindValue(QStringLiteral(":p"), run);
+        QVERIFY(q.exec());
+    };
+    fimDepois(sample.run1, 3725);
+    fimDepois(sample.run2, 90061);
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    QAbstractItemModel* model = m.window->gdrLogResumido->model();
+    const QStringList parte{"Início", "Fim", "Módulo", "Descrição do Processo", "Configuração", "Status"};
+    for (int c = 0; c < parte.size(); ++c)
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), parte.at(c));
+    QCOMPARE(model->columnCount(), 7);
+    QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Duração"));
+    QStringList duracoes;
+    for (int r = 0; r < model->rowCount(); ++r)
+        duracoes << model->index(r, 6).data().toString();
+    QCOMPARE(duracoes, QStringList({"em andamento", "1 d 01:01:01", "1:02:05"}));  // runs 3, 2, 1
+    QVERIFY(!m.window->gdrLogResumido->isColumnHidden(6));
+
+    m.window->cxgrdLogResumido->filterEdit(6)->setText(QStringLiteral("andamento"));
+    QCOMPARE(model->rowCount(), 1);
+}
+
+// A configuration document the XML parser rejects: the window says why, in Portuguese, and
+// opens without a connection.
+void TestMonitorWindow::rejectedDocumentReportedInPortuguese()
+{
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    {
+        QFile file(caminhoConfiguracaoMonitor());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Selecao><Nome>x</Selecao>\r\n");
+    }
+    Monitor m;
+    ModalHandler boxes;
+    QVERIFY(m.show());
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(
+                 QStringLiteral("Documento de configuração inválido: Incompatibilidade de etiqueta de início e fim.")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(boxes.icons.first(), QMessageBox::Critical);
+    QVERIFY(m.status("lblAtualizacao").startsWith(QStringLiteral("Sem conexão com o banco de dados")));
+    QCOMPARE(m.status("lblConexao"), QStringLiteral("Nenhuma conexão configurada"));
 }
 
 void TestMonitorWindow::screenshot()

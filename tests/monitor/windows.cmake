@@ -8,3 +8,9 @@ foreach(window configconexao viewtext monitorwindow)
     set_tests_properties(monitor.${window} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endforeach()
+
+# Not a test: the live monitor on a real display over a growing log (see monitor-xvfb.sh).
+if(TARGET sentinela_monitor_ui)
+  add_executable(monitor_ao_vivo ${CMAKE_CURRENT_LIST_DIR}/monitor_ao_vivo.cpp)
+  target_link_libraries(monitor_ao_vivo PRIVATE sentinela_monitor_ui sentinela_recording sentinela_logtables)
+endif()

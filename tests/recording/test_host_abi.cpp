@@ -79,7 +79,8 @@ private slots:
                                 u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs};
 #ifdef SENTINELA_HAS_WINDOW_EXPORTS
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
-                 << u"SentinelaLiberaServidorRemoto"_qs << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
+                 << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
+                 << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
 #endif
         expected.sort();
         QCOMPARE(names, expected);
@@ -686,7 +687,10 @@ private slots:
         QVERIFY(lib.lastError().contains(u"Porta"_qs));
         QVERIFY(!makeLink(nullptr, 8080, 0, nullptr, nullptr, 0));
         QVERIFY(!makeProxy(nullptr));
-        SentinelaRemoteServer* link = makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), Text(u"senha"_qs), 500);
+        // A password does not cross plain HTTP unless the host asks for it (SentinelaCriaServidorRemotoEx).
+        QVERIFY(!makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), Text(u"senha"_qs), 500));
+        QVERIFY(lib.lastError().contains(u"sem TLS"_qs));
+        SentinelaRemoteServer* link = makeLink(Text(u"127.0.0.1"_qs), 1, 0, Text(u"usuario"_qs), nullptr, 500);
         QVERIFY(link);
         SentinelaConexaoSC* proxy = makeProxy(link);
         QVERIFY(proxy);

@@ -1,11 +1,12 @@
 #pragma once
-// Log databases for the search tests: an SQLite file and a Firebird database on the test
-// server, with helpers that write runs, occurrences, statement pieces and payloads directly
+// Log databases for the search tests: an SQLite file and databases on the Firebird and
+// PostgreSQL test servers, with helpers that write runs, occurrences, statement pieces and payloads directly
 // (so that start times and kinds are exactly what a case needs).
 
 #include "TestDatabases.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,9 +22,20 @@ inline QDateTime as(int h, int m, int s = 0)
     return QDateTime(kDia, QTime(h, m, s));
 }
 
+// The wall clock of a date-time, as the search reads the log's values.
+inline QString relogio(const QVariant& valor)
+{
+    return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+inline QString relogio(int h, int m, int s = 0)
+{
+    return as(h, m, s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 struct LogDb {
     QString connection;
     bool firebird = false;
+    bool postgresql = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
 
@@ -68,6 +80,20 @@ struct LogDb {
                       detalhado}));
     }
 
+    // A run whose start (and end) is a text as another program may have left it: SQLite keeps
+    // the text as it is, the servers convert it to a timestamp.
+    void runWithTimeText(int processo, const QString& modulo, const QString& inicio) const
+    {
+        QVERIFY(exec(QStringLiteral("insert into ITC_LOG_PROCESSO values (?, ?, 'Padrão', 'Horário de verão', ?, ?, 'C')"),
+                     {processo, modulo, inicio, inicio}));
+    }
+    void occurrenceWithTimeText(int processo, int sequencia, const QString& execucao, const QString& descricao) const
+    {
+        QVERIFY(exec(QStringLiteral("insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                                    "ENTRADA_SAIDA, DETALHADO) values (?, ?, ?, ?, 'N', 'S', 'N')"),
+                     {processo, sequencia, execucao, descricao}));
+    }
+
     void sqlPiece(int processo, int sequencia, int contador, const QString& texto) const
     {
         QVERIFY(exec(QStringLiteral("insert into ITC_LOG_SQL values (?, ?, ?, ?, ?, ?)"),
@@ -78,6 +104,74 @@ struct LogDb {
     {
         QVERIFY(exec(QStringLiteral("insert into ITC_LOG_XML values (?, ?, ?, ?, ?)"),
                      {processo, sequencia, as(10, 0), QStringLiteral("XML"), texto.toLocal8Bit()}));
+    }
+};
+
+// The process's time zone for the lifetime of the object (Qt and the C library read TZ on
+// every local-time conversion).
+class TimeZone {
+public:
+    explicit TimeZone(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+    }
+    ~TimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+    static bool installed(const char* zone) { return QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QLatin1String(zone)); }
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
+// The three log databases of a test program: the SQLite file always, the servers' databases
+// when the test script started the servers.
+struct Backends {
+    LogDb sqlite;
+    LogDb firebird;
+    LogDb postgresql;
+
+    void open(const QString& sqliteFile, const QString& prefix)
+    {
+        using namespace Sentinela::Test;
+        QVERIFY(openSqlite(sqliteFile, prefix + QStringLiteral("_sqlite")).isOpen());
+        sqlite.connection = prefix + QStringLiteral("_sqlite");
+        if (FirebirdServer::available()) {
+            QVERIFY(FirebirdServer::freshLog(prefix + QStringLiteral(".fdb"), prefix + QStringLiteral("_fb")).isOpen());
+            firebird.connection = prefix + QStringLiteral("_fb");
+            firebird.firebird = true;
+        }
+        if (PostgresServer::available()) {
+            QVERIFY(PostgresServer::freshLog(prefix, prefix + QStringLiteral("_pg")).isOpen());
+            postgresql.connection = prefix + QStringLiteral("_pg");
+            postgresql.postgresql = true;
+        }
+    }
+    void close()
+    {
+        for (const LogDb* b : {&sqlite, &firebird, &postgresql})
+            if (!b->connection.isEmpty())
+                Sentinela::Test::dropConnection(b->connection);
+    }
+    // The database of a kind ("sqlite", "firebird", "postgresql"), or null when it is missing.
+    const LogDb* get(const QString& kind) const
+    {
+        const LogDb& b = kind == QLatin1String("firebird") ? firebird : kind == QLatin1String("postgresql") ? postgresql : sqlite;
+        return b.connection.isEmpty() ? nullptr : &b;
+    }
+    static QStringList kinds() { return {QStringLiteral("sqlite"), QStringLiteral("firebird"), QStringLiteral("postgresql")}; }
+    static void addColumn()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString& kind : kinds())
+            QTest::newRow(qPrintable(kind)) << kind;
     }
 };
 

@@ -1,6 +1,6 @@
 // The search query without its window: the text helpers, the record limit of each database
 // kind, the conditions and their order, and the search with its copy into cdsLog on SQLite
-// and on the Firebird server.
+// and on the Firebird and PostgreSQL servers.
 
 #include "ConsultaLog.h"
 #include "LogFixture.h"
@@ -43,15 +43,9 @@ class TestConsultaLog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    LogDb m_sqlite;
-    LogDb m_firebird;
+    Backends m_bancos;
 
-    void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("firebird") << QStringLiteral("firebird");
-    }
+    static void addBackends() { Backends::addColumn(); }
 
     // The sample log: four runs, the third without occurrences.
     static void escreveAmostra(const LogDb& b)
@@ -78,17 +72,15 @@ class TestConsultaLog : public QObject {
 
     const LogDb* backend(const QString& nome)
     {
-        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
-        if (b.connection.isEmpty())
-            return nullptr;
-        escreveAmostra(b);
-        return &b;
+        const LogDb* b = m_bancos.get(nome);
+        if (b)
+            escreveAmostra(*b);
+        return b;
     }
 
 #define BACKEND()                                                                                  \
     QFETCH(QString, backend);                                                                      \
-    if (backend == QLatin1String("firebird"))                                                      \
-        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    SENTINELA_REQUIRE_SERVER(backend);                                                             \
     const LogDb* be = this->backend(backend);                                                      \
     QVERIFY(be);                                                                                   \
     const LogDb& b = *be
@@ -114,23 +106,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QSqlDatabase lite = Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("consulta_sqlite"));
-        QVERIFY(lite.isOpen());
-        m_sqlite.connection = QStringLiteral("consulta_sqlite");
-        if (Test::FirebirdServer::available()) {
-            QSqlDatabase fb = Test::FirebirdServer::freshLog(QStringLiteral("consulta.fdb"), QStringLiteral("consulta_fb"));
-            QVERIFY(fb.isOpen());
-            m_firebird.connection = QStringLiteral("consulta_fb");
-            m_firebird.firebird = true;
-        }
+        m_bancos.open(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("consulta"));
     }
 
-    void cleanupTestCase()
-    {
-        Test::dropConnection(QStringLiteral("consulta_sqlite"));
-        if (!m_firebird.connection.isEmpty())
-            Test::dropConnection(QStringLiteral("consulta_fb"));
-    }
+    void cleanupTestCase() { m_bancos.close(); }
 
     void retiraVirgulas_data()
     {
@@ -169,28 +148,43 @@ private slots:
         QCOMPARE(SeparaLista(texto, QLatin1Char(';')), esperado);
     }
 
-    void limiteRegistros_data()
+    // The statement of a record count on each kind of database: the newest rows, limited
+    // before they come back in ascending order.
+    void formaDoLimite_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("qtd");
         QTest::addColumn<QString>("conexao");
-        QTest::addColumn<QString>("esperado");
-        QTest::newRow("oracle") << "ORACLE" << "50" << "Oracle" << " ROWNUM <= 50 ";
-        QTest::newRow("sql server") << "SQL SERVER" << "50" << "SQL Server" << " TOP 50 ";
-        QTest::newRow("negativo") << "SQL SERVER" << "-5" << "sql server" << " TOP -5 ";
-        QTest::newRow("outro tipo pedido") << "ORACLE" << "50" << "SQL Server" << "";
-        QTest::newRow("firebird") << "SQL SERVER" << "50" << "Firebird" << "";
-        QTest::newRow("sem tipo de conexao") << "ORACLE" << "50" << "" << "";
-        QTest::newRow("sem quantidade") << "ORACLE" << "" << "Oracle" << "";
-        QTest::newRow("tipo em branco") << "  " << "50" << "Oracle" << "";
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        const QString ordem = QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
+        const QString externo = QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
+        QTest::newRow("SQLite") << "SQLite" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
+        QTest::newRow("PostgreSQL") << "PostgreSQL" << "select * from (select  ILP.PROCESSO," << ordem + " limit 50" + externo;
+        QTest::newRow("Firebird") << "Firebird" << "select * from (select first 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("Firebird em minusculas") << "firebird" << "select * from (select first 50  ILP.PROCESSO,"
+                                                << ordem + externo;
+        QTest::newRow("Informix") << "Informix" << "select * from (select first 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("SQL Server") << "SQL Server" << "select * from (select top 50  ILP.PROCESSO," << ordem + externo;
+        QTest::newRow("SQL Server pelo ODBC") << "Microsoft SQL Server" << "select * from (select top 50  ILP.PROCESSO,"
+                                              << ordem + externo;
+        QTest::newRow("Oracle") << "Oracle" << "select * from (select * from (select  ILP.PROCESSO,"
+                                << ordem + ") where ROWNUM <= 50" + externo;
     }
-    void limiteRegistros()
+    void formaDoLimite()
     {
-        QFETCH(QString, tipo);
-        QFETCH(QString, qtd);
         QFETCH(QString, conexao);
-        QFETCH(QString, esperado);
-        QCOMPARE(LimiteRegistros(tipo, qtd, conexao), esperado);
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = QStringLiteral(" 50 ");
+        const QString comando = ComandoPesquisa(filtro, conexao);
+        QVERIFY2(comando.startsWith(inicio), qPrintable(comando));
+        QVERIFY2(comando.endsWith(fim), qPrintable(comando));
+        QCOMPARE(comando.count(QLatin1String("50")), 1);
+        // An unknown kind, or none, leaves the statement unlimited; the copy keeps the newest.
+        const QString semLimite = ComandoPesquisa(TFiltroPesquisa{}, QString());
+        QCOMPARE(ComandoPesquisa(filtro, QString()), semLimite);
+        QCOMPARE(ComandoPesquisa(filtro, QStringLiteral("Access")), semLimite);
+        QVERIFY(semLimite.endsWith(QStringLiteral(" Order by ILP.PROCESSO, ILO.SEQUENCIA ")));
     }
 
     void quantidadeQueNaoEhInteiro_data()
@@ -199,15 +193,17 @@ private slots:
         QTest::newRow("menos") << "-";
         QTest::newRow("muitos digitos") << "99999999999";
         QTest::newRow("virgula") << "1,5";
+        QTest::newRow("negativo") << "-5";
     }
     void quantidadeQueNaoEhInteiro()
     {
         QFETCH(QString, qtd);
         // Raised whatever the connection kind: the count is converted before the kind is looked at.
-        QVERIFY_THROWS_EXCEPTION(Db::DbError, LimiteRegistros(QStringLiteral("ORACLE"), qtd, QStringLiteral("Firebird")));
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, LimiteRegistros(qtd));
         TFiltroPesquisa filtro;
         filtro.QtdRegistros = qtd;
         QVERIFY_THROWS_EXCEPTION(Db::DbError, ComandoPesquisa(filtro, QString()));
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, ComandoPesquisa(filtro, QStringLiteral("Firebird")));
     }
 
     // Modules A and B, the start date, "Log Detalhado", SQL and XML, "falha", 50 on Oracle.
@@ -223,28 +219,12 @@ private slots:
         filtro.QtdRegistros = QStringLiteral("50");
         const QStringList esperado{QStringLiteral(" ILP.MODULO in ('A', 'B')"), QStringLiteral("ILP.INICIO >= :dataini"),
                                    QStringLiteral("ILO.DETALHADO = 'S'"), QStringLiteral(" ILO.TIPO in ('S','X')"),
-                                   QStringLiteral("upper(ILO.DESCRICAO) like '%FALHA%'"), QStringLiteral(" ROWNUM <= 50 ")};
-        QCOMPARE(CondicoesPesquisa(filtro, QStringLiteral("Oracle")), esperado);
+                                   QStringLiteral("upper(ILO.DESCRICAO) like upper('%FALHA%')")};
+        QCOMPARE(CondicoesPesquisa(filtro), esperado);
         const QString comando = ComandoPesquisa(filtro, QStringLiteral("Oracle"));
-        QVERIFY(comando.startsWith(QStringLiteral("select  ILP.PROCESSO,")));
-        QVERIFY(!comando.contains(QLatin1String("TOP")));
         QVERIFY(comando.contains(QStringLiteral(" where ") + esperado.first() + QStringLiteral(" and ILP.INICIO >= :dataini")));
-        QVERIFY(comando.endsWith(QStringLiteral(" and  ROWNUM <= 50  Order by ILP.PROCESSO, ILO.SEQUENCIA ")));
+        QVERIFY(comando.contains(esperado.last() + QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc) where ROWNUM <= 50) ULTIMOS")));
         QCOMPARE(comando.count(QLatin1Char(':')), 1);
-    }
-
-    void sqlServerTop()
-    {
-        TFiltroPesquisa filtro;
-        filtro.QtdRegistros = QStringLiteral("50");
-        const QString comando = ComandoPesquisa(filtro, QStringLiteral("SQL Server"));
-        QVERIFY(comando.startsWith(QStringLiteral("select  TOP 50  ILP.PROCESSO,")));
-        QVERIFY(!comando.contains(QLatin1String(" where ")));
-        QVERIFY(!comando.contains(QLatin1String("ROWNUM")));
-        // Another kind, or none, changes nothing.
-        const QString semTipo = ComandoPesquisa(TFiltroPesquisa{}, QString());
-        QCOMPARE(ComandoPesquisa(filtro, QString()), semTipo);
-        QCOMPARE(ComandoPesquisa(filtro, QStringLiteral("Firebird")), semTipo);
     }
 
     void condicoesIsoladas_data()
@@ -255,12 +235,18 @@ private slots:
         QTest::newRow("so XML") << 1 << QStringList{QStringLiteral(" ILO.TIPO in ('X')")};
         QTest::newRow("so Erro") << 2 << QStringList{QStringLiteral(" ILO.TIPO in ('E')")};
         QTest::newRow("mensagem em branco") << 3 << QStringList{};
-        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like '% AçãO X %'")};
+        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like upper('% AçãO X %')")};
         QTest::newRow("aspas") << 5
                                << QStringList{QStringLiteral(" ILP.MODULO in ('O''Brien', 'x'') or (''1''=''1')"),
-                                              QStringLiteral("upper(ILO.DESCRICAO) like '%D''ÁGUA%'")};
+                                              QStringLiteral("upper(ILO.DESCRICAO) like upper('%D''ÁGUA%')")};
         QTest::newRow("Ambos") << 6 << QStringList{};
         QTest::newRow("Log Normal") << 7 << QStringList{QStringLiteral("ILO.DETALHADO = 'N'")};
+        // The host's lists restrict every search, also with nothing checked.
+        QTest::newRow("modulos do host") << 8 << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien 100%.dll')")};
+        QTest::newRow("modulo marcado e do host")
+            << 9
+            << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE')"), QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien')"),
+                           QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (upper('Pedidos'), upper('d''água')))")};
     }
     void condicoesIsoladas()
     {
@@ -279,8 +265,14 @@ private slots:
             break;
         case 6: f.TipoLog = 2; break;
         case 7: f.TipoLog = 0; break;
+        case 8: f.ModulosHost = {QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien 100%.dll")}; break;
+        case 9:
+            f.Modulos = {QStringLiteral("CENTRAL.EXE")};
+            f.ModulosHost = {QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien")};
+            f.ProcessosHost = {QStringLiteral("Pedidos"), QStringLiteral("d'água")};
+            break;
         }
-        QCOMPARE(CondicoesPesquisa(f, QStringLiteral("Oracle")), esperado);
+        QCOMPARE(CondicoesPesquisa(f), esperado);
     }
 
     void semFiltro_data() { addBackends(); }
@@ -304,7 +296,7 @@ private slots:
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("<a>1</a>"));
         QCOMPARE(cdsLog->fieldValue(QStringLiteral("ENTRADA_SAIDA")).toString(), QStringLiteral("Saída"));
         QCOMPARE(cdsLog->fieldValue(QStringLiteral("STATUS")).toString(), QStringLiteral("E"));
-        QCOMPARE(cdsLog->fieldAsDateTime(QStringLiteral("INICIO")), as(9, 0));
+        QCOMPARE(relogio(cdsLog->fieldValue(QStringLiteral("INICIO"))), relogio(9, 0));
         QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/2")));  // only the first piece is joined
         QCOMPARE(cdsLog->fieldAsText(QStringLiteral("COMANDO")), QStringLiteral("select 1 from dual"));
         QVERIFY(vaiPara(*cdsLog, QStringLiteral("1/3")));
@@ -346,10 +338,10 @@ private slots:
             {"processos e configuracao", {"4/2", "4/1", "1/3", "1/2", "1/1"}},
             {"dois pontos no texto", {}},
         };
-        for (const char* backend : {"sqlite", "firebird"}) {
+        for (const QString& backend : Backends::kinds()) {
             int caso = 0;
             for (const auto& c : casos)
-                QTest::addRow("%s: %s", backend, c.nome) << QString::fromLatin1(backend) << caso++ << c.esperado;
+                QTest::addRow("%s: %s", qPrintable(backend), c.nome) << backend << caso++ << c.esperado;
         }
     }
     void filtros()
@@ -386,51 +378,59 @@ private slots:
         QCOMPARE(chaves(*cdsLog), esperado);
     }
 
-    // Date-time texts as SQLite holds them become local date-times to the second, exactly as
-    // Qt's ISO parser reads them; the same text on consecutive rows (a run's columns repeated
-    // on its occurrences) gives the same value, and a different text its own.
+    // Date-time texts as SQLite holds them become the wall-clock date-time they spell, to the
+    // second, whatever the process's time zone says of that moment (a time that a daylight
+    // saving change skipped included); the same text on consecutive rows (a run's columns
+    // repeated on its occurrences) gives the same value, a different text its own, and a text
+    // that is no date-time becomes an empty value.
     void dataHoraDoTexto_data()
     {
         QTest::addColumn<QStringList>("textos");
-        QTest::addColumn<QByteArray>("zona");  // the process's time zone for the row, or as it is
-        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"} << QByteArray();
-        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"} << QByteArray();
+        QTest::addColumn<QStringList>("relogios");  // the wall clock read, "" for an empty value
+        QTest::addColumn<QByteArray>("zona");       // the process's time zone, or as it is
+        QTest::newRow("com milissegundos") << QStringList{"2024-03-01T10:20:30.999", "2024-03-01T10:20:30.001"}
+                                           << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30"} << QByteArray();
+        QTest::newRow("sem milissegundos") << QStringList{"2024-03-01T10:20:30", "2024-03-01T10:20:31"}
+                                           << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:31"} << QByteArray();
         QTest::newRow("repetido e depois outro")
             << QStringList{"2024-03-01T10:20:30.500", "2024-03-01T10:20:30.500", "2024-12-31T23:59:59.999",
-                           "2024-12-31T23:59:59.999"} << QByteArray();
-        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"} << QByteArray();
+                           "2024-12-31T23:59:59.999"}
+            << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30", "2024-12-31 23:59:59", "2024-12-31 23:59:59"}
+            << QByteArray();
+        QTest::newRow("brancos em volta") << QStringList{" 2024-03-01T10:20:30.250 ", "2024-03-01T10:20:30.250"}
+                                          << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:30"} << QByteArray();
         QTest::newRow("outras formas ISO")
             << QStringList{"2024-03-01 10:20:30", "2024-03-01T10:20", "2024-03-01", "2024-03-01T10:20:30Z",
-                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"} << QByteArray();
-        QTest::newRow("invalidos ficam texto")
-            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"} << QByteArray();
+                           "2024-03-01T10:20:30.5", "2024-02-29T24:00:00"}
+            << QStringList{"2024-03-01 10:20:30", "2024-03-01 10:20:00", "2024-03-01 00:00:00", "2024-03-01 10:20:30",
+                           "2024-03-01 10:20:30", "2024-03-01 00:00:00"}
+            << QByteArray();
+        QTest::newRow("invalidos ficam vazios")
+            << QStringList{"2023-02-29T10:20:30", "2024-03-01T25:00:00", "2024-03-01T10:20:30.abc", "ontem"}
+            << QStringList{"", "", "", ""} << QByteArray();
         // Daylight saving changes: the clocks went forward at midnight on 4 November 2018 (no
         // 00:xx that day) and back at midnight on 17 February 2019 (23:xx of the 16th twice).
         QTest::newRow("horario de verao comeca")
-            << QStringList{"2018-11-03T23:30:00", "2018-11-04T00:30:00", "2018-11-04T00:59:59", "2018-11-04T01:30:00",
-                           "2018-11-04T01:45:10.500"}
+            << QStringList{"2018-11-03T23:30:00", "2018-11-04T00:30:00.000", "2018-11-04T00:45:10.000",
+                           "2018-11-04T00:59:59", "2018-11-04T01:30:00", "2018-11-04T01:45:10.500"}
+            << QStringList{"2018-11-03 23:30:00", "2018-11-04 00:30:00", "2018-11-04 00:45:10", "2018-11-04 00:59:59",
+                           "2018-11-04 01:30:00", "2018-11-04 01:45:10"}
             << QByteArray("America/Sao_Paulo");
         QTest::newRow("horario de verao termina")
             << QStringList{"2019-02-16T22:30:00", "2019-02-16T23:00:00", "2019-02-16T23:30:00", "2019-02-16T23:59:59",
                            "2019-02-17T00:30:00"}
+            << QStringList{"2019-02-16 22:30:00", "2019-02-16 23:00:00", "2019-02-16 23:30:00", "2019-02-16 23:59:59",
+                           "2019-02-17 00:30:00"}
             << QByteArray("America/Sao_Paulo");
     }
     void dataHoraDoTexto()
     {
         QFETCH(QStringList, textos);
+        QFETCH(QStringList, relogios);
         QFETCH(QByteArray, zona);
-        if (!zona.isEmpty() && !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zona)))
+        if (!zona.isEmpty() && !TimeZone::installed(zona.constData()))
             QSKIP("time zone data not installed");
-        const QByteArray zonaAntes = qgetenv("TZ");
-        const bool tinhaZona = qEnvironmentVariableIsSet("TZ");
-        if (!zona.isEmpty())
-            qputenv("TZ", zona);
-        const auto restaura = qScopeGuard([&] {
-            if (tinhaZona)
-                qputenv("TZ", zonaAntes);
-            else
-                qunsetenv("TZ");
-        });
+        const TimeZone fuso(zona.isEmpty() ? qgetenv("TZ") : zona);
         Db::ClientDataSet cdsAux;
         cdsAux.addFieldDef(QStringLiteral("EXECUCAO"), QMetaType::QString, 30);
         cdsAux.addFieldDef(QStringLiteral("XML"), QMetaType::QByteArray);
@@ -447,21 +447,190 @@ private slots:
         for (qsizetype i = 0; i < textos.size(); ++i) {
             // cdsLog holds the rows in the reverse order.
             const QVariant copiado = cdsLog->value(int(textos.size() - 1 - i), 0);
-            const QDateTime lido = QDateTime::fromString(textos.at(i).trimmed(), Qt::ISODateWithMs);
-            if (!lido.isValid()) {
-                QCOMPARE(copiado.typeId(), int(QMetaType::QString));
-                QCOMPARE(copiado.toString(), textos.at(i).trimmed());
+            QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
+            if (relogios.at(i).isEmpty()) {
+                QVERIFY2(copiado.isNull(), qPrintable(textos.at(i)));
+                QCOMPARE(Db::displayText(copiado), QString());
                 continue;
             }
-            const QDateTime esperado = lido.addMSecs(-lido.time().msec());
-            QCOMPARE(copiado.typeId(), int(QMetaType::QDateTime));
-            // The same instant and the same wall clock as Qt's own local date-time.
-            QCOMPARE(copiado.toDateTime(), esperado);
-            QCOMPARE(copiado.toDateTime().date(), esperado.date());
-            QCOMPARE(copiado.toDateTime().time(), esperado.time());
-            QCOMPARE(copiado.toDateTime().offsetFromUtc(), esperado.offsetFromUtc());
+            QVERIFY2(copiado.toDateTime().isValid(), qPrintable(textos.at(i)));
+            QCOMPARE(relogio(copiado), relogios.at(i));
             QCOMPARE(copiado.toDateTime().time().msec(), 0);
+            QCOMPARE(Db::displayText(copiado), copiado.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
+    }
+
+    // The same on every database: a run that started at a moment that the daylight saving
+    // change skipped shows its start and its occurrence at the wall clock the log holds.
+    void horarioDeVeraoNoBanco_data() { addBackends(); }
+    void horarioDeVeraoNoBanco()
+    {
+        if (!TimeZone::installed("America/Sao_Paulo"))
+            QSKIP("time zone data not installed");
+        BACKEND();
+        const TimeZone fuso("America/Sao_Paulo");
+        const bool texto = backend == QLatin1String("sqlite");
+        b.runWithTimeText(10, QStringLiteral("VERAO.DLL"),
+                          texto ? QStringLiteral("2018-11-04T00:30:00.000") : QStringLiteral("2018-11-04 00:30:00"));
+        b.occurrenceWithTimeText(10, 1, texto ? QStringLiteral("2018-11-04T00:45:10.000") : QStringLiteral("2018-11-04 00:45:10"),
+                                 QStringLiteral("Dentro da hora pulada"));
+        TFiltroPesquisa filtro;
+        filtro.Modulos = {QStringLiteral("VERAO.DLL")};
+        auto cdsLog = pesquisa(b, filtro);
+        QVERIFY(cdsLog);
+        QCOMPARE(cdsLog->recordCount(), 1);
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("EXECUCAO")), QStringLiteral("04/11/2018 00:45:10"));
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("INICIO")), QStringLiteral("04/11/2018 00:30:00"));
+        QCOMPARE(cdsLog->fieldAsText(QStringLiteral("FIM")), QStringLiteral("04/11/2018 00:30:00"));
+        QCOMPARE(cdsLog->fieldValue(QStringLiteral("INICIO")).typeId(), int(QMetaType::QDateTime));
+    }
+
+    // "Exibir os últimos N registros": the newest N rows on every database, newest first; the
+    // kind comes from the connection's driver, as for a window a host opened.
+    void limiteTrazOsMaisNovos_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("qtd");
+        QTest::addColumn<bool>("peloDriver");  // the kind from the driver, or none (the copy limits)
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds())
+            for (const bool peloDriver : {true, false}) {
+                const char* como = peloDriver ? "pelo driver" : "sem tipo";
+                QTest::addRow("%s %s: 1", qPrintable(backend), como) << backend << "1" << peloDriver << QStringList{"4/2"};
+                QTest::addRow("%s %s: 4", qPrintable(backend), como)
+                    << backend << "4" << peloDriver << QStringList{"4/2", "4/1", "3/-", "2/2"};
+                QTest::addRow("%s %s: mais que todos", qPrintable(backend), como)
+                    << backend << "100" << peloDriver << QStringList{"4/2", "4/1", "3/-", "2/2", "2/1", "1/3", "1/2", "1/1"};
+                QTest::addRow("%s %s: zero", qPrintable(backend), como) << backend << "0" << peloDriver << QStringList{};
+            }
+    }
+    void limiteTrazOsMaisNovos()
+    {
+        QFETCH(QString, qtd);
+        QFETCH(bool, peloDriver);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        TFiltroPesquisa filtro;
+        filtro.QtdRegistros = qtd;
+        TdmSentinela dm;
+        dm.AtribuiConexao(b.db());
+        const QString tipo = peloDriver ? Db::driverName(b.db()) : QString();
+        AbrePesquisa(dm.cdsAux(), filtro, tipo);
+        if (peloDriver)
+            QVERIFY(dm.cdsAux().recordCount() <= qtd.toInt());
+        auto cdsLog = CriaCdsLog(dm.cdsAux());
+        QCOMPARE(CopiaResultado(dm.cdsAux(), *cdsLog, {}, LimiteRegistros(qtd)), QString());
+        QCOMPARE(chaves(*cdsLog), esperado);
+    }
+
+    // The host's lists on the database: nothing checked still keeps to the host's modules, and
+    // of "CENTRAL.EXE" to the host's processes (in any case of letters).
+    void restricoesDoHost_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("marcados");
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds()) {
+            QTest::addRow("%s: nada marcado", qPrintable(backend))
+                << backend << QStringList{} << QStringList{"6/1", "3/-", "1/3", "1/2", "1/1"};
+            QTest::addRow("%s: central marcada", qPrintable(backend)) << backend << QStringList{"CENTRAL.EXE"} << QStringList{"6/1"};
+            QTest::addRow("%s: modulo fora do host", qPrintable(backend)) << backend << QStringList{"C.DLL"} << QStringList{};
+        }
+    }
+    void restricoesDoHost()
+    {
+        QFETCH(QStringList, marcados);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        b.run(6, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Pedidos"), as(13, 0));
+        b.occurrence(6, 1, QStringLiteral("N"), QStringLiteral("Pedido recebido"));
+        b.run(7, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Faturamento"), as(14, 0));
+        b.occurrence(7, 1, QStringLiteral("N"), QStringLiteral("Nota emitida"));
+        TFiltroPesquisa filtro;
+        filtro.Modulos = marcados;
+        filtro.ModulosHost = {QStringLiteral("A.DLL"), QStringLiteral("CENTRAL.EXE"), QStringLiteral("O'Brien.dll")};
+        filtro.ProcessosHost = {QStringLiteral("pedidos"), QStringLiteral("Outro")};
+        auto cdsLog = pesquisa(b, filtro);
+        if (esperado.isEmpty()) {
+            QVERIFY(!cdsLog);
+            return;
+        }
+        QVERIFY(cdsLog);
+        QCOMPARE(chaves(*cdsLog), esperado);
+    }
+
+    // The typed text is upper-cased the way the database upper-cases the message: accented
+    // letters too on Firebird (UTF8) and PostgreSQL; SQLite changes only a to z on both sides.
+    void acentosComoOBanco_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("acha");
+        for (const QString& backend : Backends::kinds()) {
+            const bool acentos = backend != QLatin1String("sqlite");
+            QTest::addRow("%s: minusculas acentuadas", qPrintable(backend)) << backend << "ação" << acentos;
+            QTest::addRow("%s: como gravado", qPrintable(backend)) << backend << "AÇÃO" << true;
+            QTest::addRow("%s: misturado", qPrintable(backend)) << backend << "aÇão" << acentos;
+            QTest::addRow("%s: outra palavra", qPrintable(backend)) << backend << "emissão" << acentos;
+        }
+    }
+    void acentosComoOBanco()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, acha);
+        BACKEND();
+        b.run(8, QStringLiteral("A.DLL"), QStringLiteral("Acentos"), as(15, 0));
+        b.occurrence(8, 1, QStringLiteral("N"), QStringLiteral("CONCLUSÃO DA AÇÃO DE EMISSÃO"));
+        TFiltroPesquisa filtro;
+        filtro.Mensagem = texto;
+        auto cdsLog = pesquisa(b, filtro);
+        QCOMPARE(bool(cdsLog), acha);
+        if (acha)
+            QCOMPARE(chaves(*cdsLog), QStringList{"8/1"});
+    }
+
+    // Reading a whole result from SQLite: a text equal to the row before's in the same column
+    // comes back as the same value, sharing its characters; empty and null stay apart.
+    void textosRepetidosNaLeitura()
+    {
+        const QSqlDatabase db = m_bancos.sqlite.db();
+        QVERIFY(m_bancos.sqlite.exec(QStringLiteral("create table if not exists REPETIDOS (N integer, T varchar(20))")));
+        QVERIFY(m_bancos.sqlite.exec(QStringLiteral("delete from REPETIDOS")));
+        const QVariantList textos{QStringLiteral("a"), QStringLiteral("a"), QVariant(), QStringLiteral(""),
+                                  QStringLiteral(""), QVariant(), QStringLiteral("ação"), QStringLiteral("ação"),
+                                  QStringLiteral("b"), QVariant(), QVariant(), QStringLiteral("b")};
+        for (int i = 0; i < textos.size(); ++i)
+            QVERIFY(m_bancos.sqlite.exec(QStringLiteral("insert into REPETIDOS values (?, ?)"),
+                                         {i, textos.at(i).isNull() ? QVariant(QMetaType(QMetaType::QString)) : textos.at(i)}));
+        Db::SqlDataSet sds(db);
+        sds.setCommandText(QStringLiteral("select N, T from REPETIDOS order by N"));
+        sds.open();
+        QVariantList lidos;
+        sds.readRows([&lidos](const QVariant* valores, int) {
+            lidos << valores[1];
+            return true;
+        });
+        QCOMPARE(lidos.size(), textos.size());
+        for (int i = 0; i < textos.size(); ++i) {
+            QCOMPARE(lidos.at(i).isNull(), textos.at(i).isNull());
+            QCOMPARE(lidos.at(i).toString(), textos.at(i).toString());
+        }
+        QVERIFY(lidos.at(0).toString().isSharedWith(lidos.at(1).toString()));
+        QVERIFY(lidos.at(6).toString().isSharedWith(lidos.at(7).toString()));
+        QVERIFY(!lidos.at(8).toString().isSharedWith(lidos.at(11).toString()));  // not on the row before
+
+        // A result whose first row is null, then empty.
+        sds.setCommandText(QStringLiteral("select N, T from REPETIDOS where N >= 2 order by N"));
+        sds.open();
+        lidos.clear();
+        sds.readRows([&lidos](const QVariant* valores, int) {
+            lidos << valores[1];
+            return true;
+        });
+        QCOMPARE(lidos.size(), 10);
+        QVERIFY(lidos.at(0).isNull());
+        QVERIFY(!lidos.at(1).isNull());
+        QCOMPARE(lidos.at(1).toString(), QString(""));
     }
 
     void erroNaCopia_data() { addBackends(); }

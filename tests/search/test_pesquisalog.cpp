@@ -20,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -52,6 +54,9 @@ int marcados(const QListWidget* lista)
 // An application server that answers from a real database: what the network side will do.
 class ServidorLocal : public Db::RemoteServer {
 public:
+    // When set, the search statement fails as a client that runs out of memory while it
+    // receives the rows.
+    bool semMemoriaNaBusca = false;
     explicit ServidorLocal(const QSqlDatabase& db) : FDataSet(db), FProvider(QStringLiteral("dspAux"))
     {
         FProvider.setDataSet(&FDataSet);
@@ -61,6 +66,8 @@ public:
     {
         provedores << provider;
         comandos << comando;
+        if (semMemoriaNaBusca && comando.contains(QLatin1String("ITC_LOG_OCORRENCIA")))
+            throw std::bad_alloc();
         return FProvider.fetch(comando, params);
     }
     QStringList provedores;
@@ -82,8 +89,8 @@ class TestPesquisaLog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    LogDb m_sqlite;
-    LogDb m_firebird;
+    Backends m_bancos;
+    const LogDb& m_sqlite = m_bancos.sqlite;
     std::unique_ptr<TdmSentinela> m_dm;
     QList<Mensagem> m_mensagens;
 
@@ -104,12 +111,7 @@ class TestPesquisaLog : public QObject {
         b.run(5, QStringLiteral("C.DLL"), QStringLiteral("Outro"), as(12, 0), QStringLiteral("C"), QStringLiteral("cfg4"));
     }
 
-    void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("firebird") << QStringLiteral("firebird");
-    }
+    static void addBackends() { Backends::addColumn(); }
 
     // A window over the backend's sample log, shown (lists filled).
     std::unique_ptr<TfrmPesquisaLog> janela(const LogDb& b, const QString& modulos = {}, const QString& processos = {})
@@ -127,16 +129,11 @@ class TestPesquisaLog : public QObject {
         return w;
     }
 
-    const LogDb* backend(const QString& nome)
-    {
-        const LogDb& b = nome == QLatin1String("firebird") ? m_firebird : m_sqlite;
-        return b.connection.isEmpty() ? nullptr : &b;
-    }
+    const LogDb* backend(const QString& nome) const { return m_bancos.get(nome); }
 
 #define BACKEND()                                                                                  \
     QFETCH(QString, backend);                                                                      \
-    if (backend == QLatin1String("firebird"))                                                      \
-        SENTINELA_REQUIRE_FIREBIRD();                                                              \
+    SENTINELA_REQUIRE_SERVER(backend);                                                             \
     const LogDb* be = this->backend(backend);                                                      \
     QVERIFY(be);                                                                                   \
     const LogDb& b = *be
@@ -154,13 +151,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(Test::openSqlite(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("pesquisa_sqlite")).isOpen());
-        m_sqlite.connection = QStringLiteral("pesquisa_sqlite");
-        if (Test::FirebirdServer::available()) {
-            QVERIFY(Test::FirebirdServer::freshLog(QStringLiteral("pesquisa.fdb"), QStringLiteral("pesquisa_fb")).isOpen());
-            m_firebird.connection = QStringLiteral("pesquisa_fb");
-            m_firebird.firebird = true;
-        }
+        m_bancos.open(m_dir.filePath(QStringLiteral("log.db")), QStringLiteral("pesquisa"));
     }
     void init() { m_mensagens.clear(); }
     void cleanup()
@@ -168,12 +159,7 @@ private slots:
         m_dm.reset();
         setDmSentinela(nullptr);
     }
-    void cleanupTestCase()
-    {
-        Test::dropConnection(QStringLiteral("pesquisa_sqlite"));
-        if (!m_firebird.connection.isEmpty())
-            Test::dropConnection(QStringLiteral("pesquisa_fb"));
-    }
+    void cleanupTestCase() { m_bancos.close(); }
 
     void abreComListasPreenchidas_data() { addBackends(); }
     void abreComListasPreenchidas()
@@ -202,9 +188,10 @@ private slots:
         QTest::addColumn<QStringList>("marcar");
         QTest::addColumn<QStringList>("itensProcessos");
         QTest::addColumn<QStringList>("itensConfiguracao");
+        // The configurations are those of the host's modules only, also with nothing checked.
         QTest::newRow("dois modulos do host")
             << "A.DLL;CENTRAL.EXE" << "" << QStringList{"A.DLL", "CENTRAL.EXE"} << QStringList{}
-            << QStringList{"Pedidos", "Faturamento", "Importação"} << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+            << QStringList{"Pedidos", "Faturamento", "Importação"} << QStringList{"cfg1", "cfg3"};
         QTest::newRow("processos da central pelo nome, sem caixa")
             << "" << "pedidos;OUTRO" << QStringList{"A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE"}
             << QStringList{"CENTRAL.EXE", "C.DLL"} << QStringList{"Pedidos", "Outro"} << QStringList{"cfg3", "cfg4"};
@@ -216,7 +203,7 @@ private slots:
             << QStringList{"Importação", "Importação"} << QStringList{"cfg1", "cfg2"};
         QTest::newRow("modulo com aspas no host")
             << "O'Brien;A.DLL" << "" << QStringList{"A.DLL"} << QStringList{} << QStringList{"Importação"}
-            << QStringList{"cfg1", "cfg2", "cfg3", "cfg4"};
+            << QStringList{"cfg1"};
     }
     void restricoesDoHost()
     {
@@ -331,6 +318,114 @@ private slots:
         QVERIFY(w->ColunaVisivel(QStringLiteral("TIPO")));
     }
 
+    // The filter row as a user types in it: the grid stays where it was scrolled to and the
+    // edit typed in stays in view; there is always a current row while rows are shown (the
+    // detail panel and "Visualizar" follow it); a new search starts with an empty filter row.
+    void linhaDeFiltro()
+    {
+        auto w = janela(m_sqlite);
+        w->resize(738, 532);
+        w->btnBusca->click();
+        QApplication::processEvents();
+        const int mensagem = w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"));
+        QLineEdit* filtro = w->edtFiltrosGrade.at(5);  // "Mensagem Log", the last column
+        QScrollBar* barra = w->gdrMonitor->horizontalScrollBar();
+        w->gdrMonitor->setColumnWidth(mensagem, 900);  // as the user widens it
+        QApplication::processEvents();
+        QVERIFY2(barra->maximum() > 0, "the grid is wider than its view");
+        barra->setValue(barra->maximum());
+        QApplication::processEvents();
+        const int rolagem = barra->value();
+        filtro->setFocus();
+        QTest::keyClicks(filtro, QStringLiteral("a"));
+        QApplication::processEvents();
+        QCOMPARE(barra->value(), rolagem);
+        // The row that was current (run 5, without a message) went: the first row left is current.
+        QCOMPARE(w->gdrMonitor->currentIndex().row(), 0);
+        QVERIFY(filtro->isVisible());
+        QVERIFY2(w->pnlFiltroGrade->rect().intersects(filtro->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3").arg(filtro->x()).arg(filtro->width()).arg(w->pnlFiltroGrade->width())));
+        QCOMPARE(filtro->geometry().left(),
+                 w->gdrMonitor->horizontalHeader()->sectionViewportPosition(mensagem) +
+                     w->gdrMonitor->viewport()->mapTo(w->pnlFiltroGrade->parentWidget(), QPoint(0, 0)).x() - w->pnlFiltroGrade->x());
+
+        // Narrowed to the error row: it is the current row, shown in the detail panel.
+        QTest::keyClicks(filtro, QStringLiteral("lha"));
+        QCOMPARE(w->dtsLog->rowCount(), 1);
+        QVERIFY(w->gdrMonitor->currentIndex().isValid());
+        QCOMPARE(w->edttIPO->text(), QStringLiteral("Erro"));
+        QString tipo;
+        w->SetVisualizador([&tipo](const QString& t, int, int) { tipo = t; });
+        w->btnVisualizar->click();
+        QCOMPARE(tipo, QStringLiteral("Erro"));
+        // Nothing left, then everything again: a current row whenever there is a row.
+        QTest::keyClicks(filtro, QStringLiteral("xyz"));
+        QCOMPARE(w->dtsLog->rowCount(), 0);
+        QCOMPARE(w->edttIPO->text(), QString());
+        filtro->clear();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QVERIFY(w->gdrMonitor->currentIndex().isValid());
+
+        // The next search shows its whole result.
+        QTest::keyClicks(filtro, QStringLiteral("falha"));
+        QCOMPARE(w->dtsLog->rowCount(), 1);
+        w->btnBusca->click();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 7"));
+        for (const QLineEdit* e : std::as_const(w->edtFiltrosGrade))
+            QVERIFY(e->text().isEmpty());
+    }
+
+    // Best fit: a very long process description does not push the other columns off screen.
+    void larguraAjustadaTemLimite()
+    {
+        escreveAmostra(m_sqlite);
+        auto w = janela(m_sqlite);
+        m_sqlite.run(9, QStringLiteral("A.DLL"), QString(380, QLatin1Char('D')), as(13, 0));
+        m_sqlite.occurrence(9, 1, QStringLiteral("N"), QString(600, QLatin1Char('m')));
+        w->resize(738, 532);
+        w->btnBusca->click();
+        QApplication::processEvents();
+        QHeaderView* h = w->gdrMonitor->horizontalHeader();
+        const int vista = w->gdrMonitor->viewport()->width();
+        for (const char* campo : {"EXECUCAO", "MODULO", "MENSAGEM"}) {
+            const int coluna = w->cdsLog()->fieldIndex(QLatin1String(campo));
+            QVERIFY2(h->sectionViewportPosition(coluna) + 40 < vista,
+                     qPrintable(QStringLiteral("%1 at %2 of %3").arg(QLatin1String(campo)).arg(h->sectionViewportPosition(coluna)).arg(vista)));
+        }
+        // "Mensagem Log" keeps its own width at least.
+        QVERIFY(h->sectionSize(w->cdsLog()->fieldIndex(QStringLiteral("MENSAGEM"))) >= 403);
+    }
+
+    // "Imprimir" with "Imprimir SQL/XML": a statement the log kept in two pieces prints its
+    // first piece and how many characters the second holds; one of a single piece as it is.
+    void impressaoMarcaComandoCortado_data() { addBackends(); }
+    void impressaoMarcaComandoCortado()
+    {
+        BACKEND();
+        auto w = janela(b);
+        b.run(6, QStringLiteral("A.DLL"), QStringLiteral("Comando longo"), as(13, 0));
+        b.occurrence(6, 1, QStringLiteral("S"), QStringLiteral("Executando SQL longo"));
+        b.sqlPiece(6, 1, 0, QStringLiteral("select ") + QString(3983, QLatin1Char('X')));
+        b.sqlPiece(6, 1, 1, QString(1010, QLatin1Char('Y')));
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        w->chkImplimeSQL->setChecked(true);
+        QStringList comandos;
+        w->SetVisualizadorRelatorio([&comandos](TRelatorioLog& r) {
+            for (const auto& pagina : r.Paginas())
+                for (const auto& e : pagina.elementos)
+                    if (e.nome == QLatin1String("COMANDO"))
+                        comandos << e.texto;
+        });
+        w->btnImprimir->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(comandos.count(QStringLiteral("… (comando cortado: mais 1.010 caracteres não impressos)")), 1);
+        QCOMPARE(comandos.filter(QStringLiteral("cortado")).size(), 1);
+        QVERIFY(comandos.contains(QStringLiteral("select 1 from dual")));
+        QVERIFY(!dmSentinela()->cdsAux().active());
+    }
+
     void filtrosDaJanela_data() { addBackends(); }
     void filtrosDaJanela()
     {
@@ -440,6 +535,81 @@ private slots:
         // The list queries and the search all go to the server's dspAux.
         QCOMPARE(servidor.provedores, (QStringList{"dspAux", "dspAux", "dspAux"}));
         QVERIFY(servidor.comandos.last().startsWith(QStringLiteral("select  ILP.PROCESSO")));
+
+        // The server's database kind is not known here: the newest rows are kept in the copy.
+        w.edtQtdRegistros->setText(QStringLiteral("2"));
+        w.btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(w.dtsLog->rowCount(), 2);
+        const int processo = w.cdsLog()->fieldIndex(QStringLiteral("PROCESSO"));
+        QCOMPARE(w.dtsLog->index(0, processo).data().toString(), QStringLiteral("5"));
+        QCOMPARE(w.dtsLog->index(1, processo).data().toString(), QStringLiteral("4"));
+
+        // Running out of memory while the rows arrive: the advice to narrow the search, and
+        // the previous result stays.
+        servidor.semMemoriaNaBusca = true;
+        w.btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Warning);
+        QVERIFY2(m_mensagens.first().texto.startsWith(QStringLiteral(
+                     "A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de pesquisa. "
+                     "Motivo: ")),
+                 qPrintable(m_mensagens.first().texto));
+        QCOMPARE(w.dtsLog->rowCount(), 2);
+        QVERIFY(!w.btnImprimir->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A new search that finds rows lets the previous result go before its own rows arrive,
+    // so that two results never fill memory together; one that finds nothing keeps it.
+    void resultadoAnteriorSaiAntesDasLinhas()
+    {
+        auto w = janela(m_sqlite);
+        w->btnBusca->click();
+        QPointer<Db::ClientDataSet> anterior = w->cdsLog();
+        QVERIFY(anterior);
+        QTest::keyClicks(w->edtMensagem, QStringLiteral("nada disso"));
+        w->btnBusca->click();
+        QCOMPARE(w->cdsLog(), anterior.data());
+        w->edtMensagem->clear();
+        bool cdsAuxCarregado = true;
+        connect(anterior.data(), &QObject::destroyed, this,
+                [&cdsAuxCarregado] { cdsAuxCarregado = dmSentinela()->cdsAux().active(); });
+        w->btnBusca->click();
+        QVERIFY(!anterior);
+        QVERIFY(!cdsAuxCarregado);
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+    }
+
+    // A window a host opened on its own connection: the record limit keeps the newest rows
+    // (the kind comes from the connection's driver), and the host's lists restrict every
+    // search, with nothing checked and with a module checked.
+    void acessoELimiteDoHost_data() { addBackends(); }
+    void acessoELimiteDoHost()
+    {
+        BACKEND();
+        auto w = janela(b, QStringLiteral("A.DLL;CENTRAL.EXE"), QStringLiteral("pedidos"));
+        const auto processos = [&w] {
+            QStringList r;
+            const int processo = w->cdsLog()->fieldIndex(QStringLiteral("PROCESSO"));
+            for (int linha = 0; linha < w->dtsLog->rowCount(); ++linha)
+                r << w->dtsLog->index(linha, processo).data().toString();
+            return r;
+        };
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(processos(), (QStringList{"3", "1", "1", "1"}));
+        marca(w->cbbModulos, QStringLiteral("CENTRAL.EXE"));
+        saiDe(w->cbbModulos, w->edtMensagem);
+        w->btnBusca->click();
+        QCOMPARE(processos(), QStringList{"3"});
+
+        w->btnLimpar->click();
+        w->edtQtdRegistros->setText(QStringLiteral("2"));
+        w->btnBusca->click();
+        QVERIFY(m_mensagens.isEmpty());
+        QCOMPARE(processos(), (QStringList{"3", "1"}));
+        QCOMPARE(w->lblTotal->text(), QStringLiteral("Total: 2"));
     }
 
     void telaComResultado()
@@ -473,14 +643,18 @@ private slots:
             if (!w)
                 return;
             durante = dmSentinela();
-            vistos = itens(w->cbbModulos);
+            // Qt's own dialogs speak Portuguese while the window is open.
+            vistos << QCoreApplication::translate("QFileDialog", "Look in:");
+            vistos << itens(w->cbbModulos);
             w->btnBusca->click();
             vistos << QString::number(w->dtsLog->rowCount());
             w->btnFechar->click();
         });
         abreConsulta(&db, QStringLiteral("A.DLL;B.DLL"), QString(), QStringLiteral("DIRETA"), nullptr, nullptr);
         QVERIFY(durante);
-        QCOMPARE(vistos, (QStringList{"A.DLL", "B.DLL", "7"}));
+        // Only the rows of the host's modules: the three of run 1 and the one of run 2.
+        QCOMPARE(vistos, (QStringList{"Procurar em:", "A.DLL", "B.DLL", "4"}));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(dmSentinela(), nullptr);  // freed, and no longer current
     }
 };

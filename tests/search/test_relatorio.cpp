@@ -8,6 +8,7 @@
 #include "udmSentinela.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(ordem, (QStringList{"7", "8", "9"}));  // the index on PROCESSO
         imp.first();
         QCOMPARE(imp.fieldAsText(QStringLiteral("DESCRICAO")), QStringLiteral("Importação de pedidos"));
-        QCOMPARE(imp.fieldAsDateTime(QStringLiteral("INICIO")), as(8, 0));
+        QCOMPARE(relogio(imp.fieldValue(QStringLiteral("INICIO"))), relogio(8, 0));
         imp.next();
         QVERIFY(imp.isNull(QStringLiteral("FIM")));  // still running
         QCOMPARE(r.cdsLogDetalhe().recordCount(), m_cdsLog->recordCount());
@@ -211,6 +212,50 @@ private slots:
         }
     }
 
+    // A start that the daylight saving change skipped, and date texts that are no date-time
+    // (a result copied before they were read, or a log written by other means): the report
+    // prints the wall clock, an empty value where nothing can be read, and never stops.
+    void dataHoraQueNaoSeLe()
+    {
+        if (!TimeZone::installed("America/Sao_Paulo"))
+            QSKIP("time zone data not installed");
+        const TimeZone fuso("America/Sao_Paulo");
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        const struct {
+            int processo;
+            const char* inicio;
+            const char* fim;
+        } linhas[] = {{1, "2018-11-04T00:30:00.000", "2018-11-04T00:45:10.000"}, {2, "ontem", "2023-02-29T10:20:30"}};
+        for (const auto& l : linhas) {
+            cds.append();
+            cds.setFieldValue(QStringLiteral("PROCESSO"), l.processo);
+            cds.setFieldValue(QStringLiteral("INICIO"), QString::fromLatin1(l.inicio));
+            cds.setFieldValue(QStringLiteral("FIM"), QString::fromLatin1(l.fim));
+            cds.setFieldValue(QStringLiteral("EXECUCAO"), QString::fromLatin1(l.fim));
+            cds.setFieldValue(QStringLiteral("MENSAGEM"), QStringLiteral("ocorrência %1").arg(l.processo));
+            cds.post();
+        }
+        TRelatorioLog r;
+        r.Prepara(cds);
+        QCOMPARE(r.cdsImpressao().recordCount(), 2);
+        const auto paginas = r.Compoe();
+        QStringList inicio, fim;
+        for (const auto& e : elementos(paginas, QStringLiteral("INICIO")))
+            inicio << e.texto.trimmed();
+        for (const auto& e : elementos(paginas, QStringLiteral("FIM")))
+            fim << e.texto.trimmed();
+        // A date above its time in the run band's box; an empty box for an empty value.
+        QCOMPARE(inicio, (QStringList{"04/11/2018", "00:30:00", ""}));
+        QCOMPARE(fim, (QStringList{"04/11/2018", "00:45:10", ""}));
+        QStringList execucao;
+        for (const auto& e : elementos(paginas, QStringLiteral("EXECUCAO")))
+            execucao << e.texto;
+        QCOMPARE(execucao, (QStringList{"04/11/2018 00:45:10", ""}));
+    }
+
     void imprimirDuasVezes()
     {
         TRelatorioLog r;
@@ -270,6 +315,91 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("ocorrência 30")));
     }
 
+    // A run whose occurrences run over several pages: every continuation page repeats the
+    // occurrences' column header under its page header, above the first occurrence on it.
+    void cabecalhoNasPaginasDeContinuacao()
+    {
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        for (int processo = 1; processo <= 2; ++processo)
+            for (int sequencia = 1; sequencia <= 70; ++sequencia) {
+                cds.append();
+                cds.setFieldValue(QStringLiteral("PROCESSO"), processo);
+                cds.setFieldValue(QStringLiteral("SEQUENCIA"), sequencia);
+                cds.setFieldValue(QStringLiteral("MENSAGEM"), QStringLiteral("ocorrência %1.%2").arg(processo).arg(sequencia));
+                cds.post();
+            }
+        TRelatorioLog r;
+        r.Prepara(cds);
+        const auto paginas = r.Compoe();
+        QVERIFY(paginas.size() >= 4);
+        for (int p = 0; p < paginas.size(); ++p) {
+            const auto cabecalhos = elementos({paginas.at(p)}, QStringLiteral("lblExecucao"));
+            const auto mensagens = elementos({paginas.at(p)}, QStringLiteral("MENSAGEM"));
+            QVERIFY2(!cabecalhos.isEmpty(), qPrintable(QStringLiteral("página %1").arg(p + 1)));
+            QVERIFY(!mensagens.isEmpty());
+            // The first header of the page lies above its first occurrence, right under the
+            // page header.
+            QVERIFY(cabecalhos.first().area.top() < mensagens.first().area.top());
+            QVERIFY(cabecalhos.first().area.top() < TRelatorioLog::Margem + 51 + 17 + 50 + 4);
+        }
+        // Both runs' own headers are there too: one per run plus one per continuation page.
+        QCOMPARE(elementos(paginas, QStringLiteral("lblExecucao")).size(), qsizetype(paginas.size()) + 1);
+    }
+
+    // A statement kept in several pieces prints its first piece and how many characters were
+    // left out; a statement of one piece prints as it is.
+    void comandoCortadoEMarcado()
+    {
+        TRelatorioLog r;
+        r.Prepara(*m_cdsLog);
+        r.SetImprimeSQL(true);
+        r.SetRestantesSql({{TRelatorioLog::ChaveOcorrencia(7, 2), 4321}});
+        QStringList comandos;
+        for (const auto& e : elementos(r.Compoe(), QStringLiteral("COMANDO")))
+            comandos << e.texto;
+        QCOMPARE(comandos, (QStringList{"select PRIMEIRAPECA from dual …",
+                                        "… (comando cortado: mais 4.321 caracteres não impressos)", "<PAYLOADXML/>"}));
+    }
+
+    // The preview's first paint, a repaint it asks for (a page set-up change) and "Documento
+    // PDF" all paint the one composition; each long step shows the busy pointer and its
+    // progress, from 0 to its total.
+    void umaComposicaoComAmpulheta()
+    {
+        TRelatorioLog r;
+        QList<TRelatorioLog::Etapa> etapas;
+        QList<qint64> feitos;
+        bool semAmpulheta = false;
+        r.SetAcompanhamento([&](TRelatorioLog::Etapa etapa, qint64 feito, qint64 total) {
+            if (feito == 0)
+                etapas << etapa;
+            feitos << feito;
+            QVERIFY(feito <= total);
+            const QCursor* cursor = QApplication::overrideCursor();
+            semAmpulheta = semAmpulheta || !cursor || cursor->shape() != Qt::WaitCursor;
+        });
+        r.Prepara(*m_cdsLog);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("impressora.pdf")));
+        r.Imprime(&printer);
+        QVERIFY(r.SalvaPdf(m_dir.filePath(QStringLiteral("uma.pdf"))));
+        QVERIFY(r.SalvaPdf(m_dir.filePath(QStringLiteral("duas.pdf"))));
+        using E = TRelatorioLog::Etapa;
+        QCOMPARE(etapas, (QList<E>{E::Preparacao, E::Composicao, E::Desenho, E::Desenho, E::Desenho}));
+        QVERIFY(!semAmpulheta);
+        QVERIFY(!QApplication::overrideCursor());
+        // A setting that changes the pages composes them again, once.
+        r.SetImprimeSQL(true);
+        QVERIFY(r.SalvaPdf(m_dir.filePath(QStringLiteral("tres.pdf"))));
+        QCOMPARE(etapas.mid(5), (QList<E>{E::Composicao, E::Desenho}));
+        QVERIFY(pdfTexto(m_dir.filePath(QStringLiteral("tres.pdf"))).contains(QLatin1String("PRIMEIRAPECA")));
+        QVERIFY(!pdfTexto(m_dir.filePath(QStringLiteral("duas.pdf"))).contains(QLatin1String("PRIMEIRAPECA")));
+    }
+
     void previaComDocumentoPdf()
     {
         TRelatorioLog r;
@@ -281,9 +411,12 @@ private slots:
             auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
             if (!previa)
                 return;
-            for (QAction* a : previa->findChild<QToolBar*>()->actions())
+            QToolBar* barra = previa->findChild<QToolBar*>();
+            for (QAction* a : barra->actions())
                 if (a->text() == QLatin1String("Documento PDF")) {
-                    achou = true;
+                    // In view on the toolbar at the preview's own size, not in its overflow.
+                    const QWidget* botao = barra->widgetForAction(a);
+                    achou = botao && botao->isVisible() && barra->rect().contains(botao->geometry());
                     a->trigger();
                 }
             previa->reject();

@@ -1,0 +1,137 @@
+#include "CsvExport.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QTableView>
+
+namespace Sentinela::Csv {
+
+namespace {
+
+bool plainNumber(const QString& text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok && !text.contains(QLatin1Char(' '));
+}
+
+bool looksLikeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
+        return true;
+    if (first == QLatin1Char('+') || first == QLatin1Char('-'))
+        return !plainNumber(text);
+    return false;
+}
+
+}  // namespace
+
+QString field(const QString& text, const Options& options)
+{
+    QString value = options.formulaGuard && looksLikeFormula(text) ? QLatin1Char('\'') + text : text;
+    const bool quote = value.contains(options.separator) || value.contains(QLatin1Char('"')) ||
+                       value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+    if (!quote)
+        return value;
+    value.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+QByteArray record(const QStringList& fields, const Options& options)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += options.separator;
+        line += field(fields.at(i), options);
+    }
+    line += QLatin1String("\r\n");
+    return line.toUtf8();
+}
+
+QByteArray byteOrderMark()
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
+QString displayedText(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+QList<int> shownColumns(const QHeaderView& header)
+{
+    QList<int> columns;
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int logical = header.logicalIndex(visual);
+        if (logical >= 0 && !header.isSectionHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODevice& device, const Options& options,
+              const Progress& progress)
+{
+    const auto failed = [&] {
+        return QStringLiteral("Não foi possível gravar a exportação: %1").arg(device.errorString());
+    };
+    QStringList captions;
+    for (const int column : columns)
+        captions << displayedText(model.headerData(column, Qt::Horizontal, Qt::DisplayRole));
+    if (device.write(byteOrderMark() + record(captions, options)) < 0)
+        return failed();
+    const int rows = model.rowCount();
+    QByteArray buffer;
+    QStringList cells;
+    for (int row = 0; row < rows; ++row) {
+        cells.clear();
+        for (const int column : columns)
+            cells << displayedText(model.index(row, column).data(Qt::DisplayRole));
+        buffer += record(cells, options);
+        if (buffer.size() >= (1 << 16) || row + 1 == rows) {
+            if (device.write(buffer) < 0)
+                return failed();
+            buffer.clear();
+        }
+        if (progress && (row % 500 == 499 || row + 1 == rows) && !progress(row + 1, rows))
+            return QStringLiteral("Exportação interrompida.");
+    }
+    return {};
+}
+
+QString exportView(const QTableView& view, const QString& path, const Options& options, const Progress& progress)
+{
+    if (!view.model())
+        return QStringLiteral("Não há resultado para exportar.");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, file.errorString());
+    const QString reason = write(*view.model(), shownColumns(*view.horizontalHeader()), file, options, progress);
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+}  // namespace Sentinela::Csv

@@ -1,0 +1,351 @@
+// `sentinela tail` as a user runs it beside host processes that record: the lines it prints,
+// colours, the summary, filters, Ctrl-C, and a database server that goes away and comes back.
+
+#include "LogBuilder.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace ToolsTest;
+
+namespace {
+
+// A running `sentinela tail`, read line by line.
+class TailProcess {
+public:
+    TailProcess(const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(SENTINELA_COMMAND), QStringList{QStringLiteral("tail")} + arguments);
+    }
+    ~TailProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(30000); }
+
+    // Reads until the output holds `count` lines (or the deadline passes); every line so far.
+    QStringList waitForLines(int count, int timeoutMs = 90000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_lines.size() < count && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 500))));
+            readLines();
+        }
+        readLines();
+        return m_lines;
+    }
+
+    // Waits until the standard error says something containing the text.
+    bool waitForError(const QString& text, int timeoutMs = 90000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_errors.contains(text) && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(200);
+            readLines();
+            m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        }
+        return m_errors.contains(text);
+    }
+
+    // Ctrl-C: the exit status, or -1 when it did not end.
+    int interrupt()
+    {
+        ::kill(pid_t(m_process.processId()), SIGINT);
+        if (!m_process.waitForFinished(30000))
+            return -1;
+        readLines();
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    const QString& errors() const { return m_errors; }
+
+private:
+    void readLines()
+    {
+        m_pending += m_process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            m_lines << QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+    QString m_errors;
+};
+
+// Runs the host helper to its end (it writes `count` occurrences); its standard output.
+QString runHost(const QString& kind, const QString& database, const QStringList& extra,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(LOG_HOST_PROGRAM), QStringList{kind, database} + extra);
+    if (!host.waitForFinished(120000) || host.exitCode() != 0) {
+        qWarning() << "log_host:" << host.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(host.readAllStandardOutput());
+}
+
+const QRegularExpression kLine(QStringLiteral(
+    "^(\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2})  (\\S+)  (\\d+)  (\\d+)  (Erro  |Normal|SQL   |XML   |      )  (.*)$"));
+
+}  // namespace
+
+class TestTail : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static bool history(const LogBuilder& log)
+    {
+        const QDateTime old(QDate(2025, 1, 10), QTime(9, 0));
+        return log.run(1, old) && log.occurrences(1, 1, 3, old) && log.run(2, old, QStringLiteral("A")) &&
+               log.occurrences(2, 1, 2, old);
+    }
+
+private slots:
+    void followsHostProcesses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : kinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+
+    // Two host processes record while tail follows: each occurrence once, in the host's order,
+    // as a line of time, module, run, sequence, kind and message; no colour off a terminal;
+    // Ctrl-C ends it with status 0.
+    void followsHostProcesses()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        LogBuilder log(kind, QStringLiteral("tail"), m_dir.path());
+        QVERIFY(log.ok() && history(log));
+        TailProcess tail({log.name(), QStringLiteral("--since"), QStringLiteral("1"), QStringLiteral("--interval"),
+                          QStringLiteral("100")},
+                         environmentFor(kind));
+        QVERIFY(tail.started());
+        const QString first = runHost(kind, log.database(), {QStringLiteral("--count"), QStringLiteral("20"),
+                                                             QStringLiteral("--pause-ms"), QStringLiteral("10")});
+        QVERIFY(first.startsWith(QLatin1String("pronto ")));
+        const QString second = runHost(kind, log.database(), {QStringLiteral("--count"), QStringLiteral("2"),
+                                                              QStringLiteral("--kind"), QStringLiteral("E"),
+                                                              QStringLiteral("--close")});
+        QVERIFY(second.startsWith(QLatin1String("pronto ")));
+        const QString firstRun = first.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+        const QString secondRun = second.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+
+        const QStringList lines = tail.waitForLines(22);
+        QCOMPARE(tail.interrupt(), 0);
+        QCOMPARE(tail.errors(), QString());
+        QCOMPARE(lines.size(), 22);
+        QStringList order;
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = kLine.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            QCOMPARE(m.captured(2), QStringLiteral("HOST.EXE"));
+            QVERIFY(!line.contains(QLatin1Char('\x1b')));
+            order << m.captured(3) + QLatin1Char('.') + m.captured(4);
+        }
+        QStringList expected;
+        for (int s = 1; s <= 20; ++s)
+            expected << firstRun + QLatin1Char('.') + QString::number(s);
+        expected << secondRun + QStringLiteral(".1") << secondRun + QStringLiteral(".2");
+        QCOMPARE(order, expected);
+        QVERIFY(lines.first().endsWith(QStringLiteral("  Normal  ocorrência 1 do host")));
+        QVERIFY(lines.last().endsWith(QStringLiteral("  Erro    ocorrência 2 do host")));
+    }
+
+    void coloursFiltersAndSummary_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("expected");  // regular expressions, one per line
+        QTest::newRow("colour always") << QStringList{"--color", "always"}
+                                       << QStringList{"^\\d\\d/.*  HOST.EXE  3  1  Normal  ocorrência 1 do host$",
+                                                      "^\\x1b\\[31m\\d\\d/.*  HOST.EXE  4  1  Erro    ocorrência 1 do host\\x1b\\[0m$",
+                                                      "^\\x1b\\[31m\\d\\d/.*  FIM.EXE  9  1  Erro    parou\\x1b\\[0m$",
+                                                      "^\\d\\d/.*  FIM.EXE  9  2  Normal  seguiu$"};
+        QTest::newRow("errors only") << QStringList{"--kind", "erro"}
+                                     << QStringList{"^\\d\\d/.*  HOST.EXE  4  1  Erro    ocorrência 1 do host$",
+                                                    "^\\d\\d/.*  FIM.EXE  9  1  Erro    parou$"};
+        QTest::newRow("module and kinds") << QStringList{"--module", "FIM.EXE", "--kind", "N,S"}
+                                          << QStringList{"^\\d\\d/.*  FIM.EXE  9  2  Normal  seguiu$"};
+        QTest::newRow("process") << QStringList{"--process", "Fim", "--process", "Outro"}
+                                 << QStringList{"^\\d\\d/.*  FIM.EXE  9  1  Erro    parou$",
+                                                "^\\d\\d/.*  FIM.EXE  9  2  Normal  seguiu$"};
+        QTest::newRow("summary") << QStringList{"--summary"}
+                                 << QStringList{"^\\d\\d/.*  início  HOST.EXE  3  Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  fim     HOST.EXE  3  Gravação contínua  Teste  Concluído  "
+                                                "duração 0:00:0\\d$",
+                                                "^\\d\\d/.*  início  HOST.EXE  4  Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  fim     HOST.EXE  4  Gravação contínua  Teste  Erro  "
+                                                "duração 0:00:0\\d$",
+                                                "^\\d\\d/.*  início  FIM.EXE  9  Fim  Padrão$",
+                                                "^\\d\\d/.*  fim     FIM.EXE  9  Fim  Padrão  Concluído  duração 0:00:01$"};
+    }
+
+    // Two hosts write (one an error) and a last run comes after them; what each option shows.
+    void coloursFiltersAndSummary()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, expected);
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("opcoes"), m_dir.path());
+        QVERIFY(log.ok() && history(log));
+        TailProcess tail(QStringList{log.name(), QStringLiteral("--since"), QStringLiteral("1"),
+                                     QStringLiteral("--interval"), QStringLiteral("100")} +
+                             options,
+                         environmentFor(QStringLiteral("sqlite")));
+        QVERIFY(tail.started());
+        QVERIFY(!runHost(QStringLiteral("sqlite"), log.database(),
+                         {QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--close")})
+                     .isEmpty());
+        QVERIFY(!runHost(QStringLiteral("sqlite"), log.database(),
+                         {QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--kind"), QStringLiteral("E"),
+                          QStringLiteral("--close")})
+                     .isEmpty());
+        const QDateTime now = QDateTime::currentDateTime().addSecs(2);
+        QVERIFY(log.run(9, now, QStringLiteral("C"), QStringLiteral("FIM.EXE"), QStringLiteral("Fim"),
+                        QStringLiteral("Padrão"), now.addSecs(1)));
+        QVERIFY(log.occurrence(9, 1, now, QStringLiteral("E"), QStringLiteral("parou")));
+        QVERIFY(log.occurrence(9, 2, now, QStringLiteral("N"), QStringLiteral("seguiu")));
+        const QStringList lines = tail.waitForLines(int(expected.size()));
+        QCOMPARE(tail.interrupt(), 0);
+        QCOMPARE(lines.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(QRegularExpression(expected.at(i)).match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
+    }
+
+    // On a terminal the colour comes by itself.
+    void coloursOnATerminal()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("timeout")).isEmpty())
+            QSKIP("util-linux's script and coreutils' timeout give the command a terminal");
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("terminal"), m_dir.path());
+        QVERIFY(log.ok() && history(log));
+        QVERIFY(log.run(3, QDateTime::currentDateTime(), QStringLiteral("A")));
+        QVERIFY(log.occurrence(3, 1, QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("falhou")));
+        QVERIFY(log.occurrence(3, 2, QDateTime::currentDateTime(), QStringLiteral("N"), QStringLiteral("seguiu")));
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("NO_COLOR"));
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qfec"),
+                        QStringLiteral("timeout --preserve-status -s INT 3 '%1' tail '%2' --since 1 --interval 100")
+                            .arg(QStringLiteral(SENTINELA_COMMAND), log.database()),
+                        QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY2(shown.contains(QStringLiteral("\x1b[31m")) && shown.contains(QStringLiteral("Erro    falhou\x1b[0m")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("Normal  seguiu\r\n")));
+    }
+
+    // The PostgreSQL server of the log stops while tail follows it and starts again: tail says
+    // so once, keeps trying, and goes on from where it was, nothing lost and nothing twice.
+    void serverGoesAwayAndComesBack()
+    {
+        if (geteuid() != 0)
+            QSKIP("starting a private PostgreSQL server needs root");
+        QTemporaryDir serverRoot(QStringLiteral("/tmp/sentinela-pg-tail-XXXXXX"));
+        const QString script = QStringLiteral(SENTINELA_SOURCE_DIR "/scripts/postgresql-test-server.sh");
+        QProcess start;
+        start.start(QStringLiteral("bash"), {script, QStringLiteral("start"), serverRoot.path()});
+        QVERIFY(start.waitForFinished(120000));
+        if (start.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot start a private PostgreSQL server: ") +
+                             QString::fromUtf8(start.readAllStandardError())));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString assignment = line.startsWith(QLatin1String("export ")) ? line.mid(7) : line;
+            env.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+        }
+        const QString port = env.value(QStringLiteral("SENTINELA_PG_PORT"));
+        const QString password = env.value(QStringLiteral("SENTINELA_PG_PASSWORD"));
+        const auto pgCtl = [&](const QStringList& arguments) {
+            QProcess ctl;
+            const QStringList command{
+                QStringLiteral("-c"),
+                QStringLiteral("PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1); "
+                               "setpriv --reuid=postgres --regid=postgres --init-groups \"$PGBIN/pg_ctl\" \"$@\""),
+                QStringLiteral("pg_ctl")};
+            ctl.start(QStringLiteral("bash"), command + arguments);
+            return ctl.waitForFinished(120000) && ctl.exitCode() == 0;
+        };
+        const QString data = serverRoot.path() + QStringLiteral("/data");
+        const QStringList startArguments{
+            QStringLiteral("-D"), data, QStringLiteral("-o"),
+            QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port, serverRoot.path()),
+            QStringLiteral("-l"), serverRoot.path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")};
+
+        // The log, on the private server (the helpers read the SENTINELA_PG_* of this server).
+        const QString database = QStringLiteral("volta");
+        {
+            QProcess psql;
+            QProcessEnvironment psqlEnv = env;
+            psqlEnv.insert(QStringLiteral("PGPASSWORD"), password);
+            psql.setProcessEnvironment(psqlEnv);
+            psql.start(QStringLiteral("psql"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), port,
+                                                QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                                                QStringLiteral("create database volta")});
+            QVERIFY(psql.waitForFinished(60000) && psql.exitCode() == 0);
+        }
+        QProcessEnvironment sentinelaEnv = env;
+        sentinelaEnv.insert(QStringLiteral("SENTINELA_SENHA"), password);
+        const QString log = QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(port, database);
+        QCOMPARE(runSentinela({QStringLiteral("apply"), log}, sentinelaEnv).exitCode, 0);
+
+        TailProcess tail({log, QStringLiteral("--since"), QStringLiteral("1"), QStringLiteral("--interval"),
+                          QStringLiteral("100")},
+                         sentinelaEnv);
+        QVERIFY(tail.started());
+        const QString first = runHost(QStringLiteral("postgresql"), database,
+                                      {QStringLiteral("--count"), QStringLiteral("5")}, env);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(tail.waitForLines(5).size(), 5);
+
+        QVERIFY(pgCtl({QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                       QStringLiteral("stop")}));
+        QVERIFY2(tail.waitForError(QStringLiteral("falha ao ler o log")), qPrintable(tail.errors()));
+        QVERIFY(pgCtl(startArguments));
+        const QString second = runHost(QStringLiteral("postgresql"), database,
+                                       {QStringLiteral("--count"), QStringLiteral("5")}, env);
+        QVERIFY(!second.isEmpty());
+        const QStringList lines = tail.waitForLines(10);
+        QVERIFY(tail.waitForError(QStringLiteral("log acessível de novo")));
+        QCOMPARE(tail.interrupt(), 0);
+        pgCtl({QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+               QStringLiteral("stop")});
+
+        QCOMPARE(lines.size(), 10);
+        QStringList keys;
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = kLine.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            keys << m.captured(3) + QLatin1Char('.') + m.captured(4);
+        }
+        QCOMPARE(keys, (QStringList{"1.1", "1.2", "1.3", "1.4", "1.5", "2.1", "2.2", "2.3", "2.4", "2.5"}));
+        QCOMPARE(tail.errors().count(QStringLiteral("falha ao ler o log")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTail)
+#include "test_tail.moc"

@@ -1,0 +1,192 @@
+#include "CommandLine.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <algorithm>
+
+namespace Sentinela::Cli {
+
+UsageError::UsageError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+QString ParsedArguments::value(const QString& option, const QString& fallback) const
+{
+    const auto it = std::find_if(m_ordered.crbegin(), m_ordered.crend(),
+                                 [&](const QPair<QString, QString>& entry) { return entry.first == option; });
+    return it == m_ordered.crend() ? fallback : it->second;
+}
+
+QStringList ParsedArguments::values(const QString& option) const
+{
+    QStringList result;
+    for (const auto& [name, value] : m_ordered)
+        if (name == option)
+            result << value;
+    return result;
+}
+
+void ParsedArguments::add(const QString& option, const QString& value)
+{
+    m_values.insert(option, value);
+    m_ordered.append({option, value});
+}
+
+bool wantsHelp(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& arguments)
+{
+    ParsedArguments parsed;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            parsed.positional << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        QString name;
+        if (!argument.startsWith(QLatin1String("--"))) {
+            const auto shortOption = std::find_if(spec.options.cbegin(), spec.options.cend(), [&](const OptionSpec& o) {
+                return !o.shortName.isEmpty() && argument == QLatin1Char('-') + o.shortName;
+            });
+            if (shortOption == spec.options.cend())
+                throw UsageError(QStringLiteral("opção desconhecida: %1").arg(argument));
+            name = shortOption->name;
+        } else {
+            name = argument.mid(2);
+        }
+        QString value;
+        bool hasInlineValue = false;
+        if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+            hasInlineValue = true;
+        }
+        const auto spec_it = std::find_if(spec.options.cbegin(), spec.options.cend(),
+                                          [&](const OptionSpec& option) { return option.name == name; });
+        if (spec_it == spec.options.cend())
+            throw UsageError(QStringLiteral("opção desconhecida: --%1").arg(name));
+        if (spec_it->valueName.isEmpty()) {
+            if (hasInlineValue)
+                throw UsageError(QStringLiteral("a opção --%1 não leva valor").arg(name));
+        } else if (!hasInlineValue) {
+            if (i + 1 >= arguments.size())
+                throw UsageError(QStringLiteral("falta o valor da opção --%1 (%2)").arg(name, spec_it->valueName));
+            value = arguments.at(++i);
+        }
+        if (!spec_it->repeatable && parsed.has(name))
+            throw UsageError(QStringLiteral("a opção --%1 foi dada mais de uma vez").arg(name));
+        parsed.add(name, value);
+    }
+    if (parsed.positional.size() < spec.minPositional)
+        throw UsageError(spec.minPositional == 1 && spec.arguments.startsWith(QLatin1String("LOG"))
+                             ? QStringLiteral("falta o LOG")
+                             : QStringLiteral("faltam argumentos: %1").arg(spec.arguments));
+    if (parsed.positional.size() > spec.maxPositional)
+        throw UsageError(QStringLiteral("argumento a mais: %1").arg(parsed.positional.at(spec.maxPositional)));
+    return parsed;
+}
+
+namespace {
+// Lines of prose wrapped at a terminal's width; indented lines (tables, examples) stay as written.
+QString wrapped(const QString& text, qsizetype width = 96)
+{
+    QStringList result;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.size() <= width || line.startsWith(QLatin1Char(' '))) {
+            result << line;
+            continue;
+        }
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!current.isEmpty() && current.size() + 1 + word.size() > width) {
+                result << current;
+                current.clear();
+            }
+            current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        result << current;
+    }
+    return result.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+QString helpText(const CommandSpec& spec)
+{
+    QString text = QStringLiteral("Uso: sentinela %1").arg(spec.name);
+    if (!spec.arguments.isEmpty())
+        text += QLatin1Char(' ') + spec.arguments;
+    if (!spec.options.isEmpty())
+        text += QStringLiteral(" [opções]");
+    text += QStringLiteral("\n\n") + spec.summary + QLatin1Char('\n');
+    if (!spec.description.isEmpty())
+        text += QLatin1Char('\n') + wrapped(spec.description.trimmed()) + QLatin1Char('\n');
+    QList<QPair<QString, QString>> lines;
+    for (const OptionSpec& option : spec.options) {
+        QString left = (option.shortName.isEmpty() ? QString() : QLatin1Char('-') + option.shortName + QStringLiteral(", ")) +
+                       QStringLiteral("--") + option.name;
+        if (!option.valueName.isEmpty())
+            left += QLatin1Char(' ') + option.valueName;
+        lines.append({left, option.help + (option.repeatable ? QStringLiteral(" (pode repetir)") : QString())});
+    }
+    lines.append({QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda")});
+    qsizetype width = 0;
+    for (const auto& line : lines)
+        width = std::max(width, line.first.size());
+    text += QStringLiteral("\nOpções:\n");
+    for (const auto& [left, help] : lines)
+        text += QStringLiteral("  ") + left.leftJustified(width + 2) + help + QLatin1Char('\n');
+    return text;
+}
+
+int positiveInteger(const ParsedArguments& args, const QString& option, int fallback, int maximum)
+{
+    if (!args.has(option))
+        return fallback;
+    const QString text = args.value(option);
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < 1 || value > maximum)
+        throw UsageError(QStringLiteral("a opção --%1 espera um número inteiro de 1 a %2, não '%3'")
+                             .arg(option)
+                             .arg(maximum)
+                             .arg(text));
+    return int(value);
+}
+
+QDateTime dateTimeValue(const QString& text, const QString& option, bool endOfDay)
+{
+    const QString trimmed = text.trimmed();
+    static const char* const dateForms[] = {"yyyy-MM-dd", "dd/MM/yyyy"};
+    static const char* const timeForms[] = {"HH:mm:ss", "HH:mm"};
+    for (const char* dateForm : dateForms) {
+        const QDate date = QDate::fromString(trimmed, QLatin1String(dateForm));
+        if (date.isValid())
+            return endOfDay ? QDateTime(date, QTime(23, 59, 59, 999)) : QDateTime(date, QTime(0, 0));
+        for (const char* timeForm : timeForms) {
+            for (const char* separator : {" ", "T"}) {
+                const QString form = QLatin1String(dateForm) + QLatin1String(separator) + QLatin1String(timeForm);
+                const QDateTime moment = QDateTime::fromString(trimmed, form);
+                if (moment.isValid())
+                    return moment;
+            }
+        }
+    }
+    throw UsageError(QStringLiteral("a opção --%1 espera uma data (AAAA-MM-DD ou DD/MM/AAAA, com hora HH:MM "
+                                    "opcional), não '%2'")
+                         .arg(option, text));
+}
+
+}  // namespace Sentinela::Cli

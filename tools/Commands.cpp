@@ -1,0 +1,109 @@
+#include "Commands.h"
+
+#include "DbAccess.h"
+#include "Terminal.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace Sentinela::Cli {
+
+const QList<Command>& commands()
+{
+    static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
+                                    exportCommand()};
+    return all;
+}
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& command : commands())
+        if (command.spec.name == name)
+            return &command;
+    return nullptr;
+}
+
+QString logNamingHelp()
+{
+    return QStringLiteral(
+        "O LOG se escreve:\n"
+        "  sqlite:CAMINHO                                    um arquivo SQLite (um CAMINHO sem prefixo também)\n"
+        "  firebird://[USUÁRIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO\n"
+        "                                                    BANCO como o servidor o conhece: um apelido, ou um\n"
+        "                                                    caminho absoluto depois de uma segunda barra\n"
+        "                                                    (firebird://SYSDBA@127.0.0.1:3050//var/log/log.fdb)\n"
+        "  postgresql://[USUÁRIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO\n"
+        "Não escreva a senha no nome: qualquer usuário da máquina lê a linha de comando. Sem senha no\n"
+        "nome, vale a variável de ambiente SENTINELA_SENHA; sem ela, num terminal, a senha é perguntada.\n"
+        "O usuário padrão é o de SENTINELA_USUARIO, senão SYSDBA (Firebird) ou postgres (PostgreSQL).\n");
+}
+
+QString mainHelp()
+{
+    QString text = QStringLiteral(
+        "Uso: sentinela COMANDO [argumentos] [opções]\n"
+        "\n"
+        "O log de execução dos processos de integração, pela linha de comando.\n"
+        "\n"
+        "Comandos:\n");
+    qsizetype width = 0;
+    for (const Command& command : commands())
+        width = std::max(width, command.spec.name.size());
+    for (const Command& command : commands())
+        text += QStringLiteral("  ") + command.spec.name.leftJustified(width + 2) + command.spec.summary +
+                QLatin1Char('\n');
+    text += QStringLiteral("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
+            QStringLiteral("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
+                           "comando errada.\n");
+    return text;
+}
+
+int runCommand(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        err(QStringLiteral("sentinela: falta o comando (veja 'sentinela --help')\n"));
+        return 2;
+    }
+    const QString& name = arguments.first();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        if (name == QLatin1String("help") && arguments.size() > 1) {
+            if (const Command* command = findCommand(arguments.at(1))) {
+                out(helpText(command->spec));
+                return 0;
+            }
+        }
+        out(mainHelp());
+        return 0;
+    }
+    const Command* command = findCommand(name);
+    if (!command) {
+        err(QStringLiteral("sentinela: comando desconhecido: %1 (veja 'sentinela --help')\n").arg(name));
+        return 2;
+    }
+    const QStringList rest = arguments.mid(1);
+    if (wantsHelp(rest)) {
+        out(helpText(command->spec));
+        return 0;
+    }
+    const QString prefix = QStringLiteral("sentinela %1: ").arg(name);
+    try {
+        const ParsedArguments parsed = parseArguments(command->spec, rest);
+        return command->run(parsed);
+    } catch (const UsageError& error) {
+        err(prefix + error.message() + QStringLiteral(" (veja 'sentinela %1 --help')\n").arg(name));
+        return 2;
+    } catch (const Db::DbError& error) {
+        // One line: drivers report some failures over several.
+        err(prefix + error.message().simplified() + QLatin1Char('\n'));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err(prefix + QStringLiteral("memória insuficiente\n"));
+        return 1;
+    } catch (const std::exception& error) {
+        err(prefix + QString::fromUtf8(error.what()) + QLatin1Char('\n'));
+        return 1;
+    }
+}
+
+}  // namespace Sentinela::Cli

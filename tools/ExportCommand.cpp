@@ -1,0 +1,252 @@
+// sentinela export LOG - the search window's result as a CSV file, from the command line.
+
+#include "Commands.h"
+#include "LogLocation.h"
+#include "Terminal.h"
+
+#include "ConsultaLog.h"
+#include "CsvExport.h"
+#include "DbAccess.h"
+#include "PesquisaLog.h"
+#include "Textos.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <vector>
+
+namespace Sentinela::Cli {
+
+namespace {
+
+// A value as the search window's grid shows it: its copy reads date-times as the wall clock
+// they hold (ConsultaLog's LeDataHora) and trims texts; the grid shows date-times as
+// dd/MM/yyyy HH:mm:ss.
+QString shownAsInTheGrid(const QVariant& value, bool dateTime)
+{
+    if (dateTime)
+        return Csv::displayedText(LeDataHora(value));
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return RetiraBrancos(value.toString());
+    case QMetaType::QByteArray:
+        return RetiraBrancos(QString::fromUtf8(value.toByteArray()));
+    default:
+        return Csv::displayedText(value);
+    }
+}
+
+TFiltroPesquisa filterOf(const ParsedArguments& args)
+{
+    TFiltroPesquisa filtro;
+    filtro.Modulos = args.values(QStringLiteral("module"));
+    filtro.Processos = args.values(QStringLiteral("process"));
+    filtro.Configuracoes = args.values(QStringLiteral("configuration"));
+    if (args.has(QStringLiteral("from")))
+        filtro.DataIni = dateTimeValue(args.value(QStringLiteral("from")), QStringLiteral("from"));
+    if (args.has(QStringLiteral("to")))
+        filtro.DataFim = dateTimeValue(args.value(QStringLiteral("to")), QStringLiteral("to"), true);
+    const QString detail = args.value(QStringLiteral("detail"), QStringLiteral("both"));
+    if (detail == QLatin1String("normal"))
+        filtro.TipoLog = 0;
+    else if (detail == QLatin1String("detailed"))
+        filtro.TipoLog = 1;
+    else if (detail == QLatin1String("both"))
+        filtro.TipoLog = 2;
+    else
+        throw UsageError(QStringLiteral("a opção --detail espera normal, detailed ou both, não '%1'").arg(detail));
+    for (const QString& value : args.values(QStringLiteral("kind"))) {
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString word = part.trimmed().toUpper();
+            if (word == QLatin1String("E") || word == QLatin1String("ERRO"))
+                filtro.Erro = true;
+            else if (word == QLatin1String("N") || word == QLatin1String("NORMAL"))
+                filtro.Normal = true;
+            else if (word == QLatin1String("S") || word == QLatin1String("SQL"))
+                filtro.Sql = true;
+            else if (word == QLatin1String("X") || word == QLatin1String("XML"))
+                filtro.Xml = true;
+            else
+                throw UsageError(QStringLiteral("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
+                                                "não '%1'")
+                                     .arg(part));
+        }
+    }
+    filtro.Mensagem = args.value(QStringLiteral("message"));
+    return filtro;
+}
+
+int exportLog(const ParsedArguments& args)
+{
+    TFiltroPesquisa filtro = filterOf(args);
+    const int limit = positiveInteger(args, QStringLiteral("limit"), 0);
+    if (limit > 0)
+        filtro.QtdRegistros = QString::number(limit);  // "Exibir os últimos N registros"
+    Csv::Options options;
+    if (args.has(QStringLiteral("separator"))) {
+        const QString separator = args.value(QStringLiteral("separator"));
+        if (separator != QLatin1String(",") && separator != QLatin1String(";") && separator != QLatin1String("\t") &&
+            separator != QLatin1String("tab"))
+            throw UsageError(QStringLiteral("a opção --separator espera ',', ';' ou tab, não '%1'").arg(separator));
+        options.separator = separator == QLatin1String("tab") ? QLatin1Char('\t') : separator.front();
+    }
+    const bool allColumns = args.has(QStringLiteral("all-columns"));
+    const QString outputPath = args.value(QStringLiteral("output"));
+    const LogLocation location = parseLogLocation(args.positional.at(0));
+
+    LogConnection connection(location, LogConnection::Access::ReadOnly);
+    connection.requireLogTables();
+
+    // The statement and its parameters, as the search window's "Pesquisar" builds them (the
+    // record limit in the statement, for the connection's kind of database).
+    Db::SqlDataSet query(connection.db());
+    query.setCommandText(ComandoPesquisa(filtro, Db::driverName(connection.db())));
+    if (filtro.DataIni.isValid())
+        query.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
+    if (filtro.DataFim.isValid())
+        query.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
+    query.open();
+
+    // The grid's columns, in its order, under its captions.
+    struct Column {
+        int field;
+        bool dateTime;
+    };
+    std::vector<Column> columns;
+    QStringList captions;
+    const QList<Db::FieldDef> fields = query.fields();
+    for (const auto& coluna : TfrmPesquisaLog::ColunasGrade()) {
+        if (!coluna.visivel && !allColumns)
+            continue;
+        const QString name = QString::fromUtf8(coluna.campo);
+        int index = -1;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                index = int(i);
+        if (index < 0)
+            continue;
+        const bool dateTime = fields.at(index).type == QMetaType::QDateTime || name == QLatin1String("EXECUCAO") ||
+                              name == QLatin1String("INICIO") || name == QLatin1String("FIM");
+        columns.push_back({index, dateTime});
+        captions << QString::fromUtf8(coluna.titulo);
+    }
+
+    // The statement gives the oldest run first; the grid shows the newest first. The lines go
+    // to a scratch file as they come, and out again from the last one.
+    QTemporaryFile scratch;
+    if (!scratch.open())
+        throw Db::DbError(QStringLiteral("não foi possível criar um arquivo temporário: %1").arg(scratch.errorString()));
+    std::vector<qint64> starts;
+    QStringList cells;
+    QByteArray buffer;
+    qint64 written = 0;
+    query.readRows([&](const QVariant* values, int) {
+        cells.clear();
+        for (const Column& column : columns)
+            cells << shownAsInTheGrid(values[column.field], column.dateTime);
+        starts.push_back(written + buffer.size());
+        buffer += Csv::record(cells, options);
+        if (buffer.size() >= (1 << 20)) {
+            if (scratch.write(buffer) != buffer.size())
+                throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
+            written += buffer.size();
+            buffer.clear();
+        }
+        return true;
+    });
+    query.close();
+    if (!buffer.isEmpty() && scratch.write(buffer) != buffer.size())
+        throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
+    written += buffer.size();
+    buffer.clear();
+    scratch.flush();
+    const uchar* lines = written > 0 ? scratch.map(0, written) : nullptr;
+    if (written > 0 && !lines)
+        throw Db::DbError(QStringLiteral("não foi possível ler o arquivo temporário: %1").arg(scratch.errorString()));
+
+    std::unique_ptr<QSaveFile> file;
+    QFile standardOutput;
+    QIODevice* device = nullptr;
+    if (outputPath.isEmpty() || outputPath == QLatin1String("-")) {
+        if (!standardOutput.open(stdout, QIODevice::WriteOnly))
+            throw Db::DbError(QStringLiteral("não foi possível escrever na saída padrão"));
+        device = &standardOutput;
+    } else {
+        file = std::make_unique<QSaveFile>(outputPath);
+        if (!file->open(QIODevice::WriteOnly))
+            throw Db::DbError(QStringLiteral("não foi possível criar o arquivo %1: %2").arg(outputPath, file->errorString()));
+        device = file.get();
+    }
+    const auto check = [&](qint64 result) {
+        if (result < 0)
+            throw Db::DbError(QStringLiteral("não foi possível gravar a exportação: %1").arg(device->errorString()));
+    };
+    check(device->write(Csv::byteOrderMark() + Csv::record(captions, options)));
+    const qsizetype rows = qsizetype(starts.size());
+    const qsizetype shown = limit > 0 ? std::min<qsizetype>(rows, limit) : rows;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const qsizetype row = rows - 1 - i;
+        const qint64 begin = starts[std::size_t(row)];
+        const qint64 end = row + 1 < rows ? starts[std::size_t(row + 1)] : written;
+        buffer.append(reinterpret_cast<const char*>(lines + begin), end - begin);
+        if (buffer.size() >= (1 << 20)) {
+            check(device->write(buffer));
+            buffer.clear();
+        }
+    }
+    check(device->write(buffer));
+    if (file && !file->commit())
+        throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(outputPath, file->errorString()));
+    standardOutput.close();
+    if (rows == 0)
+        err(QStringLiteral("Nenhum registro encontrado para os filtros utilizados.\n"));
+    else if (file)
+        out(QStringLiteral("%1 para %2\n")
+                .arg(shown == 1 ? QStringLiteral("1 linha exportada") : number(shown) + QStringLiteral(" linhas exportadas"),
+                     outputPath));
+    return 0;
+}
+
+}  // namespace
+
+Command exportCommand()
+{
+    CommandSpec spec;
+    spec.name = QStringLiteral("export");
+    spec.arguments = QStringLiteral("LOG");
+    spec.summary = QStringLiteral("exporta a pesquisa do LOG em CSV, com os filtros da janela de pesquisa");
+    spec.description = QStringLiteral(
+        "As linhas e colunas que a grade da janela \"Pesquisa em Logs\" mostraria com os mesmos filtros: uma linha "
+        "por ocorrência, a execução mais recente primeiro, as colunas da grade com seus títulos e textos como a "
+        "grade os mostra (datas dd/MM/aaaa HH:mm:ss). O arquivo segue a RFC 4180, em UTF-8 com marca de ordem de "
+        "bytes, para as planilhas lerem os acentos; células que uma planilha tomaria por fórmula (=, +, -, @) levam "
+        "um apóstrofo na frente. Sem --output, o CSV vai para a saída padrão.\n"
+        "O período vale para o início da execução; uma data sem hora em --to vale até o fim do dia.\n\n") +
+        logNamingHelp();
+    spec.options = {
+        {QStringLiteral("output"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo CSV (substituído só quando completo)"),
+         false, QStringLiteral("o")},
+        {QStringLiteral("from"), QStringLiteral("DATA"), QStringLiteral("execuções iniciadas desde DATA (AAAA-MM-DD ou DD/MM/AAAA, hora opcional)")},
+        {QStringLiteral("to"), QStringLiteral("DATA"), QStringLiteral("execuções iniciadas até DATA")},
+        {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só este módulo"), true},
+        {QStringLiteral("process"), QStringLiteral("PROCESSO"), QStringLiteral("só este processo (a descrição da execução)"), true},
+        {QStringLiteral("configuration"), QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("só esta configuração"), true},
+        {QStringLiteral("kind"), QStringLiteral("TIPO"),
+         QStringLiteral("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
+        {QStringLiteral("detail"), QStringLiteral("QUAIS"),
+         QStringLiteral("normal (Log Normal), detailed (Log Detalhado) ou both (Ambos, o padrão)")},
+        {QStringLiteral("message"), QStringLiteral("TEXTO"),
+         QStringLiteral("só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)")},
+        {QStringLiteral("limit"), QStringLiteral("N"), QStringLiteral("só as N ocorrências mais recentes")},
+        {QStringLiteral("all-columns"), QString(), QStringLiteral("também as colunas que a grade esconde (Configuração, Tipo)")},
+        {QStringLiteral("separator"), QStringLiteral("SEP"),
+         QStringLiteral("separador dos campos: ',' (o padrão), ';' (planilhas em português) ou tab")},
+    };
+    spec.minPositional = spec.maxPositional = 1;
+    return {spec, exportLog};
+}
+
+}  // namespace Sentinela::Cli

@@ -1,0 +1,86 @@
+// sentinela ddl KIND   - the log tables' creation statements of a database kind
+// sentinela apply LOG  - runs them in a log's database
+
+#include "Commands.h"
+#include "LogLocation.h"
+#include "Terminal.h"
+
+#include "DbAccess.h"
+#include "LogTablesDdl.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Sentinela::Cli {
+
+namespace {
+
+const char kKinds[] = "sqlite, firebird, postgresql, sqlserver, oracle, informix";
+
+int printDdl(const ParsedArguments& args)
+{
+    LogDatabaseKind kind;
+    if (!logDatabaseKindFromName(args.positional.at(0), &kind))
+        throw UsageError(QStringLiteral("tipo de banco desconhecido: %1 (conhecidos: %2)")
+                             .arg(args.positional.at(0), QLatin1String(kKinds)));
+    QString text;
+    for (const QString& statement : logTablesDdl(kind))
+        text += statement + QStringLiteral(";\n");
+    out(text);
+    return 0;
+}
+
+int applyDdl(const ParsedArguments& args)
+{
+    const LogLocation location = parseLogLocation(args.positional.at(0));
+    LogConnection connection(location, LogConnection::Access::CreateIfMissing);
+    const QStringList tables = connection.db().tables(QSql::Tables);
+    QStringList present;
+    for (const char* name : {"ITC_LOG_PROCESSO", "ITC_LOG_OCORRENCIA", "ITC_LOG_SQL", "ITC_LOG_XML"})
+        if (tables.contains(QLatin1String(name), Qt::CaseInsensitive))
+            present << QLatin1String(name);
+    if (present.size() == 4) {
+        out(QStringLiteral("As tabelas do log já existem em %1\n").arg(location.describe()));
+        return 0;
+    }
+    if (!present.isEmpty())
+        throw Db::DbError(QStringLiteral("%1 já tem parte das tabelas do log (%2); nada foi criado")
+                              .arg(location.describe(), present.join(QStringLiteral(", "))));
+    for (const QString& statement : logTablesDdl(location.kind)) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(statement))
+            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
+    }
+    out(QStringLiteral("Tabelas do log criadas em %1\n").arg(location.describe()));
+    return 0;
+}
+
+}  // namespace
+
+Command ddlCommand()
+{
+    CommandSpec spec;
+    spec.name = QStringLiteral("ddl");
+    spec.arguments = QStringLiteral("TIPO");
+    spec.summary = QStringLiteral("mostra os comandos que criam as tabelas do log e seus índices");
+    spec.description = QStringLiteral("TIPO: %1.\nA biblioteca nunca cria as tabelas; instaladores e administradores "
+                                      "usam estes comandos.")
+                           .arg(QLatin1String(kKinds));
+    spec.minPositional = spec.maxPositional = 1;
+    return {spec, printDdl};
+}
+
+Command applyCommand()
+{
+    CommandSpec spec;
+    spec.name = QStringLiteral("apply");
+    spec.arguments = QStringLiteral("LOG");
+    spec.summary = QStringLiteral("cria as tabelas do log e seus índices no banco do LOG");
+    spec.description = QStringLiteral("Um arquivo SQLite que não existe é criado; um banco Firebird ou PostgreSQL "
+                                      "precisa existir. Quando as quatro tabelas já existem, nada muda.\n\n") +
+                       logNamingHelp();
+    spec.minPositional = spec.maxPositional = 1;
+    return {spec, applyDdl};
+}
+
+}  // namespace Sentinela::Cli

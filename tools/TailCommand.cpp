@@ -1,0 +1,232 @@
+// sentinela tail LOG - follows a log in a terminal, as tail -f follows a file.
+
+#include "Commands.h"
+#include "LogLocation.h"
+#include "Terminal.h"
+
+#include "DbAccess.h"
+#include "LogFollower.h"
+#include "TailLines.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Sentinela::Cli {
+
+namespace {
+
+int g_signalSocket[2] = {-1, -1};
+
+extern "C" void signalToSocket(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
+}
+
+// Ctrl-C and TERM become a quit of the event loop: the signal handler only writes a byte to a
+// socket, and the loop reads it (the way Qt's documentation handles Unix signals). The quit
+// comes after the poll in progress; a second Ctrl-C does not wait for it.
+class QuitOnSignal {
+public:
+    QuitOnSignal()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0)
+            throw Db::DbError(QStringLiteral("não foi possível preparar o Ctrl-C"));
+        m_notifier = std::make_unique<QSocketNotifier>(g_signalSocket[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(g_signalSocket[1], &byte, 1);
+            QCoreApplication::quit();
+        });
+        struct sigaction action {};
+        action.sa_handler = signalToSocket;
+        sigemptyset(&action.sa_mask);
+        // A second Ctrl-C ends the program at once (a poll may be waiting on a frozen server).
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_previousInt);
+        sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    ~QuitOnSignal()
+    {
+        sigaction(SIGINT, &m_previousInt, nullptr);
+        sigaction(SIGTERM, &m_previousTerm, nullptr);
+        m_notifier.reset();
+        ::close(g_signalSocket[0]);
+        ::close(g_signalSocket[1]);
+        g_signalSocket[0] = g_signalSocket[1] = -1;
+    }
+    QuitOnSignal(const QuitOnSignal&) = delete;
+    QuitOnSignal& operator=(const QuitOnSignal&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
+
+QStringList kindCodes(const ParsedArguments& args)
+{
+    QStringList codes;
+    for (const QString& value : args.values(QStringLiteral("kind"))) {
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString word = part.trimmed().toUpper();
+            QString code;
+            if (word == QLatin1String("E") || word == QLatin1String("ERRO"))
+                code = QStringLiteral("E");
+            else if (word == QLatin1String("N") || word == QLatin1String("NORMAL"))
+                code = QStringLiteral("N");
+            else if (word == QLatin1String("S") || word == QLatin1String("SQL"))
+                code = QStringLiteral("S");
+            else if (word == QLatin1String("X") || word == QLatin1String("XML"))
+                code = QStringLiteral("X");
+            else
+                throw UsageError(QStringLiteral("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
+                                                "não '%1'")
+                                     .arg(part));
+            if (!codes.contains(code))
+                codes << code;
+        }
+    }
+    return codes;
+}
+
+bool useColor(const ParsedArguments& args)
+{
+    const QString mode = args.value(QStringLiteral("color"), QStringLiteral("auto"));
+    if (mode == QLatin1String("always"))
+        return true;
+    if (mode == QLatin1String("never"))
+        return false;
+    if (mode != QLatin1String("auto"))
+        throw UsageError(QStringLiteral("a opção --color espera auto, always ou never, não '%1'").arg(mode));
+    return isTerminal(stdout) && qEnvironmentVariableIsEmpty("NO_COLOR");
+}
+
+class Tail {
+public:
+    Tail(LogConnection& connection, const Follow::FollowOptions& options, bool summary, bool color)
+        : m_connection(connection), m_follower(connection.db(), options), m_summary(summary), m_color(color)
+    {
+    }
+
+    void start() { print(m_follower.start()); }
+
+    // One poll; a failing log is reported once, and the connection opened again on the next
+    // tick, the follower picking up where it was.
+    void tick()
+    {
+        try {
+            if (m_failing) {
+                m_connection.reopen();
+                m_follower.setDatabase(m_connection.db());
+            }
+            print(m_follower.poll());
+            if (m_failing) {
+                err(QStringLiteral("sentinela tail: log acessível de novo\n"));
+                m_failing = false;
+            }
+        } catch (const Db::DbError& error) {
+            if (!m_failing)
+                err(QStringLiteral("sentinela tail: falha ao ler o log (tentando de novo): %1\n")
+                        .arg(error.message().simplified()));
+            m_failing = true;
+        }
+    }
+
+private:
+    void print(const Follow::FollowUpdate& update)
+    {
+        QString text;
+        if (m_summary) {
+            // Starts and ends in the order they happened.
+            QList<QPair<QDateTime, QString>> lines;
+            for (const Follow::RunInfo& run : update.started)
+                lines.append({run.start, Follow::startLine(run, m_color)});
+            for (const Follow::RunInfo& run : update.ended)
+                lines.append({run.end, Follow::endLine(run, m_color)});
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& line : lines)
+                text += line.second + QLatin1Char('\n');
+        } else {
+            for (const Follow::Occurrence& o : update.occurrences)
+                text += Follow::occurrenceLine(m_follower.runInfo(o.run), o, m_color) + QLatin1Char('\n');
+        }
+        if (!text.isEmpty())
+            out(text);
+    }
+
+    LogConnection& m_connection;
+    Follow::LogFollower m_follower;
+    bool m_summary;
+    bool m_color;
+    bool m_failing = false;
+};
+
+int tail(const ParsedArguments& args)
+{
+    Follow::FollowOptions options;
+    options.modules = args.values(QStringLiteral("module"));
+    options.processes = args.values(QStringLiteral("process"));
+    options.kinds = kindCodes(args);
+    options.sinceMinutes = positiveInteger(args, QStringLiteral("since"), 0, 60 * 24 * 366);
+    const bool summary = args.has(QStringLiteral("summary"));
+    options.occurrences = !summary;
+    if (summary && !options.kinds.isEmpty())
+        throw UsageError(QStringLiteral("--kind filtra ocorrências, e --summary não mostra ocorrências"));
+    const int intervalMs = positiveInteger(args, QStringLiteral("interval"), 1000, 3600 * 1000);
+    const bool color = useColor(args);
+    const LogLocation location = parseLogLocation(args.positional.at(0));
+
+    LogConnection connection(location, LogConnection::Access::ReadOnly);
+    connection.requireLogTables();
+    QuitOnSignal quitOnSignal;
+    Tail follower(connection, options, summary, color);
+    follower.start();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { follower.tick(); });
+    timer.start(intervalMs);
+    QCoreApplication::exec();
+    return 0;
+}
+
+}  // namespace
+
+Command tailCommand()
+{
+    CommandSpec spec;
+    spec.name = QStringLiteral("tail");
+    spec.arguments = QStringLiteral("LOG");
+    spec.summary = QStringLiteral("acompanha o LOG no terminal: mostra as ocorrências à medida que são gravadas");
+    spec.description = QStringLiteral(
+        "Uma linha por ocorrência nova: data e hora, módulo, execução, sequência, tipo e mensagem; os erros em "
+        "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
+        "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
+        "por maior que seja o log; execuções antigas ainda em andamento continuam sendo acompanhadas. Se o banco "
+        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0); um "
+        "segundo Ctrl-C não espera a leitura em andamento.\n\n") +
+        logNamingHelp();
+    spec.options = {
+        {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só as execuções deste módulo"), true},
+        {QStringLiteral("process"), QStringLiteral("PROCESSO"),
+         QStringLiteral("só as execuções deste processo (a descrição da execução)"), true},
+        {QStringLiteral("kind"), QStringLiteral("TIPO"),
+         QStringLiteral("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
+        {QStringLiteral("since"), QStringLiteral("MINUTOS"),
+         QStringLiteral("mostra primeiro o que foi gravado nos últimos MINUTOS")},
+        {QStringLiteral("summary"), QString(), QStringLiteral("uma linha por execução, no início e no fim")},
+        {QStringLiteral("interval"), QStringLiteral("MS"), QStringLiteral("intervalo entre as leituras (padrão 1000)")},
+        {QStringLiteral("color"), QStringLiteral("QUANDO"),
+         QStringLiteral("erros em vermelho: auto (num terminal, sem NO_COLOR), always ou never")},
+    };
+    spec.minPositional = spec.maxPositional = 1;
+    return {spec, tail};
+}
+
+}  // namespace Sentinela::Cli
