@@ -3,7 +3,8 @@
 //   - by hand with Qt: the same max(SEQUENCIA) query and INSERT, prepared once;
 //   - the floor: the same two statements prepared once with the database's own C API
 //     (sqlite3, the Firebird client, libpq), the date-time formatted at a cached offset.
-// SQLite file database (default journal and sync settings); Firebird and PostgreSQL on the
+// SQLite file database (default journal and sync settings); Firebird and PostgreSQL, with a
+// history of 20,000 occurrences in 200 earlier runs and the server's statistics of them, on the
 // servers that scripts/firebird-test-server.sh and scripts/postgresql-test-server.sh start
 // (their benchmarks are skipped without SENTINELA_FB_*/SENTINELA_PG_*). Inside one host
 // transaction and in autocommit; and 1 against 8 threads, each on a connection of its own
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sched.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +71,7 @@ QString uniqueName(const char* prefix)
 
 // The local time the way the floor takes it: the clock, and the UTC offset looked up once.
 struct FastLocalTime {
+public:
     int offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
     std::tm now() const
     {
@@ -105,6 +108,46 @@ QTemporaryDir& scratch()
     return dir;
 }
 
+// A server's log as users live with it: earlier runs and their occurrences, and the
+// statistics the server keeps of them (an empty table would have its max() scan the rows).
+void addHistory(QSqlDatabase& db, Kind kind)
+{
+    constexpr int kRuns = 200, kPerRun = 100;
+    db.transaction();
+    QSqlQuery run(db), occurrence(db);
+    run.prepare(u"insert into ITC_LOG_PROCESSO values (?, 'HIST', 'cfg', 'anterior', null, null, 'C')"_qs);
+    occurrence.prepare(QString::fromLatin1(kInsertSql));
+    for (int r = 2; r < 2 + kRuns; ++r) {
+        run.bindValue(0, r);
+        run.exec();
+        for (int s = 1; s <= kPerRun; ++s) {
+            occurrence.bindValue(0, r);
+            occurrence.bindValue(1, s);
+            occurrence.bindValue(2, QDateTime::currentDateTime());
+            occurrence.bindValue(3, kMessage);
+            occurrence.bindValue(4, u"N"_qs);
+            occurrence.bindValue(5, u"S"_qs);
+            occurrence.bindValue(6, u"N"_qs);
+            occurrence.exec();
+        }
+    }
+    run.clear();
+    occurrence.clear();
+    db.commit();
+    if (kind == Kind::PostgreSQL) {
+        QSqlQuery(db).exec(u"analyze"_qs);
+    } else {
+        QSqlQuery indexes(db);
+        indexes.exec(u"select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME starting with 'ITC_LOG_'"_qs);
+        QStringList names;
+        while (indexes.next())
+            names << indexes.value(0).toString();
+        indexes.clear();
+        for (const QString& index : names)
+            QSqlQuery(db).exec(u"set statistics index "_qs + index);
+    }
+}
+
 // A new log database; returns what a connection needs to reach it (a path or a name).
 QString createLog(Kind kind, const char* prefix, bool wal = false)
 {
@@ -133,6 +176,8 @@ QString createLog(Kind kind, const char* prefix, bool wal = false)
         // One registered run.
         if (!QSqlQuery(db).exec(u"insert into ITC_LOG_PROCESSO values (1, 'BENCH', 'cfg', 'bench', null, null, 'A')"_qs))
             fail(u"cannot register the run"_qs);
+        if (kind != Kind::SQLite)
+            addHistory(db, kind);
         db.close();
     }
     QSqlDatabase::removeDatabase(admin);
@@ -479,6 +524,57 @@ void writerThreads(benchmark::State& state, Kind kind)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same on sqlite3's own calls: what SQLite itself allows 1 and 8 writers of one process.
+// Its busy handler retries after yielding, the cheapest wait there is.
+int yieldingBusyHandler(void*, int attempt)
+{
+    if (attempt > 2000000)
+        return 0;
+    sched_yield();
+    return 1;
+}
+
+void sqliteRawThreads(benchmark::State& state)
+{
+    const QString path = g_sharedLogs.of("raw/" + std::to_string(state.threads()), Kind::SQLite);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_busy_handler(db, &yieldingBusyHandler, nullptr);
+    sqlite3_exec(db, "pragma synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* max = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, kMaxSql, -1, &max, nullptr);
+    sqlite3_prepare_v2(db, kInsertSql, -1, &insert, nullptr);
+    const int run = 1000 + state.thread_index();
+    const FastLocalTime clock;
+    char when[48];
+    int sequencia = 1;
+    for (auto _ : state) {
+        sqlite3_bind_int64(max, 1, run);
+        if (sqlite3_step(max) == SQLITE_ROW && sqlite3_column_int(max, 0) >= sequencia)
+            sequencia = sqlite3_column_int(max, 0) + 1;
+        sqlite3_reset(max);
+        const int length = clock.iso(when);
+        sqlite3_bind_int64(insert, 1, run);
+        sqlite3_bind_int64(insert, 2, sequencia);
+        sqlite3_bind_text(insert, 3, when, length, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, kMessageUtf8.constData(), int(kMessageUtf8.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, "N", 1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 6, "S", 1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 7, "N", 1, SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(insert);
+        ++sequencia;
+    }
+    sqlite3_finalize(max);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 // Every benchmark of a group writes the same number of rows into a fresh log, so that table
@@ -512,6 +608,8 @@ BENCHMARK_CAPTURE(postgresRaw, autocommit, false)->Name("postgresRaw/autocommit"
 
 BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows)->Threads(1)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows/8)->Threads(8)->UseRealTime();
+BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows)->Threads(1)->UseRealTime();
+BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows/8)->Threads(8)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, firebird, Kind::Firebird)->Iterations(kServerAutocommit)->Threads(1)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, firebird, Kind::Firebird)->Iterations(kServerAutocommit/8)->Threads(8)->UseRealTime();
 
@@ -539,6 +637,8 @@ int main(int argc, char** argv)
         },
         {
             {"writerThreads/sqlite/real_time/threads:8", "writerThreads/sqlite/real_time/threads:1"},
+            {"sqliteRawThreads/real_time/threads:8", "sqliteRawThreads/real_time/threads:1"},
+            {"writerThreads/sqlite/real_time/threads:8", "sqliteRawThreads/real_time/threads:8"},
             {"writerThreads/firebird/real_time/threads:8", "writerThreads/firebird/real_time/threads:1"},
         });
     benchmark::RunSpecifiedBenchmarks(&reporter);

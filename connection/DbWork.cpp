@@ -170,6 +170,11 @@ public:
         return m_generation;
     }
 
+    // In-process writers of the database in autocommit, one at a time while they make progress:
+    // they then meet SQLite's lock far less often, each meeting costing a failed attempt and a
+    // wait. Never held while the database is waited for (the busy handler lets go of it).
+    std::timed_mutex gate;
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -431,6 +436,7 @@ struct Work::BusyWait {
     QDeadlineTimer deadline;
     std::shared_ptr<WriterSignal> writers;
     quint64 seen = 0;  // writes of the process ended before the last attempt
+    bool gated = false;  // this call's write holds the gate
 
     // SQLite calls it after a failed attempt on a locked database. A write of this process
     // that ended since the last attempt means: try again at once; else wait for the next one,
@@ -438,17 +444,26 @@ struct Work::BusyWait {
     static int handler(void* self, int attempt)
     {
         auto* wait = static_cast<BusyWait*>(self);
+        const bool gated = wait->gated;
+        if (gated) {
+            wait->writers->gate.unlock();  // never held while the database is waited for
+            wait->gated = false;
+        }
         const qint64 left = wait->deadline.remainingTime();
         if (left <= 0)
             return 0;
         const quint64 now = wait->writers->generation();
         if (now != wait->seen) {
             wait->seen = now;
-            return 1;
+        } else {
+            static constexpr int kSteps[] = {1, 2, 4, 8, 10};
+            const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
+            wait->seen = wait->writers->waitPast(now, int(std::min<qint64>(left, step)));
         }
-        static constexpr int kSteps[] = {1, 2, 4, 8, 10};
-        const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
-        wait->seen = wait->writers->waitPast(now, int(std::min<qint64>(left, step)));
+        if (gated) {
+            const qint64 remaining = wait->deadline.remainingTime();
+            wait->gated = remaining > 0 && wait->writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
+        }
         return 1;
     }
 };
@@ -817,7 +832,23 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
             throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
         ++index;
     }
+    // A single write in autocommit takes the in-process gate (see WriterSignal::gate), as long
+    // as the call may wait; without it the write goes on ungated.
+    const Work* outermost = this;
+    while (outermost->m_parent)
+        outermost = outermost->m_parent;
+    BusyWait* busy = outermost->m_busy.get();
+    const bool gated =
+        busy && (want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction;
+    if (gated) {
+        const qint64 remaining = busy->deadline.remainingTime();
+        busy->gated = remaining > 0 && session.writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
+    }
     const int rc = sqlite3_step(stmt);
+    if (gated && busy->gated) {
+        busy->gated = false;
+        session.writers->gate.unlock();
+    }
     Outcome outcome;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const int extended = sqlite3_extended_errcode(handle);
