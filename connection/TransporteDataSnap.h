@@ -39,7 +39,6 @@
 #include <vector>
 
 class QBuffer;
-class QNetworkAccessManager;
 class QThread;
 
 namespace Sentinela::DataSnap {
@@ -238,7 +237,6 @@ private:
     OwnerThread m_owner;
     void takeSession(const QByteArray& pragma);
 
-    std::unique_ptr<QNetworkAccessManager> m_network;
     Transport m_transport;
     QByteArray m_sessionId;
     int m_commandsCreated = 0;

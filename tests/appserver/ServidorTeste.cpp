@@ -251,7 +251,7 @@ QByteArray ServidorTeste::serializar(const RespostaHttp& resposta)
 void ServidorTeste::escrever(QTcpSocket* socket, const RespostaHttp& resposta)
 {
     socket->write(serializar(resposta));
-    if (resposta.raw || resposta.withoutLength)
+    if ((resposta.raw && !resposta.keepOpen) || resposta.withoutLength)
         socket->disconnectFromHost();
 }
 

@@ -51,8 +51,9 @@ struct RespostaHttp {
     bool silent = false;               // accept the request and never answer
     bool withoutLength = false;        // no Content-Length: the body ends when the connection closes
     std::optional<qint64> declaredLength;  // a Content-Length other than the body's
-    // Exactly these bytes, head and all, then the connection is closed.
+    // Exactly these bytes, head and all, then the connection is closed unless keepOpen.
     std::optional<QByteArray> raw;
+    bool keepOpen = false;
 
     static RespostaHttp bruta(QByteArray bytes)
     {
