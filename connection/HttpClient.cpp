@@ -4,12 +4,15 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <memory>
+
+#include <sys/socket.h>
 
 namespace Sentinela::DataSnap {
 
@@ -41,9 +44,61 @@ bool isFieldValue(QByteArrayView text)
     return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// Whether a connection between exchanges is as it was left: open, and nothing came from the
+// server since (not even its close, which only the system has seen yet).
+bool idleAndOpen(QTcpSocket& socket)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0)
+        return false;
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// Closes with a reset: for a connection given up in the middle of an answer, or one the server
+// closed first, so that no side keeps it in TIME_WAIT.
+void closeAtOnce(QTcpSocket& socket)
+{
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    socket.abort();
+}
+
+// Closes the way the protocol asks (a TLS close alert, then the end of the stream) without
+// waiting for the server.
+void closeGracefully(QTcpSocket& socket)
+{
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(0);
+    socket.abort();
+}
+
+// A connection nobody will use again: closed gracefully when it is as it was left, at once
+// otherwise (also from another thread than its own, once that thread has ended).
+void release(QTcpSocket& socket)
+{
+    if (socket.thread() == QThread::currentThread() && idleAndOpen(socket))
+        closeGracefully(socket);
+    else
+        closeAtOnce(socket);
+}
+
 }  // namespace
 
 HttpClient::HttpClient(Endpoint endpoint) : m_endpoint(std::move(endpoint)) {}
+
+HttpClient::~HttpClient()
+{
+    if (m_kept)
+        release(*m_kept);
+}
 
 std::optional<QByteArray> HttpClient::requestBytes(const Request& request) const
 {
@@ -66,13 +121,41 @@ std::optional<QByteArray> HttpClient::requestBytes(const Request& request) const
     }
     if (request.body)
         bytes += "Content-Length: " + QByteArray::number(request.body->size()) + "\r\n";
-    bytes += "Connection: close\r\n\r\n";
+    bytes += "\r\n";
     if (request.body)
         bytes += *request.body;
     return bytes;
 }
 
-HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineTimer& deadline, qint64 maxBodyBytes) const
+std::unique_ptr<QTcpSocket> HttpClient::takeKeptConnection()
+{
+    if (!m_kept)
+        return {};
+    std::unique_ptr<QTcpSocket> socket = std::move(m_kept);
+    if (m_keptSince.elapsed() <= kKeepIdleMs && socket->thread() == QThread::currentThread() && idleAndOpen(*socket))
+        return socket;
+    release(*socket);
+    return {};
+}
+
+std::unique_ptr<QTcpSocket> HttpClient::newConnection(QString& failure) const
+{
+    if (!m_endpoint.useTls)
+        return std::make_unique<QTcpSocket>();
+    if (!QSslSocket::supportsSsl()) {
+        failure = QStringLiteral("TLS não está disponível neste computador");
+        return {};
+    }
+    auto socket = std::make_unique<QSslSocket>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (!m_endpoint.caCertificates.isEmpty())
+        configuration.addCaCertificates(m_endpoint.caCertificates);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket->setSslConfiguration(configuration);
+    return socket;
+}
+
+HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineTimer& deadline, qint64 maxBodyBytes)
 {
     Result result;
     const std::optional<QByteArray> bytes = requestBytes(request);
@@ -85,25 +168,14 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         result.outcome = Outcome::TimedOut;
         return result;
     }
-
-    std::unique_ptr<QTcpSocket> socket;
-    QSslSocket* tls = nullptr;
-    if (m_endpoint.useTls) {
-        if (!QSslSocket::supportsSsl()) {
-            result.detail = QStringLiteral("TLS não está disponível neste computador");
+    std::unique_ptr<QTcpSocket> socket = takeKeptConnection();
+    result.reusedConnection = bool(socket);
+    if (!socket) {
+        socket = newConnection(result.detail);
+        if (!socket)
             return result;
-        }
-        auto secure = std::make_unique<QSslSocket>();
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        if (!m_endpoint.caCertificates.isEmpty())
-            configuration.addCaCertificates(m_endpoint.caCertificates);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        secure->setSslConfiguration(configuration);
-        tls = secure.get();
-        socket = std::move(secure);
-    } else {
-        socket = std::make_unique<QTcpSocket>();
     }
+    QSslSocket* const tls = qobject_cast<QSslSocket*>(socket.get());
 
     HttpResponseParser parser(maxBodyBytes);
     QEventLoop loop;
@@ -147,9 +219,6 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
             for (const QSslError& error : errors)
                 certificateErrors.append(error.errorString());
         });
-        QObject::connect(tls, &QSslSocket::encrypted, &loop, send);
-    } else {
-        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
     }
     QTimer timer;
     timer.setSingleShot(true);
@@ -161,18 +230,32 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
     if (!deadline.isForever())
         timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
 
-    if (tls)
+    if (result.reusedConnection) {
+        send();
+    } else if (tls) {
+        QObject::connect(tls, &QSslSocket::encrypted, &loop, send);
         tls->connectToHostEncrypted(m_endpoint.host, m_endpoint.port);
-    else
+    } else {
+        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
         socket->connectToHost(m_endpoint.host, m_endpoint.port);
+    }
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
     QObject::disconnect(socket.get(), nullptr, &loop, nullptr);
-    socket->abort();
 
     if (parser.state() == HttpResponseParser::State::Reading && closed && !timedOut)
         parser.finishAtClose();
+    const bool whole = parser.state() == HttpResponseParser::State::Complete;
+    if (whole && parser.connectionReusable() && !closed && socketFailure.isEmpty() && idleAndOpen(*socket)) {
+        m_kept = std::move(socket);
+        m_keptSince.start();
+    } else if (whole && !closed && socketFailure.isEmpty()) {
+        release(*socket);  // the answer asked for the close
+    } else {
+        closeAtOnce(*socket);
+    }
+
     switch (parser.state()) {
     case HttpResponseParser::State::Complete:
         result.outcome = Outcome::Answered;

@@ -92,8 +92,20 @@ bool hasField(const HttpFields& fields, QByteArrayView name)
                        [&](const auto& field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+bool HttpResponseParser::connectionReusable() const
+{
+    if (m_state != State::Complete || m_minorVersion < 1 || m_closeDelimited || m_bytesAfterAnswer)
+        return false;
+    for (const QByteArray& option : header("Connection").split(','))
+        if (option.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 HttpResponseParser::State HttpResponseParser::feed(QByteArrayView bytes)
 {
+    if (m_state == State::Complete && !bytes.isEmpty())
+        m_bytesAfterAnswer = true;
     if (m_state != State::Reading || bytes.isEmpty())
         return m_state;
     if (m_pending.isEmpty()) {
@@ -260,9 +272,11 @@ void HttpResponseParser::process(QByteArrayView data, const QByteArray* holder)
             appendBody(data.sliced(pos));
             return;
         case Phase::Done:
-            return;
+            break;
         }
     }
+    if (m_state == State::Complete && pos < data.size())
+        m_bytesAfterAnswer = true;
 }
 
 bool HttpResponseParser::statusLine(QByteArrayView line)
@@ -274,6 +288,7 @@ bool HttpResponseParser::statusLine(QByteArrayView line)
     const QByteArrayView code = versionOk ? line.sliced(9, 3) : QByteArrayView();
     if (!versionOk || !std::all_of(code.begin(), code.end(), isDigit) || (line.size() > 12 && line[12] != ' '))
         return fail(State::Malformed, QStringLiteral("a resposta não começa por uma linha de status HTTP/1.x: %1").arg(shown(line)));
+    m_minorVersion = line[7] - '0';
     m_status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     if (m_status < 100)
         return fail(State::Malformed, QStringLiteral("código de status inválido: %1").arg(shown(line)));
@@ -363,6 +378,7 @@ bool HttpResponseParser::endOfHead()
         return true;
     }
     m_phase = Phase::UntilClose;
+    m_closeDelimited = true;
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
 
     int status() const noexcept { return m_status; }
     const QByteArray& reason() const noexcept { return m_reason; }
+    // Whether the connection may carry another request after this whole answer: HTTP/1.1, not
+    // "Connection: close", not ended by the close, and nothing sent after it.
+    bool connectionReusable() const;
     const HttpFields& headers() const noexcept { return m_headers; }
     QByteArray header(QByteArrayView name) const { return fieldValue(m_headers, name); }
     bool hasHeader(QByteArrayView name) const { return hasField(m_headers, name); }
@@ -100,6 +103,9 @@ private:
     qint64 m_trailerBytes = 0;
     qint64 m_remaining = 0;        // of the sized body or of the current chunk
 
+    int m_minorVersion = 0;
+    bool m_closeDelimited = false;
+    bool m_bytesAfterAnswer = false;
     int m_status = 0;
     QByteArray m_reason;
     HttpFields m_headers;

@@ -658,9 +658,11 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
         request.body = call.body;
     }
     // A redirect would carry the credentials elsewhere: the answer is taken as it is.
-    const HttpClient client({m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates});
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>(
+            HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates});
     const qint64 limit = m_settings.maxAnswerBytes;
-    HttpClient::Result result = client.exchange(request, deadline, limit);
+    HttpClient::Result result = m_http->exchange(request, deadline, limit);
     switch (result.outcome) {
     case HttpClient::Outcome::Answered:
         break;

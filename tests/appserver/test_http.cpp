@@ -143,6 +143,30 @@ private slots:
             same(ler({answer.left(cut), answer.mid(cut)}, closes, maxBody));
     }
 
+    // Whether the connection can carry the next request after the answer.
+    void conexaoReutilizavel_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("reusable");
+        QTest::newRow("HTTP/1.1 with a length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx") << true;
+        QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n") << true;
+        QTest::newRow("Connection: close") << QByteArray("HTTP/1.1 200 OK\r\nConnection: keep-alive, Close\r\nContent-Length: 1\r\n\r\nx")
+                                           << false;
+        QTest::newRow("HTTP/1.0") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\nx") << false;
+        QTest::newRow("bytes after the answer") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nxy") << false;
+        QTest::newRow("not whole") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nx") << false;
+        QTest::newRow("ended by the close") << QByteArray("HTTP/1.1 200 OK\r\n\r\nx") << false;
+    }
+    void conexaoReutilizavel()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, reusable);
+        HttpResponseParser parser(1024);
+        if (parser.feed(answer) == State::Reading)
+            parser.finishAtClose();
+        QCOMPARE(parser.connectionReusable(), reusable);
+    }
+
     // The fields of the final answer, repeated ones joined; those of interim answers dropped.
     void campos()
     {

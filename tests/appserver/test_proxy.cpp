@@ -4,6 +4,7 @@
 // server errors reaching the caller unchanged, bad answers, time-outs, authentication, TLS
 // and the session.
 
+#include "HttpClient.h"
 #include "ServidorTeste.h"
 #include "prxBrenta.h"
 
@@ -1082,7 +1083,7 @@ private slots:
         }
     }
 
-    // What goes on the wire besides the call itself: the host, the body's length, the close.
+    // What goes on the wire besides the call itself: the host and the body's length.
     void pedidoHttp()
     {
         metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
@@ -1094,7 +1095,6 @@ private slots:
         const QByteArray host = "127.0.0.1:" + QByteArray::number(server->porta());
         for (const PedidoHttp& pedido : server->pedidos()) {
             QCOMPARE(pedido.headers.value("host"), host);
-            QCOMPARE(pedido.headers.value("connection"), QByteArray("close"));
             QVERIFY(!pedido.headers.contains("transfer-encoding"));
         }
         QVERIFY(!server->pedidos().at(0).headers.contains("content-length"));
@@ -1102,6 +1102,62 @@ private slots:
         QCOMPARE(post.verb, QByteArray("POST"));
         QCOMPARE(post.headers.value("content-length"), QByteArray::number(post.body.size()));
         QCOMPARE(post.body, QByteArray("[100,111,110,111]"));
+    }
+
+    // Calls in a row share one connection; one is not used again once the server closed it,
+    // asked for the close, sent what nobody asked for, left part of an answer, or sat idle; and
+    // a call is never sent twice.
+    void conexaoMantida()
+    {
+        QByteArray next;  // a raw answer for the next call, when set
+        server->bruto([&](const PedidoHttp&) {
+            return next.isEmpty() ? RespostaHttp(200, "{\"result\":[true]}") : RespostaHttp::bruta(std::exchange(next, {}));
+        });
+        const auto conexoes = [&] {
+            QList<int> list;
+            for (const PedidoHttp& pedido : server->pedidos())
+                list.append(pedido.conexao);
+            return list;
+        };
+        const QByteArray body = "{\"result\":[true]}";
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        next = head + "\r\n" + body;  // and the server closes
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        next = head + "Connection: close\r\n\r\n" + body;
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes(), (QList<int>{1, 1, 1, 2, 2, 3}));
+
+        // Bytes after the answer: the connection is not trusted with the next one.
+        server->bruto([&](const PedidoHttp&) {
+            RespostaHttp answer = RespostaHttp::bruta(head + "\r\n" + body + "junk");
+            answer.keepOpen = true;
+            return answer;
+        });
+        QVERIFY(proxy->EmTransacao());
+        server->bruto({});
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes().mid(6), (QList<int>{3, 4}));
+
+        // Idle longer than a connection is kept.
+        QTest::qWait(int(HttpClient::kKeepIdleMs) + 200);
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes().mid(8), (QList<int>{5}));
+
+        // The server closes the kept connection as the call arrives: the call fails, and it is
+        // not sent again on another connection (the server may have run it).
+        server->bruto([](const PedidoHttp&) { return RespostaHttp::bruta({}); });
+        try {
+            proxy->EmTransacao();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Falha na comunicação")), qPrintable(error.message()));
+        }
+        QCOMPARE(conexoes().mid(9), (QList<int>{5}));
     }
 
     void valoresInvalidos_data()
