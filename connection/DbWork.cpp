@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringEncoder>
 
 #include <libpq-fe.h>
 #include <sql.h>
@@ -89,8 +90,13 @@ SQLHANDLE odbcOf(const QSqlDatabase& db)
 quintptr linkOf(const QSqlDatabase& db, Backend backend)
 {
     switch (backend) {
-    case Backend::Sqlite:
-        return quintptr(sqliteOf(db));
+    case Backend::Sqlite: {
+        // A connection opened again may get the address of the one closed before it; its
+        // file tells them apart.
+        sqlite3* handle = sqliteOf(db);
+        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        return quintptr(handle) ^ (file ? quintptr(qHash(QByteArrayView(file))) << 1 : 0);
+    }
     case Backend::Postgres: {
         // A new PGconn may take the address of the one closed before it; its server process
         // tells them apart.
@@ -142,25 +148,33 @@ QString databaseIdOf(const QSqlDatabase& db, Backend backend)
 // other processes (and the host's own transactions) are noticed by polling.
 class WriterSignal {
 public:
+    // Called after every write of the process on the database: cheap when nobody waits.
     void notify()
     {
+        ++m_generation;
+        if (m_waiting == 0)
+            return;
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_generation;
+            const std::lock_guard<std::mutex> lock(m_mutex);  // a waiter is either waiting or sees the change
         }
         m_changed.notify_all();
     }
-    void waitFor(int milliseconds)
+    quint64 generation() const { return m_generation; }
+    // Waits until a write after `seen` has ended (at most the given time); returns the count.
+    quint64 waitPast(quint64 seen, int milliseconds)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const quint64 seen = m_generation;
+        ++m_waiting;
         m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_generation != seen; });
+        --m_waiting;
+        return m_generation;
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    quint64 m_generation = 0;
+    std::atomic<quint64> m_generation{0};  // sequentially consistent, with m_waiting
+    std::atomic<int> m_waiting{0};
 };
 
 std::shared_ptr<WriterSignal> writerSignalOf(const QString& databaseId)
@@ -175,6 +189,19 @@ std::shared_ptr<WriterSignal> writerSignalOf(const QString& databaseId)
 }
 
 std::atomic<quint64> g_nextConnectionId{1};
+
+// One number per database the process reaches, so that the per-call bookkeeping compares
+// integers, not names.
+quint32 databaseKeyOf(const QString& databaseId)
+{
+    static std::mutex mutex;
+    static std::map<QString, quint32> keys;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = keys.find(databaseId);
+    if (it == keys.end())
+        it = keys.insert(std::make_pair(databaseId, quint32(keys.size() + 1))).first;
+    return it->second;
+}
 
 // Qt's Firebird driver keeps the error of its last call: a refusal to begin a second
 // transaction says nothing of its own, so the kept error is put aside for the probe.
@@ -293,11 +320,16 @@ public:
     const QPointer<QSqlDriver> driver;
     const Backend backend;
     quintptr link = 0;
+    sqlite3* sqlite = nullptr;  // the link, on SQLite
     QString databaseId;
+    quint32 databaseKey = 0;
     int busyTimeoutMs = kQtSqliteBusyTimeoutMs;
     std::shared_ptr<WriterSignal> writers;
     std::array<std::unique_ptr<QSqlQuery>, kStatementSlots> queries;
     std::vector<std::unique_ptr<QSqlQuery>> stale;
+    // SQLite: the UTF-8 of the texts bound at each parameter position.
+    QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    std::array<std::vector<char>, 33> texts;
     std::unique_ptr<Firebird::Attachment> native;
     Work* active = nullptr;
 };
@@ -398,16 +430,25 @@ CallBudget::~CallBudget()
 struct Work::BusyWait {
     QDeadlineTimer deadline;
     std::shared_ptr<WriterSignal> writers;
+    quint64 seen = 0;  // writes of the process ended before the last attempt
 
+    // SQLite calls it after a failed attempt on a locked database. A write of this process
+    // that ended since the last attempt means: try again at once; else wait for the next one,
+    // or poll, for writers of other processes and the host's own transactions.
     static int handler(void* self, int attempt)
     {
         auto* wait = static_cast<BusyWait*>(self);
         const qint64 left = wait->deadline.remainingTime();
         if (left <= 0)
             return 0;
+        const quint64 now = wait->writers->generation();
+        if (now != wait->seen) {
+            wait->seen = now;
+            return 1;
+        }
         static constexpr int kSteps[] = {1, 2, 4, 8, 10};
         const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
-        wait->writers->waitFor(int(std::min<qint64>(left, step)));
+        wait->seen = wait->writers->waitPast(now, int(std::min<qint64>(left, step)));
         return 1;
     }
 };
@@ -434,7 +475,8 @@ Work::Work(QSqlDatabase& db, Scope scope) : m_db(db)
         m_busy = std::make_unique<BusyWait>();
         m_busy->deadline = deadlineFor(session.busyTimeoutMs);
         m_busy->writers = session.writers;
-        sqlite3_busy_handler(sqliteOf(db), &BusyWait::handler, m_busy.get());
+        m_busy->seen = session.writers->generation();
+        sqlite3_busy_handler(session.sqlite, &BusyWait::handler, m_busy.get());
         m_busyHandlerSet = true;
     }
     try {
@@ -456,9 +498,9 @@ quint64 Work::connectionId() const noexcept
     return m_session->id;
 }
 
-const QString& Work::databaseId() const noexcept
+quint32 Work::databaseId() const noexcept
 {
-    return m_session->databaseId;
+    return m_session->databaseKey;
 }
 
 // What the host has on the connection, exactly; the session follows a connection that was
@@ -474,6 +516,8 @@ void Work::learnHostTransaction()
         session.forgetStatements();
         session.link = link;
         session.databaseId = databaseIdOf(m_db, session.backend);
+        session.databaseKey = databaseKeyOf(session.databaseId);
+        session.sqlite = session.backend == Backend::Sqlite ? sqliteOf(m_db) : nullptr;
         if (session.backend == Backend::Sqlite) {
             session.busyTimeoutMs = sqliteBusyTimeout(m_db);
             session.writers = writerSignalOf(session.databaseId);
@@ -481,6 +525,12 @@ void Work::learnHostTransaction()
     };
     followLink();
 
+    if (session.backend == Backend::Sqlite) {
+        if (!session.sqlite)
+            throw DbError(QStringLiteral("Conexão SQLite sem banco aberto"));
+        m_hostTransaction = !sqlite3_get_autocommit(session.sqlite);
+        return;
+    }
     if (session.backend != Backend::Firebird && session.backend != Backend::Other) {
         const TransactionState state = transactionState(m_db);
         if (state != TransactionState::Unknown) {
@@ -525,7 +575,7 @@ void Work::beginOwn(Scope scope)
     session.dropStale(true);
     switch (session.backend) {
     case Backend::Sqlite: {
-        sqlite3* handle = sqliteOf(m_db);
+        sqlite3* handle = session.sqlite;
         if (scope == Scope::Transaction) {
             // The write lock first: a transaction that read before it writes could find its
             // snapshot outdated by another writer and fail at once instead of waiting.
@@ -577,7 +627,7 @@ void Work::commit()
     Session& session = *m_session;
     switch (session.backend) {
     case Backend::Sqlite: {
-        sqlite3* handle = sqliteOf(m_db);
+        sqlite3* handle = session.sqlite;
         if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(sqlite3_extended_errcode(handle)));
         finishSqliteWrite();
@@ -616,7 +666,7 @@ void Work::end() noexcept
     if (m_ownTransaction && !m_committed) {
         switch (session.backend) {
         case Backend::Sqlite:
-            if (sqlite3* handle = sqliteOf(m_db); handle && !sqlite3_get_autocommit(handle)) {
+            if (sqlite3* handle = session.sqlite; handle && !sqlite3_get_autocommit(handle)) {
                 sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
                 finishSqliteWrite();
             }
@@ -634,7 +684,7 @@ void Work::end() noexcept
         }
     }
     if (m_busyHandlerSet) {
-        if (sqlite3* handle = sqliteOf(m_db))
+        if (sqlite3* handle = session.sqlite)
             sqlite3_busy_timeout(handle, session.busyTimeoutMs);  // Qt's own handler again
         m_busyHandlerSet = false;
     }
@@ -718,18 +768,20 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
 // run through SQLite's own calls.
 Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<Value> values, Want want)
 {
-    sqlite3* handle = sqliteOf(m_db);
-    sqlite3_stmt* stmt = sqliteStatementOf(preparedQuery(*m_session, m_db, statement, false));
+    Session& session = *m_session;
+    sqlite3* handle = session.sqlite;
+    sqlite3_stmt* stmt = sqliteStatementOf(preparedQuery(session, m_db, statement, false));
     if (!stmt || sqlite3_db_handle(stmt) != handle) {
-        m_session->queries.at(size_t(statement.slot)).reset();
-        stmt = sqliteStatementOf(preparedQuery(*m_session, m_db, statement, false));
+        session.queries.at(size_t(statement.slot)).reset();
+        stmt = sqliteStatementOf(preparedQuery(session, m_db, statement, false));
         if (!stmt)
             throw DbError(QStringLiteral("Não foi possível preparar o comando"));
     }
     sqlite3_reset(stmt);
+    // Texts go in as UTF-8, converted by Qt into buffers of the session (SQLite's own
+    // conversion of UTF-16 costs a quarter of an insert); they stay valid until the next call
+    // binds again, so nothing of the host's is referenced once this call returns.
     int index = 1;
-    char16_t timeText[32];
-    static const char16_t kEmpty[] = u"";
     for (const Value& value : values) {
         int rc = SQLITE_OK;
         switch (value.type()) {
@@ -738,18 +790,24 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
             break;
         case Value::Type::Text: {
             const QString& text = value.text();
-            // An empty text is '' (a null pointer would bind NULL).
-            rc = sqlite3_bind_text16(stmt, index, text.isEmpty() ? static_cast<const void*>(kEmpty) : text.utf16(),
-                                     int(text.size() * 2), SQLITE_STATIC);
+            std::vector<char>& buffer = session.texts.at(size_t(index));
+            buffer.resize(size_t(session.utf8.requiredSpace(text.size())) + 1);
+            char* end = session.utf8.appendToBuffer(buffer.data(), text);
+            rc = sqlite3_bind_text(stmt, index, buffer.data(), int(end - buffer.data()), SQLITE_STATIC);
             break;
         }
         case Value::Type::Time: {
-            const int length = isoText(value.time(), timeText);
-            rc = sqlite3_bind_text16(stmt, index, timeText, length * 2, SQLITE_TRANSIENT);
+            char16_t wide[32];
+            const int length = isoText(value.time(), wide);
+            std::vector<char>& buffer = session.texts.at(size_t(index));
+            buffer.resize(size_t(length));
+            for (int i = 0; i < length; ++i)
+                buffer[size_t(i)] = char(wide[i]);
+            rc = sqlite3_bind_text(stmt, index, buffer.data(), length, SQLITE_STATIC);
             break;
         }
         case Value::Type::Bytes:
-            rc = sqlite3_bind_blob(stmt, index, value.bytes().constData(), int(value.bytes().size()), SQLITE_STATIC);
+            rc = sqlite3_bind_blob(stmt, index, value.bytes().constData(), int(value.bytes().size()), SQLITE_TRANSIENT);
             break;
         case Value::Type::Null:
             rc = sqlite3_bind_null(stmt, index);
@@ -765,7 +823,6 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
         const int extended = sqlite3_extended_errcode(handle);
         const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         if (sqliteKindOf(extended) == DbError::Kind::KeyConflict && want == Want::Insert) {
             outcome.inserted = false;
             return outcome;
@@ -797,7 +854,6 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
         outcome.integer = integer;
     }
     sqlite3_reset(stmt);  // a finished statement holds no lock
-    sqlite3_clear_bindings(stmt);
     if ((want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction)
         finishSqliteWrite();
     return outcome;
@@ -819,7 +875,8 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
                 bound = QVariant(qlonglong(value.integer()));
                 break;
             case Value::Type::Text:
-                bound = QVariant(value.text().isNull() ? QStringLiteral("") : value.text());
+                // A copy: the query keeps its bound values after the call.
+                bound = QVariant(QString(value.text().constData(), value.text().size()));
                 break;
             case Value::Type::Time:
                 if (postgres) {

@@ -98,10 +98,10 @@ public:
     bool joined() const noexcept { return m_parent != nullptr; }
     // The statements run in a transaction of the library's own (this Work's or an outer one's).
     bool inOwnTransaction() const noexcept { return m_ownTransaction; }
-    // This thread's use of this connection, and the database it reaches (the same text for
+    // This thread's use of this connection, and the database it reaches (the same number for
     // every connection of the process to one database): for coordinating numbers in-process.
     quint64 connectionId() const noexcept;
-    const QString& databaseId() const noexcept;
+    quint32 databaseId() const noexcept;
 
     // One row, one integer column (null reads as 0); an error when no row came back.
     qint64 queryInteger(const Statement& statement, std::initializer_list<Value> values);

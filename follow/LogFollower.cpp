@@ -15,9 +15,10 @@ namespace {
 
 // Runs per list of numbers in one statement (Firebird takes up to 1,500 values in a list).
 constexpr int kRunsPerList = 500;
-// Ranges of sequences per occurrence statement; fewer are padded up to 1, 4, 16 or 64, so that a
-// handful of statement texts serve every poll and stay prepared.
-constexpr int kTermSizes[] = {1, 4, 16, 64};
+// Ranges of sequences per occurrence statement; fewer are padded up to the next of these sizes,
+// so that a handful of statement texts serve every poll and stay prepared.
+constexpr int kTermSizes[] = {1, 2, 4, 8, 16, 32, 64};
+constexpr int kMostTerms = 64;
 // Numbers missed in one step beyond which they are not waited for one by one (a host that
 // jumped its counter, not a commit out of order).
 constexpr qint64 kMostMissedAtOnce = 1000;
@@ -115,7 +116,7 @@ bool earlier(const Occurrence& a, const Occurrence& b)
 
 // Marks the numbers between seen values as missing: from (after, up to) exclusive of the seen
 // ones, at most kMostMissedAtOnce below upTo.
-void markMissing(std::map<qint64, QDateTime>& missing, qint64 after, const QList<qint64>& seen, const QDateTime& at)
+void markMissing(std::map<qint64, qint64>& missing, qint64 after, const QList<qint64>& seen, qint64 at)
 {
     qint64 previous = after;
     for (const qint64 number : seen) {
@@ -184,7 +185,8 @@ QList<RunInfo> LogFollower::readRuns(const QString& condition, const QList<QPair
 
 FollowUpdate LogFollower::start()
 {
-    const QDateTime at = now();
+    const QDateTime clock = m_clock();
+    const qint64 at = clock.toMSecsSinceEpoch();
     FollowUpdate update;
     m_runs.clear();
     m_missingRuns.clear();
@@ -209,7 +211,7 @@ FollowUpdate LogFollower::start()
             continue;
         Followed& followed = m_runs[run.run];
         followed.info = run;
-        followed.lastActivity = run.start.isValid() ? std::min(run.start, at) : at;
+        followed.lastActivity = run.start.isValid() ? std::min(run.start.toMSecsSinceEpoch(), at) : at;
         open << run.run;
     }
     if (m_options.occurrences) {
@@ -229,7 +231,7 @@ FollowUpdate LogFollower::start()
 
     if (m_options.sinceMinutes <= 0)
         return update;
-    const QDateTime since = at.addSecs(-60 * qint64(m_options.sinceMinutes));
+    const QDateTime since = clock.addSecs(-60 * qint64(m_options.sinceMinutes));
     if (!m_options.occurrences) {
         for (const RunInfo& run : readRuns(QStringLiteral("INICIO >= :desde and PROCESSO <= :alto"),
                                            {{QStringLiteral("desde"), since}, {QStringLiteral("alto"), m_highestRun}})) {
@@ -270,7 +272,7 @@ FollowUpdate LogFollower::start()
             finished.insert(run.run, run);
     for (const Occurrence& o : std::as_const(backlog)) {
         auto it = m_runs.find(o.run);
-        if (it != m_runs.end() && !it->second.endSeen.isValid()) {
+        if (it != m_runs.end() && !it->second.ended()) {
             // A running run: what is above its highest sequence comes with the next poll.
             if (o.sequence > it->second.highestSequence)
                 continue;
@@ -291,7 +293,7 @@ FollowUpdate LogFollower::start()
     return update;
 }
 
-void LogFollower::findNewRuns(FollowUpdate& update, const QDateTime& at)
+void LogFollower::findNewRuns(FollowUpdate& update, qint64 at)
 {
     QList<RunInfo> runs = readRuns(QStringLiteral("PROCESSO > :alto"), {{QStringLiteral("alto"), m_highestRun}});
     if (!m_missingRuns.empty()) {
@@ -323,49 +325,78 @@ void LogFollower::findNewRuns(FollowUpdate& update, const QDateTime& at)
         m_highestRun = above.last();
 }
 
-QList<qint64> LogFollower::runsToAsk(bool everything, const QDateTime& at) const
+QList<qint64> LogFollower::runsToAsk(bool everything, qint64 at) const
 {
     QList<qint64> runs;
     // Up to one statement's worth of runs, asking all of them costs no more than asking fewer.
-    everything = everything || m_runs.size() <= std::size_t(kTermSizes[std::size(kTermSizes) - 1]);
+    everything = everything || m_runs.size() <= std::size_t(kMostTerms);
     for (const auto& [number, followed] : m_runs) {
-        const bool quiet = followed.lastActivity.secsTo(at) > m_options.dormantAfter;
+        const bool quiet = at - followed.lastActivity > 1000LL * m_options.dormantAfter;
         if (everything || !quiet)
             runs << number;
     }
     return runs;
 }
 
-void LogFollower::checkEnds(FollowUpdate& update, const QDateTime& at, bool everything)
+void LogFollower::checkEnds(FollowUpdate& update, qint64 at, bool everything)
 {
     QList<qint64> running;
     for (const qint64 number : runsToAsk(everything, at))
-        if (!m_runs.at(number).endSeen.isValid())
+        if (!m_runs.at(number).ended())
             running << number;
     for (const QList<qint64>& part : chunks(running, kRunsPerList)) {
-        for (const RunInfo& run : readRuns(QStringLiteral("PROCESSO in (%1)").arg(numberList(part)))) {
-            if (!run.ended())
-                continue;
-            Followed& followed = m_runs.at(run.run);
-            followed.info = run;
+        // The end and status only; the rest of a run is known already.
+        SqlDataSet query(m_db);
+        query.setCommandText(QStringLiteral("select PROCESSO, FIM, STATUS from ITC_LOG_PROCESSO where PROCESSO in (%1) "
+                                            "and FIM is not null order by PROCESSO")
+                                 .arg(numberList(part)));
+        query.open();
+        query.readRows([&](const QVariant* values, int) {
+            Followed& followed = m_runs.at(values[0].toLongLong());
+            followed.info.end = dateTimeOf(values[1]);
+            followed.info.status = codeOf(values[2]);
             followed.endSeen = at;
-            update.ended << run;
-        }
+            update.ended << followed.info;
+            return true;
+        });
+        query.close();
     }
-}
-
-QString LogFollower::occurrenceStatement(int terms) const
-{
-    QString text = QLatin1String(kOccurrenceColumns) + QStringLiteral(" where ");
-    for (int i = 0; i < terms; ++i) {
-        if (i > 0)
-            text += QStringLiteral(" or ");
-        text += QStringLiteral("(PROCESSO = :p%1 and SEQUENCIA > :a%1 and SEQUENCIA <= :b%1)").arg(i);
-    }
-    return text;
 }
 
 namespace {
+
+// The occurrence statement of a size, and the names of its parameters, built once.
+struct OccurrenceStatement {
+    QString text;
+    QStringList runs, after, upTo;
+
+    explicit OccurrenceStatement(int terms) : text(QLatin1String(kOccurrenceColumns) + QStringLiteral(" where "))
+    {
+        for (int i = 0; i < terms; ++i) {
+            if (i > 0)
+                text += QStringLiteral(" or ");
+            text += QStringLiteral("(PROCESSO = :p%1 and SEQUENCIA > :a%1 and SEQUENCIA <= :b%1)").arg(i);
+            runs << QStringLiteral("p%1").arg(i);
+            after << QStringLiteral("a%1").arg(i);
+            upTo << QStringLiteral("b%1").arg(i);
+        }
+    }
+
+    static const OccurrenceStatement& of(int terms)
+    {
+        static const std::vector<OccurrenceStatement> statements = [] {
+            std::vector<OccurrenceStatement> all;
+            for (const int size : kTermSizes)
+                all.emplace_back(size);
+            return all;
+        }();
+        for (std::size_t i = 0; i < std::size(kTermSizes); ++i)
+            if (kTermSizes[i] == terms)
+                return statements[i];
+        return statements.back();
+    }
+};
+
 struct Range {
     qint64 run;
     qint64 after;  // exclusive
@@ -373,7 +404,7 @@ struct Range {
 };
 
 // The sequences still wanted of a run: above the highest, and each block of missed numbers.
-void rangesOf(qint64 run, qint64 highest, const std::map<qint64, QDateTime>& missing, QList<Range>& ranges)
+void rangesOf(qint64 run, qint64 highest, const std::map<qint64, qint64>& missing, QList<Range>& ranges)
 {
     ranges.append({run, highest, kNoUpperBound});
     auto it = missing.begin();
@@ -387,7 +418,7 @@ void rangesOf(qint64 run, qint64 highest, const std::map<qint64, QDateTime>& mis
 }
 }  // namespace
 
-void LogFollower::readOccurrences(FollowUpdate& update, const QDateTime& at, bool everything)
+void LogFollower::readOccurrences(FollowUpdate& update, qint64 at, bool everything)
 {
     QList<Range> ranges;
     for (const qint64 number : runsToAsk(everything, at)) {
@@ -397,20 +428,21 @@ void LogFollower::readOccurrences(FollowUpdate& update, const QDateTime& at, boo
     QList<Occurrence> rows;
     for (qsizetype begin = 0; begin < ranges.size();) {
         const qsizetype left = ranges.size() - begin;
-        int terms = kTermSizes[std::size(kTermSizes) - 1];
+        int terms = kMostTerms;
         for (const int size : kTermSizes)
             if (size >= left) {
                 terms = size;
                 break;
             }
+        const OccurrenceStatement& statement = OccurrenceStatement::of(terms);
         SqlDataSet query(m_db);
-        query.setCommandText(occurrenceStatement(terms));
+        query.setCommandText(statement.text);
         for (int i = 0; i < terms; ++i) {
             // Unused terms ask for an empty range.
             const Range range = begin + i < ranges.size() ? ranges.at(begin + i) : Range{0, 1, 0};
-            query.setParamInteger(QStringLiteral("p%1").arg(i), range.run);
-            query.setParamInteger(QStringLiteral("a%1").arg(i), range.after);
-            query.setParamInteger(QStringLiteral("b%1").arg(i), range.upTo);
+            query.setParamInteger(statement.runs.at(i), range.run);
+            query.setParamInteger(statement.after.at(i), range.after);
+            query.setParamInteger(statement.upTo.at(i), range.upTo);
         }
         query.open();
         query.readRows([&](const QVariant* values, int) {
@@ -449,14 +481,14 @@ void LogFollower::readOccurrences(FollowUpdate& update, const QDateTime& at, boo
             update.occurrences << o;
 }
 
-void LogFollower::forget(const QDateTime& at)
+void LogFollower::forget(qint64 at)
 {
-    const auto expired = [&](const QDateTime& since) { return since.secsTo(at) > m_options.gapSeconds; };
+    const auto expired = [&](qint64 since) { return at - since > 1000LL * m_options.gapSeconds; };
     std::erase_if(m_missingRuns, [&](const auto& entry) { return expired(entry.second); });
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         std::erase_if(it->second.missingSequences, [&](const auto& entry) { return expired(entry.second); });
         // A run closed a while ago has had the time its late rows need.
-        if (it->second.endSeen.isValid() && expired(it->second.endSeen) && it->second.missingSequences.empty())
+        if (it->second.ended() && expired(it->second.endSeen) && it->second.missingSequences.empty())
             it = m_runs.erase(it);
         else
             ++it;
@@ -465,7 +497,7 @@ void LogFollower::forget(const QDateTime& at)
 
 FollowUpdate LogFollower::poll()
 {
-    const QDateTime at = now();
+    const qint64 at = now();
     const bool everything = m_polls % m_options.dormantEvery == 0;
     // Work on copies: a read that fails leaves the follower as it was.
     const auto savedRuns = m_runs;
@@ -497,8 +529,9 @@ QStringList LogFollower::pollStatements() const
     for (const auto& [number, run] : m_runs)
         followed << number;
     if (!followed.isEmpty())
-        statements << QLatin1String(kRunColumns) +
-                          QStringLiteral(" where PROCESSO in (%1) order by PROCESSO").arg(numberList(followed));
+        statements << QStringLiteral("select PROCESSO, FIM, STATUS from ITC_LOG_PROCESSO where PROCESSO in (%1) "
+                                     "and FIM is not null order by PROCESSO")
+                          .arg(numberList(followed));
     QList<Range> ranges;
     for (const auto& [number, run] : m_runs)
         rangesOf(number, run.highestSequence, run.missingSequences, ranges);

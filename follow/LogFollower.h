@@ -102,30 +102,32 @@ public:
     QStringList pollStatements() const;
 
 private:
+    // Moments are kept as milliseconds since the epoch: comparing local date-times costs a
+    // time-zone conversion each.
     struct Followed {
         RunInfo info;
         qint64 highestSequence = 0;
-        std::map<qint64, QDateTime> missingSequences;  // sequence -> when it was first missed
-        QDateTime lastActivity;
-        QDateTime endSeen;  // when the follower saw it closed
+        std::map<qint64, qint64> missingSequences;  // sequence -> when it was first missed
+        qint64 lastActivity = 0;
+        qint64 endSeen = -1;  // when the follower saw it closed; -1 while running
+        bool ended() const noexcept { return endSeen >= 0; }
     };
 
     bool passes(const RunInfo& run) const;
     bool kindPasses(const QString& kind) const;
-    QDateTime now() const { return m_clock(); }
+    qint64 now() const { return m_clock().toMSecsSinceEpoch(); }
     QList<RunInfo> readRuns(const QString& condition, const QList<QPair<QString, QVariant>>& params = {});
-    void findNewRuns(FollowUpdate& update, const QDateTime& at);
-    void checkEnds(FollowUpdate& update, const QDateTime& at, bool everything);
-    void readOccurrences(FollowUpdate& update, const QDateTime& at, bool everything);
-    void forget(const QDateTime& at);
-    QList<qint64> runsToAsk(bool everything, const QDateTime& at) const;
-    QString occurrenceStatement(int terms) const;
+    void findNewRuns(FollowUpdate& update, qint64 at);
+    void checkEnds(FollowUpdate& update, qint64 at, bool everything);
+    void readOccurrences(FollowUpdate& update, qint64 at, bool everything);
+    void forget(qint64 at);
+    QList<qint64> runsToAsk(bool everything, qint64 at) const;
 
     QSqlDatabase m_db;
     FollowOptions m_options;
     std::function<QDateTime()> m_clock;
     qint64 m_highestRun = 0;
-    std::map<qint64, QDateTime> m_missingRuns;  // run number -> when it was first missed
+    std::map<qint64, qint64> m_missingRuns;  // run number -> when it was first missed
     std::map<qint64, Followed> m_runs;
     qint64 m_polls = 0;
 };

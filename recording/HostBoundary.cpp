@@ -15,7 +15,12 @@ thread_local std::u16string t_lastError;
 
 QString hostText(SentinelaTexto text)
 {
-    return text ? QString::fromUtf16(text) : QString();
+    // The host's characters, read in place: they stay the host's and live for the call, and
+    // nothing the library keeps after a call refers to them (copies are made where a text is
+    // kept: a changed or joined text detaches, the drivers' bound values copy it).
+    if (!text)
+        return QString();
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(std::char_traits<char16_t>::length(text)));
 }
 
 QString hostLongText(SentinelaTextoLongo text)

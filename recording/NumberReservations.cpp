@@ -1,10 +1,12 @@
 #include "NumberReservations.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace Sentinela {
 
@@ -14,22 +16,26 @@ namespace {
 // ones are let go (they only ever matter on tables without keys, and only while that host
 // transaction lives).
 constexpr size_t kHeldScopesPerConnection = 1024;
-
-using Key = std::pair<QString, qint64>;
+// Entries without anything pending are kept for reuse, up to this many in a shard.
+constexpr size_t kEntriesKept = 1024;
+// Threads writing different runs take different locks.
+constexpr size_t kShards = 64;
 
 constexpr qint64 kNone = std::numeric_limits<qint64>::min();
 
+using Key = std::pair<quint32, qint64>;
+
 struct Pending {
-    std::multiset<qint64> running;       // inserts in progress
-    std::map<quint64, qint64> held;      // connection -> largest number inside its host's transaction
-    int allocations = 0;                 // begun and not ended
-    qint64 released = kNone;             // largest number released while other allocations ran
+    std::vector<qint64> running;     // inserts in progress (a few at a time)
+    std::map<quint64, qint64> held;  // connection -> largest number inside its host's transaction
+    int allocations = 0;             // begun and not ended
+    qint64 released = kNone;         // largest number released while other allocations ran
 
     qint64 largest() const
     {
         qint64 result = released;
-        if (!running.empty())
-            result = std::max(result, *running.rbegin());
+        for (const qint64 number : running)
+            result = std::max(result, number);
         for (const auto& entry : held)
             result = std::max(result, entry.second);
         return result;
@@ -37,136 +43,148 @@ struct Pending {
     bool empty() const { return running.empty() && held.empty() && allocations == 0; }
 };
 
-struct Table {
+struct Shard {
     std::mutex mutex;
     std::map<Key, Pending> pending;
-    std::map<quint64, std::set<Key>> heldBy;  // connection -> the scopes it holds numbers in
 };
 
-Table& table()
+std::array<Shard, kShards>& shards()
 {
-    static Table instance;
+    static std::array<Shard, kShards> instance;
     return instance;
+}
+
+Shard& shardOf(const Key& key)
+{
+    const quint64 mixed = (quint64(key.first) * 0x9E3779B97F4A7C15ull) ^ quint64(key.second) * 0xC2B2AE3D27D4EB4Full;
+    return shards()[size_t(mixed >> 58) % kShards];
 }
 
 // The entry of a key, made when missing. (Not operator[]: in an unoptimised build it makes the
 // library export std::piecewise_construct, which the export list cannot hide.)
-template <typename Map, typename Key>
-typename Map::mapped_type& entryOf(Map& map, const Key& key)
+Pending& entryOf(Shard& shard, const Key& key)
 {
-    auto it = map.find(key);
-    if (it == map.end())
-        it = map.insert(typename Map::value_type(key, typename Map::mapped_type())).first;
+    auto it = shard.pending.find(key);
+    if (it == shard.pending.end())
+        it = shard.pending.insert(std::make_pair(key, Pending())).first;
     return it->second;
 }
 
-void forgetHold(Table& t, const Key& key, quint64 connection)
+// The scopes in which each connection of this thread holds numbers. A connection is used on one
+// thread, so only that thread ever reads or changes its set.
+thread_local std::map<quint64, std::set<Key>> t_heldBy;
+
+void forgetHold(const Key& key, quint64 connection)
 {
-    auto it = t.pending.find(key);
-    if (it == t.pending.end())
-        return;
-    it->second.held.erase(connection);
-    if (it->second.empty())
-        t.pending.erase(it);
+    Shard& shard = shardOf(key);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.pending.find(key);
+    if (it != shard.pending.end())
+        it->second.held.erase(connection);
 }
 
 }  // namespace
 
-void NumberReservations::begin(const QString& database, qint64 scope) noexcept
+void NumberReservations::begin(quint32 database, qint64 scope) noexcept
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    ++entryOf(t.pending, Key{database, scope}).allocations;
+    const Key key{database, scope};
+    Shard& shard = shardOf(key);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    ++entryOf(shard, key).allocations;
 }
 
-void NumberReservations::end(const QString& database, qint64 scope) noexcept
+void NumberReservations::end(quint32 database, qint64 scope) noexcept
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.pending.find({database, scope});
-    if (it == t.pending.end())
+    const Key key{database, scope};
+    Shard& shard = shardOf(key);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.pending.find(key);
+    if (it == shard.pending.end())
         return;
     if (--it->second.allocations == 0)
         it->second.released = kNone;
-    if (it->second.empty())
-        t.pending.erase(it);
+    // Empty entries stay for the next call of the run (no allocation a call); the shard is
+    // swept of them when it grows.
+    if (shard.pending.size() > kEntriesKept) {
+        for (auto e = shard.pending.begin(); e != shard.pending.end();)
+            e = e->second.empty() ? shard.pending.erase(e) : std::next(e);
+    }
 }
 
-qint64 NumberReservations::reserve(const QString& database, qint64 scope, qint64 largestStored, qint64 wanted,
+qint64 NumberReservations::reserve(quint32 database, qint64 scope, qint64 largestStored, qint64 wanted,
                                    quint64 connection)
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    Pending& entry = entryOf(t.pending, Key{database, scope});
+    const Key key{database, scope};
+    Shard& shard = shardOf(key);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    Pending& entry = entryOf(shard, key);
     // Numbers held for host transactions at or below what is stored can no longer meet a new
     // one: every new number lies past the stored ones.
     for (auto it = entry.held.begin(); it != entry.held.end();) {
-        if (it->second <= largestStored && it->first != connection) {
-            entryOf(t.heldBy, it->first).erase(Key{database, scope});
+        if (it->second <= largestStored && it->first != connection)
             it = entry.held.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
     const qint64 largest = std::max(largestStored, entry.largest());
     const qint64 number = largest >= wanted ? largest + 1 : wanted;
-    entry.running.insert(number);
+    entry.running.push_back(number);
     return number;
 }
 
-void NumberReservations::release(const QString& database, qint64 scope, qint64 number) noexcept
+void NumberReservations::release(quint32 database, qint64 scope, qint64 number) noexcept
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.pending.find({database, scope});
-    if (it == t.pending.end())
+    const Key key{database, scope};
+    Shard& shard = shardOf(key);
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.pending.find(key);
+    if (it == shard.pending.end())
         return;
     Pending& entry = it->second;
-    auto running = entry.running.find(number);
+    const auto running = std::find(entry.running.begin(), entry.running.end(), number);
     if (running != entry.running.end())
         entry.running.erase(running);
     // Another allocation may have read the stored numbers before this one's row was there.
     if (entry.allocations > 1)
         entry.released = std::max(entry.released, number);
-    if (entry.empty())
-        t.pending.erase(it);
 }
 
-void NumberReservations::holdForHost(const QString& database, qint64 scope, qint64 number,
-                                     quint64 connection) noexcept
+void NumberReservations::holdForHost(quint32 database, qint64 scope, qint64 number, quint64 connection) noexcept
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
     const Key key{database, scope};
-    Pending& entry = entryOf(t.pending, key);
-    auto running = entry.running.find(number);
-    if (running != entry.running.end())
-        entry.running.erase(running);
-    const auto [held, added] = entry.held.insert(std::make_pair(connection, number));
-    if (!added)
-        held->second = std::max(held->second, number);
-    std::set<Key>& scopes = entryOf(t.heldBy, connection);
+    {
+        Shard& shard = shardOf(key);
+        const std::lock_guard<std::mutex> lock(shard.mutex);
+        Pending& entry = entryOf(shard, key);
+        const auto running = std::find(entry.running.begin(), entry.running.end(), number);
+        if (running != entry.running.end())
+            entry.running.erase(running);
+        const auto [held, added] = entry.held.insert(std::make_pair(connection, number));
+        if (!added)
+            held->second = std::max(held->second, number);
+    }
+    std::set<Key>& scopes = t_heldBy[connection];
     scopes.insert(key);
     if (scopes.size() > kHeldScopesPerConnection) {
         const Key oldest = *scopes.begin() == key ? *std::next(scopes.begin()) : *scopes.begin();
         scopes.erase(oldest);
-        forgetHold(t, oldest, connection);
+        forgetHold(oldest, connection);
     }
 }
 
 void NumberReservations::releaseHeldBy(quint64 connection) noexcept
 {
-    Table& t = table();
-    const std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.heldBy.find(connection);
-    if (it == t.heldBy.end())
+    if (t_heldBy.empty())
+        return;
+    auto it = t_heldBy.find(connection);
+    if (it == t_heldBy.end())
         return;
     for (const Key& key : it->second)
-        forgetHold(t, key, connection);
-    t.heldBy.erase(it);
+        forgetHold(key, connection);
+    t_heldBy.erase(it);
 }
 
-Reservation::Reservation(const QString& database, qint64 scope, quint64 connection)
+Reservation::Reservation(quint32 database, qint64 scope, quint64 connection)
     : m_database(database), m_scope(scope), m_connection(connection), m_begun(true)
 {
     NumberReservations::begin(m_database, m_scope);
@@ -180,7 +198,7 @@ Reservation::~Reservation()
 }
 
 Reservation::Reservation(Reservation&& other) noexcept
-    : m_database(std::move(other.m_database)),
+    : m_database(other.m_database),
       m_scope(other.m_scope),
       m_number(other.m_number),
       m_connection(other.m_connection),

@@ -7,13 +7,14 @@
 // An allocation begins before its writer reads the largest stored number: a number released
 // while it runs (its row committed a moment after that read) is still counted for it.
 //
-// The lock inside protects only this table and is never held while a database is waited
-// for. Across processes the tables' unique keys give the uniqueness (a writer that loses a
-// number to another process takes the next one).
+// The locks inside (one per shard of runs) protect only this table and are never held while a
+// database is waited for. Across processes the tables' unique keys give the uniqueness (a
+// writer that loses a number to another process takes the next one).
 //
-// Threads: any thread.
+// Threads: any thread; holdForHost and releaseHeldBy for a connection on the thread that uses
+// the connection.
 
-#include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <limits>
@@ -26,18 +27,18 @@ public:
     static constexpr qint64 kRuns = std::numeric_limits<qint64>::min();
 
     // An allocation in the scope begins (before the read of the largest stored number) and ends.
-    static void begin(const QString& database, qint64 scope) noexcept;
-    static void end(const QString& database, qint64 scope) noexcept;
+    static void begin(quint32 database, qint64 scope) noexcept;
+    static void end(quint32 database, qint64 scope) noexcept;
     // The number for a new row: `wanted` when it lies past the largest number stored and past
     // every number still pending here, else one past the largest of those. It stays pending
     // until release() or holdForHost().
-    static qint64 reserve(const QString& database, qint64 scope, qint64 largestStored, qint64 wanted,
+    static qint64 reserve(quint32 database, qint64 scope, qint64 largestStored, qint64 wanted,
                           quint64 connection);
     // Its row is committed, or was never written.
-    static void release(const QString& database, qint64 scope, qint64 number) noexcept;
+    static void release(quint32 database, qint64 scope, qint64 number) noexcept;
     // Its row is inside the host's transaction on that connection: pending until the
     // connection is seen without a transaction (releaseHeldBy).
-    static void holdForHost(const QString& database, qint64 scope, qint64 number, quint64 connection) noexcept;
+    static void holdForHost(quint32 database, qint64 scope, qint64 number, quint64 connection) noexcept;
     static void releaseHeldBy(quint64 connection) noexcept;
 };
 
@@ -45,7 +46,7 @@ public:
 // number released when it goes out of scope unless settled for the host's transaction.
 class Reservation {
 public:
-    Reservation(const QString& database, qint64 scope, quint64 connection);
+    Reservation(quint32 database, qint64 scope, quint64 connection);
     ~Reservation();
     Reservation(Reservation&& other) noexcept;
     Reservation& operator=(Reservation&&) = delete;
@@ -58,7 +59,7 @@ public:
     void settle(bool insideHostTransaction) noexcept;
 
 private:
-    QString m_database;
+    quint32 m_database = 0;
     qint64 m_scope = 0;
     qint64 m_number = 0;
     quint64 m_connection = 0;

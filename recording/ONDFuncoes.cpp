@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QPointer>
+#include <QStringMatcher>
 #include <QSqlDriver>
 #include <QThread>
 
@@ -21,6 +22,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Sentinela {
@@ -91,7 +93,9 @@ QString messageOf(const std::exception& error)
 
 // --- One call of the host, as the trace file's summaries see it -------------------------------
 
-std::atomic<quint64> g_nextCall{1};
+std::atomic<quint64> g_nextThread{1};
+thread_local const quint64 t_thread = g_nextThread++;
+thread_local quint64 t_calls = 0;
 thread_local quint64 t_call = 0;        // the host call running on this thread (0: none)
 thread_local bool t_callFailed = false;  // it has left a failure in the trace file
 std::atomic<bool> g_repeatsPending{false};
@@ -104,7 +108,7 @@ public:
     HostCall() : m_outer(t_call == 0), m_exceptions(std::uncaught_exceptions())
     {
         if (m_outer) {
-            t_call = g_nextCall++;
+            t_call = (t_thread << 40) | (++t_calls & ((quint64(1) << 40) - 1));
             t_callFailed = false;
         }
     }
@@ -174,22 +178,28 @@ void forgetHostHoldsWhenIdle(const Work& work)
 
 // The occurrence writer. `callerAdvances`: the caller moves the counter past the number
 // afterwards (a statement record), so the number must leave room for that.
+// The start message of a run, recognised in any occurrence's text.
+bool isStartMessage(const QString& text)
+{
+    static const QStringMatcher start(u"Iniciando processamento");
+    return start.indexIn(text) >= 0;
+}
+
 void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                      const QString& Tipo, const QString& EntradaSaida, const QString& Detalhado, bool callerAdvances)
 {
     const HostCall call;
-    QString command;
-    std::unique_ptr<Work> work;
+    const Db::Statement* command = informix(Conexao) ? &kLargestOccurrenceNvl : &kLargestOccurrence;
+    std::optional<Work> work;
     try {
         const QString detalhado = Tipo == QLatin1String("E") ? QStringLiteral("N") : Detalhado;
         const bool advances = callerAdvances || Tipo == QLatin1String("E") || Tipo == QLatin1String("N");
-        const Db::Statement& largestStatement = informix(Conexao) ? kLargestOccurrenceNvl : kLargestOccurrence;
-        command = largestStatement.text.toString();
-        work = std::make_unique<Work>(Conexao, Work::Scope::Statement);
+        const Db::Statement& largestStatement = *command;
+        work.emplace(Conexao, Work::Scope::Statement);
         forgetHostHoldsWhenIdle(*work);
 
         QString message = Descricao;
-        if (message.contains(QLatin1String("Iniciando processamento"))) {
+        if (isStartMessage(message)) {
             if (!message.contains(QLatin1String("Compila")))
                 message += QStringLiteral(" - Compilação: ") + buildStamp();
             message += QStringLiteral(" - ") + localIPv4Address();
@@ -199,18 +209,18 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         qint64 wanted = Sequencia;
         qint64 number = 0;
         for (int attempt = 0;; ++attempt) {
-            command = largestStatement.text.toString();
+            command = &largestStatement;
             const qint64 largest = work->queryInteger(largestStatement, {Value::integer(Processo)});
             number = reservation.take(largest, wanted);
             if (number > kLargestNumber || (advances && number == kLargestNumber)) {
                 reservation.release();
-                exhausted(Conexao, command, QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência "
+                exhausted(Conexao, command->text.toString(), QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência "
                                                   "precisaria do número %2, e o contador não passa de 2147483647")
                                        .arg(Processo)
                                        .arg(number));
             }
             Sequencia = int32_t(number);  // the host's counter is raised at once
-            command = kInsertOccurrence.text.toString();
+            command = &kInsertOccurrence;
             const Db::LocalTime now = localNow();
             if (work->insert(kInsertOccurrence,
                              {Value::integer(Processo), Value::integer(number), Value::time(now), Value::text(message),
@@ -244,7 +254,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         const bool insideOwnRecord = work && work->joined() && work->inOwnTransaction();
         if (work)
             work->abandon();
-        GravaFalha(Conexao, command, reason);
+        GravaFalha(Conexao, command->text.toString(), reason);
         if (insideOwnRecord)
             throw RecordFailed(reason);
         if (t_failureDepth == 0) {

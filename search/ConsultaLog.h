@@ -13,6 +13,10 @@
 // The host's lists (its modules, and its processes of "CENTRAL.EXE") are the user's access:
 // whenever the host gave them, every search statement is restricted to them, whatever is
 // checked. The record limit keeps the newest runs' rows on every kind of database.
+//
+// Thread: the functions that take datasets run on the thread that uses the data module (the
+// thread of the windows); the statement builders are plain functions of their arguments. The
+// caller owns every dataset passed in; CriaCdsLog hands the new cdsLog to its caller.
 
 #include "ClientDataSet.h"
 

@@ -1,5 +1,6 @@
 #include "PesquisaLog.h"
 
+#include "CsvExport.h"
 #include "EditNumero.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
@@ -12,7 +13,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -273,14 +277,19 @@ void TfrmPesquisaLog::CriaControles()
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
     btnImprimir->setEnabled(false);
     chkImplimeSQL = new QCheckBox(QStringLiteral("Imprimir SQL/XML"), this);
+    btnExportarCsv = new QPushButton(QStringLiteral("Exportar CSV"), this);
+    btnExportarCsv->setToolTip(QStringLiteral("Grava as linhas da grade, como filtradas, num arquivo CSV"));
+    btnExportarCsv->setEnabled(false);
     btnFechar = new QPushButton(QStringLiteral("Sair"), this);
     rodape->addWidget(btnImprimir);
     rodape->addWidget(chkImplimeSQL);
+    rodape->addWidget(btnExportarCsv);
     rodape->addStretch(1);
     rodape->addWidget(btnFechar);
     principal->addLayout(rodape);
 
     connect(btnImprimir, &QPushButton::clicked, this, &TfrmPesquisaLog::btnImprimirClick);
+    connect(btnExportarCsv, &QPushButton::clicked, this, &TfrmPesquisaLog::btnExportarCsvClick);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -666,6 +675,7 @@ void TfrmPesquisaLog::btnBuscaClick()
     if (FBuscando)
         return;
     btnImprimir->setEnabled(false);
+    btnExportarCsv->setEnabled(false);
     FBuscando = true;
     struct Libera {
         bool& buscando;
@@ -712,6 +722,7 @@ void TfrmPesquisaLog::btnBuscaClick()
             return;
         }
         btnImprimir->setEnabled(true);
+        btnExportarCsv->setEnabled(true);
         if (!liberado)
             liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
@@ -781,6 +792,33 @@ void TfrmPesquisaLog::btnImprimirClick()
     } catch (const std::exception& erro) {
         Mensagem(QMessageBox::Critical, mensagemDe(erro));
     }
+}
+
+void TfrmPesquisaLog::btnExportarCsvClick()
+{
+    if (!FcdsLog)
+        return;
+    const QString caminho =
+        FEscolheArquivoCsv ? FEscolheArquivoCsv()
+                           : QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
+                                                          QDir::home().filePath(QStringLiteral("pesquisa-log.csv")),
+                                                          QStringLiteral("Arquivos CSV (*.csv)"));
+    if (caminho.isEmpty())
+        return;
+    CursorEspera espera;
+    // Past a second a progress dialog shows, and its button stops the export.
+    QProgressDialog progresso(QStringLiteral("Exportando as linhas da grade..."), QStringLiteral("Cancelar"), 0, 0, this);
+    progresso.setWindowTitle(QStringLiteral("Exportar CSV"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(1000);
+    const QString motivo = Csv::exportView(*gdrMonitor, caminho, {}, [&progresso](int gravadas, int total) {
+        progresso.setMaximum(total);
+        progresso.setValue(gravadas);
+        return !progresso.wasCanceled();
+    });
+    progresso.reset();
+    if (!motivo.isEmpty())
+        Mensagem(QMessageBox::Warning, motivo);
 }
 
 void TfrmPesquisaLog::btnVisualizarClick()
@@ -939,6 +977,7 @@ void TfrmPesquisaLog::FormClose()
     FcdsLog.reset();
     FcdsProcessos.reset();
     btnImprimir->setEnabled(false);
+    btnExportarCsv->setEnabled(false);
     AtualizaDetalhe();
     AtualizaTotal();
 }

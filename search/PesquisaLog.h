@@ -7,6 +7,10 @@
 //
 // The window runs its statements through the current data module's cdsAux. A host binds that
 // data module to its own connection, or to its application server, with AtribuiConexao.
+//
+// Thread: the thread of the windows only (the window is modal and runs on its caller's
+// thread). The window owns cdsLog, cdsProcessos and the report; the data module is the
+// current one's (dmSentinela()), not the window's.
 
 #include "ClientDataSet.h"
 #include "ConsultaLog.h"
@@ -109,6 +113,8 @@ public:
     void btnBuscaClick();
     void btnLimparClick();
     void btnImprimirClick();
+    // Writes the grid's rows as filtered, its columns as shown, to a CSV file.
+    void btnExportarCsvClick();
     void btnVisualizarClick();
     void CarregaProcessos();
     void CarregaConfiguracoes();
@@ -128,6 +134,9 @@ public:
     void SetVisualizador(Visualizador visualizador) { FVisualizador = std::move(visualizador); }
     // Shows the report; by default its modal preview.
     void SetVisualizadorRelatorio(std::function<void(TRelatorioLog&)> f) { FMostraRelatorio = std::move(f); }
+    // Asks where "Exportar CSV" writes (empty: the user gave up); by default a save dialog.
+    using EscolheArquivo = std::function<QString()>;
+    void SetEscolheArquivoCsv(EscolheArquivo escolhe) { FEscolheArquivoCsv = std::move(escolhe); }
 
     // --- Controls -----------------------------------------------------------------------------
     QTabWidget* pgcPesquisa = nullptr;
@@ -165,6 +174,7 @@ public:
 
     QPushButton* btnImprimir = nullptr;
     QCheckBox* chkImplimeSQL = nullptr;
+    QPushButton* btnExportarCsv = nullptr;
     QPushButton* btnFechar = nullptr;
 
     // The grid's columns: field, caption; in the grid's order.
@@ -213,6 +223,7 @@ private:
     Mensageiro FMensageiro;
     Visualizador FVisualizador;
     std::function<void(TRelatorioLog&)> FMostraRelatorio;
+    EscolheArquivo FEscolheArquivoCsv;
     bool FBuscando = false;
     QString FTipoConexaoHost;  // the driver of the host's connection (AtribuiConexao)
 };

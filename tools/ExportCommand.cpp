@@ -20,24 +20,18 @@ namespace Sentinela::Cli {
 
 namespace {
 
-// A value as the search window's grid shows it: its copy trims texts and reads date-times to
-// the second (ConsultaLog), the grid shows them as dd/MM/yyyy HH:mm:ss.
+// A value as the search window's grid shows it: its copy reads date-times as the wall clock
+// they hold (ConsultaLog's LeDataHora) and trims texts; the grid shows date-times as
+// dd/MM/yyyy HH:mm:ss.
 QString shownAsInTheGrid(const QVariant& value, bool dateTime)
 {
+    if (dateTime)
+        return Csv::displayedText(LeDataHora(value));
     if (value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (dateTime) {
-            QDateTime moment = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-            if (!moment.isValid())
-                moment = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-            if (moment.isValid())
-                return Csv::displayedText(moment);
-        }
-        return RetiraBrancos(text);
-    }
+    case QMetaType::QString:
+        return RetiraBrancos(value.toString());
     case QMetaType::QByteArray:
         return RetiraBrancos(QString::fromUtf8(value.toByteArray()));
     default:
@@ -87,8 +81,10 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
 
 int exportLog(const ParsedArguments& args)
 {
-    const TFiltroPesquisa filtro = filterOf(args);
+    TFiltroPesquisa filtro = filterOf(args);
     const int limit = positiveInteger(args, QStringLiteral("limit"), 0);
+    if (limit > 0)
+        filtro.QtdRegistros = QString::number(limit);  // "Exibir os últimos N registros"
     Csv::Options options;
     if (args.has(QStringLiteral("separator"))) {
         const QString separator = args.value(QStringLiteral("separator"));
@@ -104,9 +100,10 @@ int exportLog(const ParsedArguments& args)
     LogConnection connection(location, LogConnection::Access::ReadOnly);
     connection.requireLogTables();
 
-    // The statement and its parameters, as the search window's "Pesquisar" builds them.
+    // The statement and its parameters, as the search window's "Pesquisar" builds them (the
+    // record limit in the statement, for the connection's kind of database).
     Db::SqlDataSet query(connection.db());
-    query.setCommandText(ComandoPesquisa(filtro, location.kindName()));
+    query.setCommandText(ComandoPesquisa(filtro, Db::driverName(connection.db())));
     if (filtro.DataIni.isValid())
         query.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
     if (filtro.DataFim.isValid())

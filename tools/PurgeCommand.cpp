@@ -33,6 +33,7 @@ public:
         struct sigaction action {};
         action.sa_handler = stopPurge;
         sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;  // a second Ctrl-C does not wait for the batch
         sigaction(SIGINT, &action, &m_previousInt);
         sigaction(SIGTERM, &action, &m_previousTerm);
     }
@@ -144,8 +145,8 @@ Command purgeCommand()
         "O trabalho vai em lotes curtos, cada um sua transação, e os hosts continuam gravando no mesmo log "
         "enquanto ele roda (num SQLite, que aceita um só gravador por vez, cada lote é seguido de uma pausa do "
         "mesmo tamanho, para os hosts gravarem). Num terminal, uma linha mostra o progresso (execuções e linhas apagadas, ritmo); "
-        "fora dele, só o resumo final. Ctrl-C para depois do lote em andamento (saída 130); rodar de novo "
-        "termina o trabalho.\n\n") + logNamingHelp();
+        "fora dele, só o resumo final. Ctrl-C para depois do lote em andamento (saída 130; um segundo Ctrl-C "
+        "não espera, e o banco desfaz o lote); rodar de novo termina o trabalho.\n\n") + logNamingHelp();
     spec.options = {
         {QStringLiteral("older-than"), QStringLiteral("DIAS"),
          QStringLiteral("limite: execuções que começaram há mais de DIAS dias")},

@@ -1,6 +1,6 @@
 #pragma once
 // Sample runs recorded through the library's C interface, exactly as a host records them: used
-// by `sentinela sample` and `sentinela monitor`, and by the tests as a host process.
+// by `sentinela sample` and `sentinela monitor`. Called from the thread that owns the connection.
 
 #include <QSqlDatabase>
 

@@ -30,7 +30,8 @@ extern "C" void signalToSocket(int)
 }
 
 // Ctrl-C and TERM become a quit of the event loop: the signal handler only writes a byte to a
-// socket, and the loop reads it (the way Qt's documentation handles Unix signals).
+// socket, and the loop reads it (the way Qt's documentation handles Unix signals). The quit
+// comes after the poll in progress; a second Ctrl-C does not wait for it.
 class QuitOnSignal {
 public:
     QuitOnSignal()
@@ -46,7 +47,8 @@ public:
         struct sigaction action {};
         action.sa_handler = signalToSocket;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
+        // A second Ctrl-C ends the program at once (a poll may be waiting on a frozen server).
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
         sigaction(SIGINT, &action, &m_previousInt);
         sigaction(SIGTERM, &action, &m_previousTerm);
     }
@@ -207,7 +209,8 @@ Command tailCommand()
         "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
         "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
         "por maior que seja o log; execuções antigas ainda em andamento continuam sendo acompanhadas. Se o banco "
-        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0).\n\n") +
+        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0); um "
+        "segundo Ctrl-C não espera a leitura em andamento.\n\n") +
         logNamingHelp();
     spec.options = {
         {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só as execuções deste módulo"), true},

@@ -59,7 +59,15 @@ class TestLogFollower : public QObject {
     }
 
 private slots:
-    void newRowsOnceAndInOrder_data() { kindRows(); }
+    void newRowsOnceAndInOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("uniqueKeys");
+        for (const QString& kind : kinds()) {
+            QTest::newRow(qPrintable(kind)) << kind << false;
+            QTest::addRow("%s, unique keys", qPrintable(kind)) << kind << true;
+        }
+    }
 
     // Nothing from before the start; afterwards each new occurrence once, by time, whether it
     // belongs to a new run or to an old run still running, and whatever run numbers came
@@ -67,9 +75,13 @@ private slots:
     void newRowsOnceAndInOrder()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, uniqueKeys);
         SENTINELA_REQUIRE_SERVER(kind);
         LogBuilder log(kind, QStringLiteral("segue"), m_dir.path());
-        QVERIFY(log.ok() && history(log));
+        QVERIFY(log.ok());
+        if (uniqueKeys)
+            QVERIFY(log.useUniqueKeys());
+        QVERIFY(history(log));
         LogFollower follower(log.db(), FollowOptions());
         QVERIFY(follower.start().isEmpty());
         QVERIFY(follower.poll().isEmpty());

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace ToolsTest;
 using Sentinela::Retention::LogPurge;
 using Sentinela::Retention::PurgeOptions;
@@ -72,6 +74,37 @@ PurgeTotals expectedTotals()
     return t;
 }
 
+// Many old finished runs, written in two statements.
+bool bulkOldRuns(const LogBuilder& log, int runCount, int perRun)
+{
+    QVariantList numbers, modules, configurations, descriptions, starts, ends, statuses;
+    QVariantList runs, sequences, times, texts, codes, directions, details;
+    for (int p = 1; p <= runCount; ++p) {
+        const QDateTime start = day(1, 1 + p % 28, QTime(p % 24, 0));
+        numbers << p;
+        modules << QStringLiteral("CENTRAL.EXE");
+        configurations << QStringLiteral("Padrão");
+        descriptions << QStringLiteral("Importação");
+        starts << start;
+        ends << start.addSecs(60);
+        statuses << QStringLiteral("C");
+        for (int s = 1; s <= perRun; ++s) {
+            runs << p;
+            sequences << s;
+            times << start.addSecs(s);
+            texts << QStringLiteral("antiga %1.%2").arg(p).arg(s);
+            codes << QStringLiteral("N");
+            directions << QStringLiteral("S");
+            details << QStringLiteral("N");
+        }
+    }
+    return log.execBatch(QStringLiteral("insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)"),
+                         {numbers, modules, configurations, descriptions, starts, ends, statuses}) &&
+           log.execBatch(QStringLiteral("insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                                        "ENTRADA_SAIDA, DETALHADO) values (?, ?, ?, ?, ?, ?, ?)"),
+                         {runs, sequences, times, texts, codes, directions, details});
+}
+
 }  // namespace
 
 class TestLogPurge : public QObject {
@@ -110,10 +143,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("batchRows");
+        QTest::addColumn<bool>("uniqueKeys");
         for (const QString& kind : kinds()) {
-            QTest::addRow("%s, one row per batch", qPrintable(kind)) << kind << 1;
-            QTest::addRow("%s, four rows per batch", qPrintable(kind)) << kind << 4;
-            QTest::addRow("%s, one batch", qPrintable(kind)) << kind << 5000;
+            QTest::addRow("%s, one row per batch", qPrintable(kind)) << kind << 1 << false;
+            QTest::addRow("%s, four rows per batch", qPrintable(kind)) << kind << 4 << false;
+            QTest::addRow("%s, four rows per batch, unique keys", qPrintable(kind)) << kind << 4 << true;
+            QTest::addRow("%s, one batch", qPrintable(kind)) << kind << 5000 << false;
         }
     }
 
@@ -123,9 +158,12 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(int, batchRows);
+        QFETCH(bool, uniqueKeys);
         SENTINELA_REQUIRE_SERVER(kind);
         LogBuilder log(kind, QStringLiteral("retencao"), m_dir.path());
         QVERIFY(log.ok());
+        if (uniqueKeys)
+            QVERIFY(log.useUniqueKeys());
         QVERIFY(buildRetentionLog(log));
         const qint64 allOccurrences = log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA"));
 
@@ -354,34 +392,7 @@ private slots:
         LogBuilder log(kind, QStringLiteral("concorrente"), m_dir.path());
         QVERIFY(log.ok());
         constexpr int kRuns = 300, kPerRun = 30;
-        {
-            QVariantList numbers, modules, configurations, descriptions, starts, ends, statuses;
-            QVariantList runs, sequences, times, texts, codes, directions, details;
-            for (int p = 1; p <= kRuns; ++p) {
-                const QDateTime start = day(1, 1 + p % 28, QTime(p % 24, 0));
-                numbers << p;
-                modules << QStringLiteral("CENTRAL.EXE");
-                configurations << QStringLiteral("Padrão");
-                descriptions << QStringLiteral("Importação");
-                starts << start;
-                ends << start.addSecs(60);
-                statuses << QStringLiteral("C");
-                for (int s = 1; s <= kPerRun; ++s) {
-                    runs << p;
-                    sequences << s;
-                    times << start.addSecs(s);
-                    texts << QStringLiteral("antiga %1.%2").arg(p).arg(s);
-                    codes << QStringLiteral("N");
-                    directions << QStringLiteral("S");
-                    details << QStringLiteral("N");
-                }
-            }
-            QVERIFY(log.execBatch(QStringLiteral("insert into ITC_LOG_PROCESSO values (?, ?, ?, ?, ?, ?, ?)"),
-                                  {numbers, modules, configurations, descriptions, starts, ends, statuses}));
-            QVERIFY(log.execBatch(QStringLiteral("insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, "
-                                                 "DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) values (?, ?, ?, ?, ?, ?, ?)"),
-                                  {runs, sequences, times, texts, codes, directions, details}));
-        }
+        QVERIFY(bulkOldRuns(log, kRuns, kPerRun));
         // The host's run: old and still running. The newest run keeps the numbering.
         QVERIFY(log.run(1000, day(1, 1), QStringLiteral("A")) && log.occurrences(1000, 1, 5, day(1, 1)));
         QVERIFY(log.run(1001, QDateTime::currentDateTime()));
@@ -443,6 +454,45 @@ private slots:
               qPrintable(kind), int(batches.size()), qint64(firstBatch.msecsTo(lastBatch)), hostRows, during,
               qPrintable(written.captured(2)));
         QVERIFY2(during >= 1, "the host was blocked for the whole purge");
+    }
+
+    // Ctrl-C stops the command after the batch in progress, with status 130 and what it did;
+    // every run left is whole or still has its run row, and the next purge finishes.
+    void interruptedCommand()
+    {
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("ctrlc"), m_dir.path());
+        QVERIFY(log.ok());
+        QVERIFY(bulkOldRuns(log, 300, 30));
+        QVERIFY(log.run(1001, QDateTime::currentDateTime()));
+        QProcess purge;
+        purge.start(QStringLiteral(SENTINELA_COMMAND), {QStringLiteral("purge"), log.name(), QStringLiteral("--before"),
+                                                        QStringLiteral("2025-06-01"), QStringLiteral("--batch"),
+                                                        QStringLiteral("7"), QStringLiteral("--verbose")});
+        QVERIFY(purge.waitForStarted(30000));
+        QVERIFY(purge.waitForReadyRead(60000));
+        QVERIFY(purge.readLine().contains(" lote 1: "));
+        ::kill(pid_t(purge.processId()), SIGINT);
+        QVERIFY(purge.waitForFinished(60000));
+        QCOMPARE(purge.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(purge.exitCode(), 130);
+        const QString said = QString::fromUtf8(purge.readAllStandardError());
+        QVERIFY2(said.startsWith(QStringLiteral("Interrompido: removidas ")) &&
+                     said.endsWith(QStringLiteral("o resto fica para a próxima vez.\n")),
+                 qPrintable(said));
+        // Runs of 31 rows go in slices of 7 occurrences: the one in progress keeps its run row.
+        const qint64 left = log.count(QStringLiteral("select count(*) from ITC_LOG_PROCESSO"));
+        QVERIFY2(left > 1 && left <= 301, qPrintable(QString::number(left)));
+        const qint64 occurrencesLeft = log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA"));
+        QVERIFY2(occurrencesLeft > 0 && occurrencesLeft < 300 * 30, qPrintable(QString::number(occurrencesLeft)));
+        QCOMPARE(log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA O where not exists "
+                                          "(select 1 from ITC_LOG_PROCESSO P where P.PROCESSO = O.PROCESSO)")),
+                 qint64(0));
+
+        const Result rest = runSentinela({QStringLiteral("purge"), log.name(), QStringLiteral("--before"),
+                                          QStringLiteral("2025-06-01"), QStringLiteral("--no-pause")});
+        QCOMPARE(rest.exitCode, 0);
+        QCOMPARE(log.numbers(QStringLiteral("select PROCESSO from ITC_LOG_PROCESSO")), QList<qint64>{1001});
+        QCOMPARE(log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA")), qint64(0));
     }
 
     void emptyLogAndNoLimit()

@@ -3,6 +3,7 @@
 // same file as the search window's grid for the same filters, on each kind of log.
 
 #include "CsvExport.h"
+#include "EditNumero.h"
 #include "LogBuilder.h"
 #include "PesquisaLog.h"
 #include "udmSentinela.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -129,6 +131,7 @@ private slots:
             QTest::addRow("%s, filters", qPrintable(kind))
                 << kind << QStringList{"--module", "CENTRAL.EXE", "--module", "O'Brien.exe", "--kind", "E,N", "--from",
                                        "2026-03-05 08:30", "--to", "05/03/2026", "--message", "falh", "--detail", "normal"};
+            QTest::addRow("%s, the newest three", qPrintable(kind)) << kind << QStringList{"--limit", "3"};
             QTest::addRow("%s, all columns, semicolons", qPrintable(kind))
                 << kind << QStringList{"--all-columns", "--separator", ";", "--configuration", "Filial, Sul"};
         }
@@ -195,6 +198,7 @@ private slots:
                 window.chkNormal->setChecked(true);
             }
             window.edtMensagem->setText(value("--message"));
+            window.edtQtdRegistros->SetText(value("--limit"));
             if (value("--detail") == QLatin1String("normal"))
                 window.grpLogs->button(0)->setChecked(true);
             window.btnBuscaClick();
@@ -236,6 +240,60 @@ private slots:
                 QCOMPARE(Csv::exportView(*window.gdrMonitor, fromWindow, options), QString());
                 QCOMPARE(readAll(fromWindow).count("\r\n"), 1 + 2);
             }
+        }
+        setDmSentinela(nullptr);
+    }
+
+    // "Exportar CSV" in the window: off until a search finds rows; writes what exportView writes
+    // for the grid as filtered; a file that cannot be written is reported, nothing else is.
+    void windowButton()
+    {
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("botao"), m_dir.path());
+        QVERIFY(log.ok());
+        const QDate day = QDate::currentDate();
+        QVERIFY(log.run(1, QDateTime(day, QTime(8, 0)), QStringLiteral("C"), QStringLiteral("CENTRAL.EXE"),
+                        QStringLiteral("Importação"), QStringLiteral("Padrão")));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(log.occurrence(1, i, QDateTime(day, QTime(8, 0, i)), QStringLiteral("N"),
+                                   QStringLiteral("Passo %1, ação").arg(i)));
+        TdmSentinela dm;
+        setDmSentinela(&dm);
+        {
+            TfrmPesquisaLog window;
+            QStringList messages;
+            window.SetMensageiro([&](QMessageBox::Icon, const QString& text) { messages << text; });
+            QString target;
+            int asked = 0;
+            window.SetEscolheArquivoCsv([&] {
+                ++asked;
+                return target;
+            });
+            QSqlDatabase db = log.db();
+            window.AtribuiConexao(&db);
+            window.show();
+            QVERIFY(!window.btnExportarCsv->isEnabled());
+            window.btnBuscaClick();
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+            QVERIFY(window.btnExportarCsv->isEnabled());
+
+            window.edtFiltrosGrade.at(5)->setText(QStringLiteral("Passo 2"));  // "Mensagem Log"
+            const QString expected = m_dir.filePath(QStringLiteral("botao-esperado.csv"));
+            QCOMPARE(Csv::exportView(*window.gdrMonitor, expected), QString());
+            target = m_dir.filePath(QStringLiteral("botao.csv"));
+            window.btnExportarCsv->click();
+            QCOMPARE(asked, 1);
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+            QCOMPARE(readAll(target), readAll(expected));
+            QCOMPARE(readAll(target).count("\r\n"), 1 + 1);
+
+            target.clear();  // the user closed the dialog
+            window.btnExportarCsv->click();
+            QVERIFY(messages.isEmpty());
+            target = m_dir.filePath(QStringLiteral("sem-pasta/botao.csv"));
+            window.btnExportarCsv->click();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.at(0).startsWith(QStringLiteral("Não foi possível criar o arquivo")),
+                     qPrintable(messages.at(0)));
         }
         setDmSentinela(nullptr);
     }

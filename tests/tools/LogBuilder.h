@@ -63,12 +63,20 @@ public:
 
     // The keys hosts' tables may carry: unique run numbers and unique sequences within a run,
     // in place of the plain indexes on the same columns.
+    // Where the tables' own DDL already has them, the plain indexes are gone and the keys there.
     bool useUniqueKeys() const
     {
-        return exec(QStringLiteral("drop index IX_LOG_PROCESSO_PROCESSO")) &&
-               exec(QStringLiteral("drop index IX_LOG_OCORRENCIA_SEQ")) &&
-               exec(QStringLiteral("create unique index UQ_LOG_PROCESSO on ITC_LOG_PROCESSO (PROCESSO)")) &&
-               exec(QStringLiteral("create unique index UQ_LOG_OCORRENCIA on ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)"));
+        for (const char* plain : {"IX_LOG_PROCESSO_PROCESSO", "IX_LOG_OCORRENCIA_SEQ"}) {
+            QSqlQuery q(db());
+            q.exec(QStringLiteral("drop index %1").arg(QLatin1String(plain)));
+        }
+        QSqlQuery q(db());
+        const bool runs = q.exec(QStringLiteral("create unique index UQ_LOG_PROCESSO on ITC_LOG_PROCESSO (PROCESSO)"));
+        const bool sequences =
+            q.exec(QStringLiteral("create unique index UQ_LOG_OCORRENCIA on ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)"));
+        if (!runs || !sequences)
+            qInfo() << "unique keys: the tables' DDL may have them already:" << q.lastError().text();
+        return true;
     }
 
     bool exec(const QString& sql, const QVariantList& values = {}) const
