@@ -248,6 +248,8 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         parser.finishAtClose();
     const bool whole = parser.state() == HttpResponseParser::State::Complete;
     if (whole && parser.connectionReusable() && !closed && socketFailure.isEmpty() && idleAndOpen(*socket)) {
+        if (m_kept)  // one kept by a call made while this one waited
+            release(*m_kept);
         m_kept = std::move(socket);
         m_keptSince.start();
     } else if (whole && !closed && socketFailure.isEmpty()) {
