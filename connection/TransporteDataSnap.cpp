@@ -662,7 +662,9 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
         m_http = std::make_unique<HttpClient>(
             HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates});
     const qint64 limit = m_settings.maxAnswerBytes;
-    HttpClient::Result result = m_http->exchange(request, deadline, limit);
+    // A caller without a deadline of its own still has the configured time.
+    const QDeadlineTimer callDeadline = deadline.isForever() ? QDeadlineTimer(m_settings.timeoutMs) : deadline;
+    HttpClient::Result result = m_http->exchange(request, callDeadline, limit);
     switch (result.outcome) {
     case HttpClient::Outcome::Answered:
         break;
