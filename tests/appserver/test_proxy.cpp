@@ -926,6 +926,11 @@ private slots:
             << RespostaHttp::bruta("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: "
                                    + QByteArray::number(text.size()) + "\r\n\r\n" + text)
             << QStringLiteral("HTTP 503 (Service Unavailable) a TdmConexaoServer.ConectaBanco: Servidor em manutenção ate 18h");
+        // A redirect would take the credentials to another address: it is the call's error.
+        QTest::newRow("redirect not followed")
+            << RespostaHttp::bruta("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/datasnap/rest/TdmConexaoServer/ConectaBanco\r\n"
+                                   "Content-Length: 0\r\n\r\n")
+            << "HTTP 302 (Found) a TdmConexaoServer.ConectaBanco";
         QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
         QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
         RespostaHttp declared{200, "{\"result\":[]}"};
