@@ -1,18 +1,14 @@
 #include "TransporteDataSnap.h"
 
+#include "HttpClient.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -74,15 +70,6 @@ std::optional<QByteArray> bytesFromJson(const QJsonValue& json)
     for (const QJsonValue& value : values)
         bytes.append(char(value.toInt()));
     return bytes;
-}
-
-// The errors QNetworkReply derives from an HTTP status (4xx, 5xx): the answer itself arrived
-// whole and says what went wrong. Every other error is the network's.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::ProtocolInvalidOperationError
-           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 // What a person reads in an answer that is not JSON (a gateway's or a web server's page, a
@@ -602,7 +589,7 @@ TDBXConnection::TDBXConnection(ConnectionSettings settings) : m_settings(std::mo
 
 bool TDBXConnection::onOwnerThread() const
 {
-    return m_owner.isCurrent() && (!m_network || m_network->thread() == QThread::currentThread());
+    return m_owner.isCurrent();
 }
 
 void TDBXConnection::requireOwnerThread() const
@@ -657,97 +644,49 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
         takeSession(answer.pragma);
         return answer;
     }
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-
-    QNetworkRequest request(url);
-    if (call.hasBody)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    request.setRawHeader("Accept", "application/json");
-    // A redirect would carry the credentials elsewhere; the server is addressed directly.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpClient::Request request;
+    request.method = call.hasBody ? "POST" : "GET";
+    request.target = path;
+    request.headers.emplaceBack("Accept", "application/json");
     if (!m_settings.userName.isEmpty())
-        request.setRawHeader("Authorization",
-                             "Basic " + (m_settings.userName + QLatin1Char(':') + m_settings.password).toUtf8().toBase64());
+        request.headers.emplaceBack("Authorization",
+                                    "Basic " + (m_settings.userName + QLatin1Char(':') + m_settings.password).toUtf8().toBase64());
     if (!m_sessionId.isEmpty())
-        request.setRawHeader("Pragma", "dssession=" + m_sessionId);
-    if (m_settings.useTls) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!m_settings.caCertificates.isEmpty())
-            tls.addCaCertificates(m_settings.caCertificates);
-        request.setSslConfiguration(tls);
+        request.headers.emplaceBack("Pragma", "dssession=" + m_sessionId);
+    if (call.hasBody) {
+        request.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+        request.body = call.body;
     }
-
-    std::unique_ptr<QNetworkReply> reply(call.hasBody ? m_network->post(request, call.body) : m_network->get(request));
-    QByteArray received;
-    bool tooBig = false;
-    bool timedOut = false;
+    // A redirect would carry the credentials elsewhere: the answer is taken as it is.
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>(
+            HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates});
     const qint64 limit = m_settings.maxAnswerBytes;
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > limit) {
-            tooBig = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (tooBig || timedOut)
-            return;
-        received += reply->read(limit + 1 - received.size());
-        if (received.size() > limit) {
-            tooBig = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(std::chrono::milliseconds(deadline.remainingTime() < 0 ? m_settings.timeoutMs : deadline.remainingTime()));
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-
-    if (!tooBig && !timedOut && received.size() <= limit) {
-        received += reply->read(limit + 1 - received.size());
-        tooBig = received.size() > limit;
-    }
-    if (timedOut)
+    // A caller without a deadline of its own still has the configured time.
+    const QDeadlineTimer callDeadline = deadline.isForever() ? QDeadlineTimer(m_settings.timeoutMs) : deadline;
+    HttpClient::Result result = m_http->exchange(request, callDeadline, limit);
+    switch (result.outcome) {
+    case HttpClient::Outcome::Answered:
+        break;
+    case HttpClient::Outcome::TimedOut:
         timeUp(where);
-    if (tooBig)
-        throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2)")
+    case HttpClient::Outcome::TooLarge:
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2): %3")
                                  .arg(limit)
-                                 .arg(where));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && !isHttpStatusError(error)) {
-        // A network failure: before any answer, or in the middle of one. Whatever bytes
-        // arrived are not the whole answer, even when they happen to parse.
-        if (!status.isValid())
-            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
-                                     .arg(where, reply->errorString()));
-        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2")
-                                 .arg(where, reply->errorString()));
+                                 .arg(where, result.detail));
+    case HttpClient::Outcome::Incomplete:
+        // Whatever bytes arrived are not the whole answer, even when they happen to parse.
+        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2").arg(where, result.detail));
+    case HttpClient::Outcome::Malformed:
+        throw TransportError(QStringLiteral("Resposta HTTP inválida do servidor de aplicação (%1): %2").arg(where, result.detail));
+    case HttpClient::Outcome::InvalidRequest:
+    case HttpClient::Outcome::NoAnswer:
+        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where, result.detail));
     }
-    if (!status.isValid())
-        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2")
-                                 .arg(where, reply->errorString()));
-    bool declared = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-    if (declared && length != received.size())
-        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2 de %3 bytes")
-                                 .arg(where)
-                                 .arg(received.size())
-                                 .arg(length));
 
-    Answer answer{status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), received, reply->rawHeader("Pragma")};
+    HttpClient::Response& response = result.response;
+    Answer answer{response.status, response.reason, response.header("Content-Type"), std::move(response.body),
+                  response.header("Pragma")};
     takeSession(answer.pragma);
     return answer;
 }

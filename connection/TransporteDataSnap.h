@@ -17,8 +17,9 @@
 // bytes (0 to 255).
 //
 // A call is synchronous: it runs a local event loop on the calling thread until the answer
-// has arrived, the configured time has passed, or the answer grew beyond its limit. A
-// connection is used from the thread that created it.
+// has arrived whole, the configured time has passed, or the answer grew beyond its limit. The
+// HTTP/1.1 exchange itself, with its exact framing and the one connection kept between calls
+// in a row, is HttpClient's. A connection is used from the thread that created it.
 
 #include "ClientDataSet.h"
 #include "TransporteJson.h"
@@ -39,8 +40,11 @@
 #include <vector>
 
 class QBuffer;
-class QNetworkAccessManager;
 class QThread;
+
+namespace Sentinela::DataSnap {
+class HttpClient;
+}
 
 namespace Sentinela::DataSnap {
 
@@ -228,7 +232,8 @@ public:
     void setTransport(Transport transport) { m_transport = std::move(transport); }
     // One call, answered before the deadline: a GET of <prefix>/<Class>/<Method>/<values...>,
     // or with a body a POST of <prefix>/<Class>/"<Method>"/<values...>. Throws TransportError for
-    // a network failure, a time-out or an answer over the size limit.
+    // a network failure, a time-out, an answer cut off or not framed as HTTP/1.1 says, or one
+    // over the size limit.
     Answer call(const Request& request, const QDeadlineTimer& deadline);
     // The error of a call whose time is up.
     [[noreturn]] void timeUp(const QString& where) const;
@@ -238,7 +243,7 @@ private:
     OwnerThread m_owner;
     void takeSession(const QByteArray& pragma);
 
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<HttpClient> m_http;  // made by the first call over the network
     Transport m_transport;
     QByteArray m_sessionId;
     int m_commandsCreated = 0;

@@ -3,6 +3,8 @@
 add_library(sentinela_appserver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TransporteJson.cpp ${CMAKE_CURRENT_LIST_DIR}/TransporteJson.h
   ${CMAKE_CURRENT_LIST_DIR}/DataPacketReader.cpp ${CMAKE_CURRENT_LIST_DIR}/DataPacketReader.h
+  ${CMAKE_CURRENT_LIST_DIR}/HttpResponseParser.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponseParser.h
+  ${CMAKE_CURRENT_LIST_DIR}/HttpClient.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpClient.h
   ${CMAKE_CURRENT_LIST_DIR}/TransporteDataSnap.cpp ${CMAKE_CURRENT_LIST_DIR}/TransporteDataSnap.h
   ${CMAKE_CURRENT_LIST_DIR}/RemoteServerHttp.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteServerHttp.h
   ${CMAKE_CURRENT_LIST_DIR}/HostLink.cpp ${CMAKE_CURRENT_LIST_DIR}/HostLink.h

@@ -9,9 +9,13 @@
 //   2  a data packet's bytes, decoded with small caps
 //   3  the JSON of an object, unmarshalled into a registered class and into a generic object
 //   4  a variant's JSON and a provider command's parameter list
-// The answers go to the client through TDBXConnection::setTransport: the request is built as
-// for the network, the answer read as from it.
+//   5  the bytes of an HTTP answer as the connection delivers them (the next byte chooses the
+//      size of the pieces, the body's limit and whether the server closes at the end): read in
+//      those pieces and in one, the framing must come out the same
+// The answers of modes 0 and 1 go to the client through TDBXConnection::setTransport: the
+// request is built as for the network, the answer read as from it.
 
+#include "HttpResponseParser.h"
 #include "RemoteServerHttp.h"
 #include "TransporteJson.h"
 #include "prxBrenta.h"
@@ -24,6 +28,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -256,6 +261,46 @@ void variantAndParams(const QByteArray& bytes)
     }
 }
 
+struct Framed {
+    HttpResponseParser::State state;
+    int status;
+    QByteArray body;
+    QString failure;
+    bool reusable;
+};
+
+Framed frame(const QByteArray& bytes, qsizetype piece, qint64 maxBody, bool closes)
+{
+    HttpResponseParser parser(maxBody);
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        parser.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+    if (closes)
+        parser.finishAtClose();
+    return {parser.state(), parser.status(), parser.body(), parser.failure(), parser.connectionReusable()};
+}
+
+void httpFraming(const QByteArray& input)
+{
+    if (input.isEmpty())
+        return;
+    const auto choice = static_cast<std::uint8_t>(input[0]);
+    const QByteArray bytes = input.mid(1);
+    const qsizetype piece = 1 + (choice & 0x0f) * (choice & 0x0f);  // 1 to 226 bytes
+    const qint64 maxBody = (choice & 0x40) ? 64 : 1 << 20;
+    const bool closes = choice & 0x80;
+    const Framed inPieces = frame(bytes, piece, maxBody, closes);
+    const Framed whole = frame(bytes, std::max<qsizetype>(1, bytes.size()), maxBody, closes);
+    if (inPieces.state != whole.state || inPieces.status != whole.status || inPieces.failure != whole.failure
+        || inPieces.reusable != whole.reusable)
+        __builtin_trap();
+    const bool bodyRead = whole.state == HttpResponseParser::State::Complete || whole.state == HttpResponseParser::State::Incomplete
+                          || whole.state == HttpResponseParser::State::Reading;
+    if (bodyRead && inPieces.body != whole.body)
+        __builtin_trap();
+    if (whole.body.size() > maxBody)
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -270,12 +315,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const QByteArray input(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: answerProxy(input); break;
     case 1: answerRemoteServer(input); break;
     case 2: decodePacket(input); break;
     case 3: unmarshalObject(input); break;
     case 4: variantAndParams(input); break;
+    case 5: httpFraming(input); break;
     }
     return 0;
 }

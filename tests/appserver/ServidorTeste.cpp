@@ -8,11 +8,21 @@
 
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace Sentinela::Test {
 
 namespace {
 
 const QByteArray kPrefixo = "/datasnap/rest/";
+
+// How the system closes the socket when this server lets it go: a reset (reset true), or the
+// orderly end of the stream after the bytes written.
+void aoFechar(QTcpSocket* socket, bool reset)
+{
+    const linger modo{reset ? 1 : 0, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &modo, sizeof modo);
+}
 
 [[noreturn]] void falha(const QString& texto)
 {
@@ -99,9 +109,12 @@ void ServidorTeste::incomingConnection(qintptr descriptor)
         socket = new QTcpSocket(this);
         socket->setSocketDescriptor(descriptor);
     }
+    aoFechar(socket, true);
+    m_conexoes.insert(socket, ++m_ultimaConexao);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ler(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         m_buffers.remove(socket);
+        m_conexoes.remove(socket);
         socket->deleteLater();
     });
 }
@@ -134,6 +147,7 @@ void ServidorTeste::ler(QTcpSocket* socket)
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     while (std::optional<PedidoHttp> pedido = separar(buffer)) {
+        pedido->conexao = m_conexoes.value(socket);
         const RespostaHttp resposta = atender(*pedido);
         m_pedidos.append(*pedido);
         if (resposta.silent)
@@ -251,8 +265,10 @@ QByteArray ServidorTeste::serializar(const RespostaHttp& resposta)
 void ServidorTeste::escrever(QTcpSocket* socket, const RespostaHttp& resposta)
 {
     socket->write(serializar(resposta));
-    if (resposta.raw || resposta.withoutLength)
+    if ((resposta.raw && !resposta.keepOpen) || resposta.withoutLength) {
+        aoFechar(socket, false);  // the client reads every byte, then the close
         socket->disconnectFromHost();
+    }
 }
 
 }  // namespace Sentinela::Test

@@ -16,6 +16,10 @@
 //
 // Handlers return the "result" list, or throw std::runtime_error whose text becomes
 // {"error":"..."}. A raw handler can answer anything at all (bad JSON, a huge body, nothing).
+//
+// Connections stay open for more requests until the client closes them or a raw answer ends.
+// When the client closes first, this server answers with a reset, so that the tests' thousands
+// of short connections leave no TIME_WAIT behind (a client is the side that waits).
 
 #include <QByteArray>
 #include <QHash>
@@ -39,6 +43,7 @@ struct PedidoHttp {
     QByteArray path;                        // as sent, percent-encoded
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    int conexao = 0;  // the connection it came on, counted from 1
     QString classeMetodo;  // the server method it called ("Class.Method"), empty when none
     QJsonArray entradas;   // its input values: the path's, then the body's
 };
@@ -51,8 +56,9 @@ struct RespostaHttp {
     bool silent = false;               // accept the request and never answer
     bool withoutLength = false;        // no Content-Length: the body ends when the connection closes
     std::optional<qint64> declaredLength;  // a Content-Length other than the body's
-    // Exactly these bytes, head and all, then the connection is closed.
+    // Exactly these bytes, head and all, then the connection is closed unless keepOpen.
     std::optional<QByteArray> raw;
+    bool keepOpen = false;
 
     static RespostaHttp bruta(QByteArray bytes)
     {
@@ -114,6 +120,8 @@ private:
     std::optional<std::pair<QSslCertificate, QSslKey>> m_tls;
     QList<PedidoHttp> m_pedidos;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, int> m_conexoes;
+    int m_ultimaConexao = 0;
 };
 
 }  // namespace Sentinela::Test

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslError>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStandardPaths>
@@ -126,11 +127,18 @@ private slots:
     {
         QTest::addColumn<QString>("autoridade");  // "@name": the file's text; a name: the file's path
         QTest::addColumn<bool>("confia");
-        QTest::newRow("the system's authorities alone") << "" << false;
-        QTest::newRow("the authority as PEM text") << "@ac.pem" << true;
-        QTest::newRow("the authority as a PEM file") << "ac.pem" << true;
-        QTest::newRow("the authority as a DER file") << "ac.der" << true;
-        QTest::newRow("another authority") << "outra.pem" << false;
+        QTest::addColumn<QString>("host");  // the certificate names 127.0.0.1 alone
+        QTest::addColumn<int>("motivo");    // the certificate error the failure names
+        const QString ip = QStringLiteral("127.0.0.1");
+        const int none = QSslError::NoError;
+        const int untrusted = QSslError::UnableToGetLocalIssuerCertificate;
+        QTest::newRow("the system's authorities alone") << "" << false << ip << untrusted;
+        QTest::newRow("the authority as PEM text") << "@ac.pem" << true << ip << none;
+        QTest::newRow("the authority as a PEM file") << "ac.pem" << true << ip << none;
+        QTest::newRow("the authority as a DER file") << "ac.der" << true << ip << none;
+        QTest::newRow("another authority") << "outra.pem" << false << ip << untrusted;
+        QTest::newRow("the authority, another host name") << "ac.pem" << false << QStringLiteral("localhost")
+                                                          << int(QSslError::HostNameMismatch);
     }
     void autoridadeDaEmpresa()
     {
@@ -138,6 +146,8 @@ private slots:
             QSKIP("no openssl to make the certificates, or no TLS backend");
         QFETCH(QString, autoridade);
         QFETCH(bool, confia);
+        QFETCH(QString, host);
+        QFETCH(int, motivo);
         ServidorTeste server;
         QVERIFY(server.iniciar());
         server.usarTls(m_certificado, m_chave);
@@ -146,7 +156,7 @@ private slots:
             return QJsonArray{"dspAux"};
         });
         HostLinkArguments arguments;
-        arguments.host = QStringLiteral("127.0.0.1");
+        arguments.host = host;
         arguments.port = server.porta();
         arguments.tls = true;
         arguments.userName = QStringLiteral("ondara");
@@ -163,7 +173,13 @@ private slots:
             QCOMPARE(server.pedidos().size(), 1);
             return;
         }
-        QVERIFY_THROWS_EXCEPTION(TransportError, remote.providerNames());
+        try {
+            remote.providerNames();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            const QString reason = QSslError(QSslError::SslError(motivo)).errorString();
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
         QVERIFY(server.pedidos().isEmpty());  // the password never left
     }
 

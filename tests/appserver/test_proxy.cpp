@@ -4,6 +4,7 @@
 // server errors reaching the caller unchanged, bad answers, time-outs, authentication, TLS
 // and the session.
 
+#include "HttpClient.h"
 #include "ServidorTeste.h"
 #include "prxBrenta.h"
 
@@ -925,6 +926,11 @@ private slots:
             << RespostaHttp::bruta("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: "
                                    + QByteArray::number(text.size()) + "\r\n\r\n" + text)
             << QStringLiteral("HTTP 503 (Service Unavailable) a TdmConexaoServer.ConectaBanco: Servidor em manutenção ate 18h");
+        // A redirect would take the credentials to another address: it is the call's error.
+        QTest::newRow("redirect not followed")
+            << RespostaHttp::bruta("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/datasnap/rest/TdmConexaoServer/ConectaBanco\r\n"
+                                   "Content-Length: 0\r\n\r\n")
+            << "HTTP 302 (Found) a TdmConexaoServer.ConectaBanco";
         QTest::newRow("empty body") << RespostaHttp{200, ""} << "Resposta inválida";
         QTest::newRow("deep nesting") << RespostaHttp{200, "{\"result\":" + QByteArray(100000, '[')} << "Resposta inválida";
         RespostaHttp declared{200, "{\"result\":[]}"};
@@ -947,6 +953,44 @@ private slots:
             << RespostaHttp::bruta("HTTP/1.1 500 Erro\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
                                    "{\"error\":\"parcial\"}")
             << "incompleta";
+        // The framing of the body, as a hostile or broken server gets it wrong.
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("chunked with a bad chunk size")
+            << RespostaHttp::bruta(chunked + "2g\r\n" + whole + "\r\n0\r\n\r\n") << "tamanho de bloco inválido: \"2g\"";
+        QTest::newRow("chunked with an empty chunk size")
+            << RespostaHttp::bruta(chunked + "\r\n" + whole + "\r\n0\r\n\r\n") << "tamanho de bloco inválido";
+        QTest::newRow("chunk longer than announced")
+            << RespostaHttp::bruta(chunked + "10\r\n" + whole + "\r\n0\r\n\r\n") << "maior que o tamanho anunciado";
+        QTest::newRow("chunked without the blank line after the last chunk")
+            << RespostaHttp::bruta(chunked + QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n0\r\n")
+            << "incompleta";
+        QTest::newRow("chunk size over the limit")
+            << RespostaHttp::bruta(chunked + "7fffffffffffffff\r\n" + whole) << "passa do limite de 1048576 bytes";
+        // Chunked takes precedence over Content-Length: a length that the bytes happen to match
+        // does not make a chunked body without its last chunk whole.
+        const QByteArray cutChunks = QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n";
+        QTest::newRow("Content-Length and chunked, cut off")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                   + QByteArray::number(cutChunks.size()) + "\r\nTransfer-Encoding: chunked\r\n\r\n" + cutChunks)
+            << "incompleta";
+        QTest::newRow("two different lengths")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(whole.size())
+                                   + "\r\nContent-Length: 1000\r\n\r\n" + whole)
+            << "Content-Length inválido";
+        QTest::newRow("a length that is not a number")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n" + whole) << "Content-Length inválido";
+        QTest::newRow("a transfer coding besides chunked")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + cutChunks + "0\r\n\r\n")
+            << "codificação de transferência não atendida";
+        QTest::newRow("a compressed body")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                                   + QByteArray::number(whole.size()) + "\r\n\r\n" + whole)
+            << "Content-Encoding: gzip";
+        QTest::newRow("not HTTP") << RespostaHttp::bruta("SSH-2.0-OpenSSH_9.2\r\n\r\n") << "linha de status HTTP/1.x";
+        QTest::newRow("closed before the head ended")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: appl") << "Falha na comunicação";
+        QTest::newRow("a head without end")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\n" + QByteArray(70000, 'X')) << "cabeçalho da resposta passa de 65536 bytes";
     }
     void respostasInvalidas()
     {
@@ -965,6 +1009,160 @@ private slots:
         }
         QCOMPARE(a, QStringLiteral("a"));
         QCOMPARE(b, QStringLiteral("b"));
+    }
+
+    // Whole answers in every framing HTTP/1.1 allows: the result is read from each.
+    void respostasEnquadradas_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray whole = "{\"result\":[\"a\",\"b\",\"c\",\"d\",true]}";
+        const QByteArray json = "Content-Type: application/json\r\n";
+        const QByteArray chunks = "5\r\n" + whole.left(5) + "\r\n" + QByteArray::number(whole.size() - 5, 16) + "\r\n"
+                                  + whole.mid(5) + "\r\n";
+        QTest::newRow("Content-Length") << "HTTP/1.1 200 OK\r\n" + json + "Content-Length: " + QByteArray::number(whole.size())
+                                                + "\r\n\r\n" + whole;
+        QTest::newRow("chunked") << "HTTP/1.1 200 OK\r\n" + json + "Transfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n";
+        QTest::newRow("chunked with trailers")
+            << "HTTP/1.1 200 OK\r\n" + json + "Transfer-Encoding: chunked\r\nTrailer: X-Soma\r\n\r\n" + chunks
+                   + "0\r\nX-Soma: 3f2a\r\nX-Outro: sim\r\n\r\n";
+        QTest::newRow("chunk extensions, chunk sizes in capitals and leading zeros")
+            << "HTTP/1.1 200 OK\r\n" + json + "Transfer-Encoding: Chunked\r\n\r\n0005;nome=valor\r\n" + whole.left(5) + "\r\n"
+                   + QByteArray::number(whole.size() - 5, 16).toUpper() + " ; x\r\n" + whole.mid(5) + "\r\n0;fim\r\n\r\n";
+        // Chunked wins over a Content-Length that does not match the chunks.
+        QTest::newRow("Content-Length and chunked")
+            << "HTTP/1.1 200 OK\r\n" + json + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n";
+        QTest::newRow("close-delimited") << "HTTP/1.1 200 OK\r\n" + json + "Connection: close\r\n\r\n" + whole;
+        QTest::newRow("HTTP/1.0, close-delimited") << "HTTP/1.0 200 OK\r\n" + json + "\r\n" + whole;
+        QTest::newRow("an interim 100 Continue first")
+            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + json + "Content-Length: " + QByteArray::number(whole.size())
+                   + "\r\n\r\n" + whole;
+        QTest::newRow("lines ending in LF alone")
+            << "HTTP/1.1 200 OK\nContent-Type: application/json\nTransfer-Encoding: chunked\n\n" + QByteArray(chunks).replace("\r\n", "\n")
+                   + "0\n\n";
+        QTest::newRow("a folded field and no reason phrase")
+            << "HTTP/1.1 200\r\nContent-Type: application/json;\r\n charset=utf-8\r\nContent-Length: "
+                   + QByteArray::number(whole.size()) + "\r\n\r\n" + whole;
+    }
+    void respostasEnquadradas()
+    {
+        QFETCH(QByteArray, answer);
+        server->bruto([&](const PedidoHttp&) { return RespostaHttp::bruta(answer); });
+        QString a = QStringLiteral("x"), b = QStringLiteral("y"), c, d;
+        try {
+            QVERIFY(proxy->ConectaBanco(true, a, b, c, d));
+        } catch (const TransportError& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QCOMPARE(QStringList({a, b, c, d}), QStringList({"a", "b", "c", "d"}));
+    }
+
+    // The call's time covers every step: the TLS handshake, the head, the body.
+    void prazoDeCadaEtapa_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("sent");  // what the server sends before it stops
+        QTest::newRow("TLS handshake never answered") << true << QByteArray();
+        QTest::newRow("head stops midway") << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Le");
+        QTest::newRow("body stops midway") << false << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"result\":");
+        QTest::newRow("chunks stop midway")
+            << false << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{\"re\r\n");
+    }
+    void prazoDeCadaEtapa()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QByteArray, sent);
+        server->bruto([&](const PedidoHttp&) {
+            RespostaHttp answer = RespostaHttp::bruta(sent);
+            answer.keepOpen = true;
+            return answer;
+        });
+        ConnectionSettings s = settings();
+        s.timeoutMs = 300;
+        s.useTls = tls;  // the test server speaks plain TCP: a TLS client waits for its handshake
+        connectProxy(true, s);
+        try {
+            proxy->EmTransacao();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("não respondeu em 300 ms")), qPrintable(error.message()));
+        }
+    }
+
+    // What goes on the wire besides the call itself: the host and the body's length.
+    void pedidoHttp()
+    {
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        metodo("AS_GetParams", [](const QJsonArray&) { return QJsonArray{fluxo("p"), 1}; });
+        QVERIFY(proxy->EmTransacao());
+        TDBXStreamValue owner(QByteArray("dono"));
+        proxy->AS_GetParams(QStringLiteral("dspAux"), &owner);
+        QCOMPARE(server->pedidos().size(), 2);
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(server->porta());
+        for (const PedidoHttp& pedido : server->pedidos()) {
+            QCOMPARE(pedido.headers.value("host"), host);
+            QVERIFY(!pedido.headers.contains("transfer-encoding"));
+        }
+        QVERIFY(!server->pedidos().at(0).headers.contains("content-length"));
+        const PedidoHttp& post = server->pedidos().at(1);
+        QCOMPARE(post.verb, QByteArray("POST"));
+        QCOMPARE(post.headers.value("content-length"), QByteArray::number(post.body.size()));
+        QCOMPARE(post.body, QByteArray("[100,111,110,111]"));
+    }
+
+    // Calls in a row share one connection; one is not used again once the server closed it,
+    // asked for the close, sent what nobody asked for, left part of an answer, or sat idle; and
+    // a call is never sent twice.
+    void conexaoMantida()
+    {
+        QByteArray next;  // a raw answer for the next call, when set
+        server->bruto([&](const PedidoHttp&) {
+            return next.isEmpty() ? RespostaHttp(200, "{\"result\":[true]}") : RespostaHttp::bruta(std::exchange(next, {}));
+        });
+        const auto conexoes = [&] {
+            QList<int> list;
+            for (const PedidoHttp& pedido : server->pedidos())
+                list.append(pedido.conexao);
+            return list;
+        };
+        const QByteArray body = "{\"result\":[true]}";
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        next = head + "\r\n" + body;  // and the server closes
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        next = head + "Connection: close\r\n\r\n" + body;
+        QVERIFY(proxy->EmTransacao());
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes(), (QList<int>{1, 1, 1, 2, 2, 3}));
+
+        // Bytes after the answer: the connection is not trusted with the next one.
+        server->bruto([&](const PedidoHttp&) {
+            RespostaHttp answer = RespostaHttp::bruta(head + "\r\n" + body + "junk");
+            answer.keepOpen = true;
+            return answer;
+        });
+        QVERIFY(proxy->EmTransacao());
+        server->bruto({});
+        metodo("EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes().mid(6), (QList<int>{3, 4}));
+
+        // Idle longer than a connection is kept.
+        QTest::qWait(int(HttpClient::kKeepIdleMs) + 200);
+        QVERIFY(proxy->EmTransacao());
+        QCOMPARE(conexoes().mid(8), (QList<int>{5}));
+
+        // The server closes the kept connection as the call arrives: the call fails, and it is
+        // not sent again on another connection (the server may have run it).
+        server->bruto([](const PedidoHttp&) { return RespostaHttp::bruta({}); });
+        try {
+            proxy->EmTransacao();
+            QFAIL("no error");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Falha na comunicação")), qPrintable(error.message()));
+        }
+        QCOMPARE(conexoes().mid(9), (QList<int>{5}));
     }
 
     void valoresInvalidos_data()
