@@ -42,7 +42,7 @@ bool wantsHelp(const QStringList& arguments)
     return false;
 }
 
-ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& arguments)
+ParsedArguments parseArguments(const CommandSyntax& syntax, const QStringList& arguments)
 {
     ParsedArguments parsed;
     bool optionsEnded = false;
@@ -58,10 +58,10 @@ ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& argum
         }
         QString name;
         if (!argument.startsWith(QLatin1String("--"))) {
-            const auto shortOption = std::find_if(spec.options.cbegin(), spec.options.cend(), [&](const OptionSpec& o) {
+            const auto shortOption = std::find_if(syntax.options.cbegin(), syntax.options.cend(), [&](const OptionSyntax& o) {
                 return !o.shortName.isEmpty() && argument == QLatin1Char('-') + o.shortName;
             });
-            if (shortOption == spec.options.cend())
+            if (shortOption == syntax.options.cend())
                 throw UsageError(QStringLiteral("opção desconhecida: %1").arg(argument));
             name = shortOption->name;
         } else {
@@ -74,28 +74,28 @@ ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& argum
             name.truncate(equals);
             hasInlineValue = true;
         }
-        const auto spec_it = std::find_if(spec.options.cbegin(), spec.options.cend(),
-                                          [&](const OptionSpec& option) { return option.name == name; });
-        if (spec_it == spec.options.cend())
+        const auto found = std::find_if(syntax.options.cbegin(), syntax.options.cend(),
+                                          [&](const OptionSyntax& option) { return option.name == name; });
+        if (found == syntax.options.cend())
             throw UsageError(QStringLiteral("opção desconhecida: --%1").arg(name));
-        if (spec_it->valueName.isEmpty()) {
+        if (found->valueName.isEmpty()) {
             if (hasInlineValue)
                 throw UsageError(QStringLiteral("a opção --%1 não leva valor").arg(name));
         } else if (!hasInlineValue) {
             if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("falta o valor da opção --%1 (%2)").arg(name, spec_it->valueName));
+                throw UsageError(QStringLiteral("falta o valor da opção --%1 (%2)").arg(name, found->valueName));
             value = arguments.at(++i);
         }
-        if (!spec_it->repeatable && parsed.has(name))
+        if (!found->repeatable && parsed.has(name))
             throw UsageError(QStringLiteral("a opção --%1 foi dada mais de uma vez").arg(name));
         parsed.add(name, value);
     }
-    if (parsed.positional.size() < spec.minPositional)
-        throw UsageError(spec.minPositional == 1 && spec.arguments.startsWith(QLatin1String("LOG"))
+    if (parsed.positional.size() < syntax.minPositional)
+        throw UsageError(syntax.minPositional == 1 && syntax.arguments.startsWith(QLatin1String("LOG"))
                              ? QStringLiteral("falta o LOG")
-                             : QStringLiteral("faltam argumentos: %1").arg(spec.arguments));
-    if (parsed.positional.size() > spec.maxPositional)
-        throw UsageError(QStringLiteral("argumento a mais: %1").arg(parsed.positional.at(spec.maxPositional)));
+                             : QStringLiteral("faltam argumentos: %1").arg(syntax.arguments));
+    if (parsed.positional.size() > syntax.maxPositional)
+        throw UsageError(QStringLiteral("argumento a mais: %1").arg(parsed.positional.at(syntax.maxPositional)));
     return parsed;
 }
 
@@ -123,18 +123,18 @@ QString wrapped(const QString& text, qsizetype width = 96)
 }
 }  // namespace
 
-QString helpText(const CommandSpec& spec)
+QString helpText(const CommandSyntax& syntax)
 {
-    QString text = QStringLiteral("Uso: sentinela %1").arg(spec.name);
-    if (!spec.arguments.isEmpty())
-        text += QLatin1Char(' ') + spec.arguments;
-    if (!spec.options.isEmpty())
+    QString text = QStringLiteral("Uso: sentinela %1").arg(syntax.name);
+    if (!syntax.arguments.isEmpty())
+        text += QLatin1Char(' ') + syntax.arguments;
+    if (!syntax.options.isEmpty())
         text += QStringLiteral(" [opções]");
-    text += QStringLiteral("\n\n") + spec.summary + QLatin1Char('\n');
-    if (!spec.description.isEmpty())
-        text += QLatin1Char('\n') + wrapped(spec.description.trimmed()) + QLatin1Char('\n');
+    text += QStringLiteral("\n\n") + syntax.summary + QLatin1Char('\n');
+    if (!syntax.description.isEmpty())
+        text += QLatin1Char('\n') + wrapped(syntax.description.trimmed()) + QLatin1Char('\n');
     QList<QPair<QString, QString>> lines;
-    for (const OptionSpec& option : spec.options) {
+    for (const OptionSyntax& option : syntax.options) {
         QString left = (option.shortName.isEmpty() ? QString() : QLatin1Char('-') + option.shortName + QStringLiteral(", ")) +
                        QStringLiteral("--") + option.name;
         if (!option.valueName.isEmpty())

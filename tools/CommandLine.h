@@ -28,8 +28,8 @@ private:
     QString m_message;
 };
 
-struct OptionSpec {
-    OptionSpec(QString name, QString valueName, QString help, bool repeatable = false, QString shortName = {})
+struct OptionSyntax {
+    OptionSyntax(QString name, QString valueName, QString help, bool repeatable = false, QString shortName = {})
         : name(std::move(name)), valueName(std::move(valueName)), help(std::move(help)), repeatable(repeatable),
           shortName(std::move(shortName))
     {
@@ -42,12 +42,12 @@ struct OptionSpec {
     QString shortName;   // "o" for -o; empty: none
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     QString name;                // "purge"
     QString arguments;           // positional part of the usage line: "LOG"
     QString summary;             // one line for the command's list
     QString description;         // paragraphs shown by --help after the usage line
-    QList<OptionSpec> options;
+    QList<OptionSyntax> options;
     int minPositional = 0;
     int maxPositional = 0;
 };
@@ -70,12 +70,12 @@ private:
 };
 
 // Parses the arguments that follow the subcommand's name. "--help"/"-h" are not options of the
-// spec: the caller checks wantsHelp() first. Throws UsageError.
-ParsedArguments parseArguments(const CommandSpec& spec, const QStringList& arguments);
+// syntax: the caller checks wantsHelp() first. Throws UsageError.
+ParsedArguments parseArguments(const CommandSyntax& syntax, const QStringList& arguments);
 bool wantsHelp(const QStringList& arguments);
 
 // The text printed by "sentinela <command> --help".
-QString helpText(const CommandSpec& spec);
+QString helpText(const CommandSyntax& syntax);
 
 // Values of options, checked; each throws UsageError naming the option.
 int positiveInteger(const ParsedArguments& args, const QString& option, int fallback, int maximum = 1000000000);

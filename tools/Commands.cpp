@@ -19,7 +19,7 @@ const QList<Command>& commands()
 const Command* findCommand(const QString& name)
 {
     for (const Command& command : commands())
-        if (command.spec.name == name)
+        if (command.syntax.name == name)
             return &command;
     return nullptr;
 }
@@ -49,9 +49,9 @@ QString mainHelp()
         "Comandos:\n");
     qsizetype width = 0;
     for (const Command& command : commands())
-        width = std::max(width, command.spec.name.size());
+        width = std::max(width, command.syntax.name.size());
     for (const Command& command : commands())
-        text += QStringLiteral("  ") + command.spec.name.leftJustified(width + 2) + command.spec.summary +
+        text += QStringLiteral("  ") + command.syntax.name.leftJustified(width + 2) + command.syntax.summary +
                 QLatin1Char('\n');
     text += QStringLiteral("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
             QStringLiteral("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
@@ -69,7 +69,7 @@ int runCommand(const QStringList& arguments)
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (name == QLatin1String("help") && arguments.size() > 1) {
             if (const Command* command = findCommand(arguments.at(1))) {
-                out(helpText(command->spec));
+                out(helpText(command->syntax));
                 return 0;
             }
         }
@@ -83,12 +83,12 @@ int runCommand(const QStringList& arguments)
     }
     const QStringList rest = arguments.mid(1);
     if (wantsHelp(rest)) {
-        out(helpText(command->spec));
+        out(helpText(command->syntax));
         return 0;
     }
     const QString prefix = QStringLiteral("sentinela %1: ").arg(name);
     try {
-        const ParsedArguments parsed = parseArguments(command->spec, rest);
+        const ParsedArguments parsed = parseArguments(command->syntax, rest);
         return command->run(parsed);
     } catch (const UsageError& error) {
         err(prefix + error.message() + QStringLiteral(" (veja 'sentinela %1 --help')\n").arg(name));

@@ -1,5 +1,5 @@
 #pragma once
-// The subcommands of `sentinela`. Each one is described by a CommandSpec (its options and help)
+// The subcommands of `sentinela`. Each one is described by a CommandSyntax (its options and help)
 // and run by a function that returns the exit status: 0 done, 1 the work failed (the reason is
 // on the standard error), 2 the command line was wrong (a UsageError, one line).
 //
@@ -14,7 +14,7 @@
 namespace Sentinela::Cli {
 
 struct Command {
-    CommandSpec spec;
+    CommandSyntax syntax;
     std::function<int(const ParsedArguments&)> run;
     bool needsWidgets = false;  // the monitor: main() creates a QApplication
 };

@@ -214,11 +214,11 @@ int exportLog(const ParsedArguments& args)
 
 Command exportCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("export");
-    spec.arguments = QStringLiteral("LOG");
-    spec.summary = QStringLiteral("exporta a pesquisa do LOG em CSV, com os filtros da janela de pesquisa");
-    spec.description = QStringLiteral(
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("export");
+    syntax.arguments = QStringLiteral("LOG");
+    syntax.summary = QStringLiteral("exporta a pesquisa do LOG em CSV, com os filtros da janela de pesquisa");
+    syntax.description = QStringLiteral(
         "As linhas e colunas que a grade da janela \"Pesquisa em Logs\" mostraria com os mesmos filtros: uma linha "
         "por ocorrência, a execução mais recente primeiro, as colunas da grade com seus títulos e textos como a "
         "grade os mostra (datas dd/MM/aaaa HH:mm:ss). O arquivo segue a RFC 4180, em UTF-8 com marca de ordem de "
@@ -226,7 +226,7 @@ Command exportCommand()
         "um apóstrofo na frente. Sem --output, o CSV vai para a saída padrão.\n"
         "O período vale para o início da execução; uma data sem hora em --to vale até o fim do dia.\n\n") +
         logNamingHelp();
-    spec.options = {
+    syntax.options = {
         {QStringLiteral("output"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo CSV (substituído só quando completo)"),
          false, QStringLiteral("o")},
         {QStringLiteral("from"), QStringLiteral("DATA"), QStringLiteral("execuções iniciadas desde DATA (AAAA-MM-DD ou DD/MM/AAAA, hora opcional)")},
@@ -245,8 +245,8 @@ Command exportCommand()
         {QStringLiteral("separator"), QStringLiteral("SEP"),
          QStringLiteral("separador dos campos: ',' (o padrão), ';' (planilhas em português) ou tab")},
     };
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, exportLog};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, exportLog};
 }
 
 }  // namespace Sentinela::Cli

@@ -104,24 +104,24 @@ int monitor(const ParsedArguments& args)
 
 Command monitorCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("monitor");
-    spec.arguments = QStringLiteral("[LOG]");
-    spec.summary = QStringLiteral("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
-    spec.description =
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("monitor");
+    syntax.arguments = QStringLiteral("[LOG]");
+    syntax.summary = QStringLiteral("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
+    syntax.description =
         QStringLiteral("O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do "
                        "programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o "
                        "detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado "
                        "fora da tela e salvo como imagem.\n\n") +
         logNamingHelp();
-    spec.options = {
+    syntax.options = {
         {QStringLiteral("screenshot"), QStringLiteral("ARQUIVO.png"),
          QStringLiteral("onde salvar a imagem quando não há display (padrão monitor.png)")},
         {QStringLiteral("no-sample"), QString(), QStringLiteral("abre o monitor sem gravar execuções de exemplo")},
     };
-    spec.minPositional = 0;
-    spec.maxPositional = 1;
-    Command command{spec, monitor};
+    syntax.minPositional = 0;
+    syntax.maxPositional = 1;
+    Command command{syntax, monitor};
     command.needsWidgets = true;
     return command;
 }

@@ -134,11 +134,11 @@ int purge(const ParsedArguments& args)
 
 Command purgeCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("purge");
-    spec.arguments = QStringLiteral("LOG");
-    spec.summary = QStringLiteral("apaga execuções concluídas antigas, com suas ocorrências, SQL e XML");
-    spec.description = QStringLiteral(
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("purge");
+    syntax.arguments = QStringLiteral("LOG");
+    syntax.summary = QStringLiteral("apaga execuções concluídas antigas, com suas ocorrências, SQL e XML");
+    syntax.description = QStringLiteral(
         "Apaga as execuções concluídas (com FIM) que começaram antes do limite, com suas ocorrências, as partes "
         "de seus comandos SQL e seus XML. Execuções em andamento nunca são tocadas, por mais antigas que sejam; "
         "a execução de número mais alto também fica, porque a próxima execução é numerada a partir dela.\n"
@@ -147,7 +147,7 @@ Command purgeCommand()
         "mesmo tamanho, para os hosts gravarem). Num terminal, uma linha mostra o progresso (execuções e linhas apagadas, ritmo); "
         "fora dele, só o resumo final. Ctrl-C para depois do lote em andamento (saída 130; um segundo Ctrl-C "
         "não espera, e o banco desfaz o lote); rodar de novo termina o trabalho.\n\n") + logNamingHelp();
-    spec.options = {
+    syntax.options = {
         {QStringLiteral("older-than"), QStringLiteral("DIAS"),
          QStringLiteral("limite: execuções que começaram há mais de DIAS dias")},
         {QStringLiteral("before"), QStringLiteral("DATA"),
@@ -161,8 +161,8 @@ Command purgeCommand()
         {QStringLiteral("verbose"), QString(), QStringLiteral("uma linha por lote, com a hora em que terminou")},
         {QStringLiteral("quiet"), QString(), QStringLiteral("sem o resumo final")},
     };
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, purge};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, purge};
 }
 
 }  // namespace Sentinela::Cli

@@ -70,22 +70,22 @@ int sample(const ParsedArguments& args)
 
 Command sampleCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("sample");
-    spec.arguments = QStringLiteral("LOG");
-    spec.summary = QStringLiteral("grava execuções de exemplo no LOG pelas funções da biblioteca, como um host");
-    spec.description =
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("sample");
+    syntax.arguments = QStringLiteral("LOG");
+    syntax.summary = QStringLiteral("grava execuções de exemplo no LOG pelas funções da biblioteca, como um host");
+    syntax.description =
         QStringLiteral("Três execuções: uma concluída (com um comando SQL e um XML), uma com erro e uma ainda em "
                        "andamento. As tabelas são criadas quando faltam (um arquivo SQLite, quando não existe).\n\n") +
         logNamingHelp();
-    spec.options = {
+    syntax.options = {
         {QStringLiteral("repeat"), QStringLiteral("N"), QStringLiteral("grava as três execuções N vezes (padrão 1)")},
         {QStringLiteral("interval"), QStringLiteral("MS"),
          QStringLiteral("espera MS milissegundos entre uma gravação e a seguinte, como um host trabalhando")},
         {QStringLiteral("quiet"), QString(), QStringLiteral("não mostra o log gravado")},
     };
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, sample};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, sample};
 }
 
 }  // namespace Sentinela::Cli

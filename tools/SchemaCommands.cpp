@@ -59,28 +59,28 @@ int applyDdl(const ParsedArguments& args)
 
 Command ddlCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("ddl");
-    spec.arguments = QStringLiteral("TIPO");
-    spec.summary = QStringLiteral("mostra os comandos que criam as tabelas do log e seus índices");
-    spec.description = QStringLiteral("TIPO: %1.\nA biblioteca nunca cria as tabelas; instaladores e administradores "
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("ddl");
+    syntax.arguments = QStringLiteral("TIPO");
+    syntax.summary = QStringLiteral("mostra os comandos que criam as tabelas do log e seus índices");
+    syntax.description = QStringLiteral("TIPO: %1.\nA biblioteca nunca cria as tabelas; instaladores e administradores "
                                       "usam estes comandos.")
                            .arg(QLatin1String(kKinds));
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, printDdl};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, printDdl};
 }
 
 Command applyCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("apply");
-    spec.arguments = QStringLiteral("LOG");
-    spec.summary = QStringLiteral("cria as tabelas do log e seus índices no banco do LOG");
-    spec.description = QStringLiteral("Um arquivo SQLite que não existe é criado; um banco Firebird ou PostgreSQL "
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("apply");
+    syntax.arguments = QStringLiteral("LOG");
+    syntax.summary = QStringLiteral("cria as tabelas do log e seus índices no banco do LOG");
+    syntax.description = QStringLiteral("Um arquivo SQLite que não existe é criado; um banco Firebird ou PostgreSQL "
                                       "precisa existir. Quando as quatro tabelas já existem, nada muda.\n\n") +
                        logNamingHelp();
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, applyDdl};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, applyDdl};
 }
 
 }  // namespace Sentinela::Cli

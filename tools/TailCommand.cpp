@@ -200,11 +200,11 @@ int tail(const ParsedArguments& args)
 
 Command tailCommand()
 {
-    CommandSpec spec;
-    spec.name = QStringLiteral("tail");
-    spec.arguments = QStringLiteral("LOG");
-    spec.summary = QStringLiteral("acompanha o LOG no terminal: mostra as ocorrências à medida que são gravadas");
-    spec.description = QStringLiteral(
+    CommandSyntax syntax;
+    syntax.name = QStringLiteral("tail");
+    syntax.arguments = QStringLiteral("LOG");
+    syntax.summary = QStringLiteral("acompanha o LOG no terminal: mostra as ocorrências à medida que são gravadas");
+    syntax.description = QStringLiteral(
         "Uma linha por ocorrência nova: data e hora, módulo, execução, sequência, tipo e mensagem; os erros em "
         "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
         "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
@@ -212,7 +212,7 @@ Command tailCommand()
         "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0); um "
         "segundo Ctrl-C não espera a leitura em andamento.\n\n") +
         logNamingHelp();
-    spec.options = {
+    syntax.options = {
         {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só as execuções deste módulo"), true},
         {QStringLiteral("process"), QStringLiteral("PROCESSO"),
          QStringLiteral("só as execuções deste processo (a descrição da execução)"), true},
@@ -225,8 +225,8 @@ Command tailCommand()
         {QStringLiteral("color"), QStringLiteral("QUANDO"),
          QStringLiteral("erros em vermelho: auto (num terminal, sem NO_COLOR), always ou never")},
     };
-    spec.minPositional = spec.maxPositional = 1;
-    return {spec, tail};
+    syntax.minPositional = syntax.maxPositional = 1;
+    return {syntax, tail};
 }
 
 }  // namespace Sentinela::Cli

@@ -13,16 +13,16 @@ Q_DECLARE_METATYPE(Sentinela::LogDatabaseKind)
 class TestCommandLine : public QObject {
     Q_OBJECT
 
-    static CommandSpec purgeLike()
+    static CommandSyntax purgeLike()
     {
-        CommandSpec spec;
-        spec.name = QStringLiteral("purge");
-        spec.arguments = QStringLiteral("LOG");
-        spec.options = {{QStringLiteral("older-than"), QStringLiteral("DIAS"), QStringLiteral("x")},
+        CommandSyntax syntax;
+        syntax.name = QStringLiteral("purge");
+        syntax.arguments = QStringLiteral("LOG");
+        syntax.options = {{QStringLiteral("older-than"), QStringLiteral("DIAS"), QStringLiteral("x")},
                         {QStringLiteral("dry-run"), QString(), QStringLiteral("x")},
                         {QStringLiteral("module"), QStringLiteral("NOME"), QStringLiteral("x"), true}};
-        spec.minPositional = spec.maxPositional = 1;
-        return spec;
+        syntax.minPositional = syntax.maxPositional = 1;
+        return syntax;
     }
 
 private slots:
