@@ -4,9 +4,7 @@
 #include "EditNumero.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
-#ifdef SENTINELA_HAS_VIEWER
 #include "ViewText.h"
-#endif
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -233,17 +231,11 @@ TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(st
                 .exec();
     };
     FVisualizador = [](const QString& tipo, int processo, int sequencia) {
-#ifdef SENTINELA_HAS_VIEWER
         TfrmViewText visualizador(nullptr);
         visualizador.sPbTipo = tipo;
         visualizador.iPbProcesso = processo;
         visualizador.iPbSequencia = sequencia;
         visualizador.exec();
-#else
-        Q_UNUSED(tipo);
-        Q_UNUSED(processo);
-        Q_UNUSED(sequencia);
-#endif
     };
     FMostraRelatorio = [this](TRelatorioLog& relatorio) { relatorio.Visualiza(this); };
 }
