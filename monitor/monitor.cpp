@@ -6,6 +6,7 @@
 #include "DbAccess.h"
 #include "ONDSchema.h"
 #include "ViewText.h"
+#include "MonitorFont.h"
 #include "udmSentinela.h"
 #ifdef SENTINELA_HAS_SEARCH
 #include "PesquisaLog.h"
@@ -50,6 +51,8 @@
 
 namespace Sentinela {
 
+using MonitorUi::tahoma;
+
 namespace {
 
 const QColor kTeal(0, 128, 128);
@@ -58,14 +61,6 @@ TfrmMonitor::AbrePesquisaLog& abrePesquisaLog()
 {
     static TfrmMonitor::AbrePesquisaLog opener;
     return opener;
-}
-
-QFont tahoma(int pixelHeight, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
 }
 
 QFrame* panel(const QString& name, QWidget* parent, bool bevel = true)
@@ -83,20 +78,6 @@ struct CursorOcupado {
     CursorOcupado(const CursorOcupado&) = delete;
     CursorOcupado& operator=(const CursorOcupado&) = delete;
 };
-
-// Date-times that a driver returns as ISO text are shown as the datasets show date-times.
-QString cellText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text.size() >= 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T')) {
-            const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (dateTime.isValid())
-                return Db::displayText(dateTime);
-        }
-    }
-    return Db::displayText(value);
-}
 
 QString messageOf(const std::exception& error)
 {
@@ -120,157 +101,6 @@ void mostraErro(QWidget* parent, const QString& message)
 
 namespace MonitorUi {
 
-// ----- CheckListDropDown -----------------------------------------------------------------
-
-CheckListDropDown::CheckListDropDown(QWidget* parent) : QComboBox(parent), m_items(new QStandardItemModel(this))
-{
-    setModel(m_items);
-    view()->viewport()->installEventFilter(this);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(12);
-}
-
-void CheckListDropDown::clearItems()
-{
-    m_items->clear();
-    update();
-}
-
-void CheckListDropDown::appendItem(const QString& text)
-{
-    auto* item = new QStandardItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setData(Qt::Unchecked, Qt::CheckStateRole);
-    m_items->appendRow(item);
-    setCurrentIndex(-1);
-}
-
-int CheckListDropDown::itemCount() const
-{
-    return m_items->rowCount();
-}
-
-QString CheckListDropDown::itemTextAt(int index) const
-{
-    return m_items->item(index)->text();
-}
-
-bool CheckListDropDown::isTicked(int index) const
-{
-    return m_items->item(index)->checkState() == Qt::Checked;
-}
-
-void CheckListDropDown::setTicked(int index, bool ticked)
-{
-    m_items->item(index)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    update();
-}
-
-QStringList CheckListDropDown::tickedTexts() const
-{
-    QStringList texts;
-    for (int i = 0; i < itemCount(); ++i)
-        if (isTicked(i))
-            texts << itemTextAt(i);
-    return texts;
-}
-
-QString CheckListDropDown::shownText() const
-{
-    return tickedTexts().join(QStringLiteral("; "));
-}
-
-bool CheckListDropDown::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != view()->viewport())
-        return QComboBox::eventFilter(watched, event);
-    const auto itemAt = [this](QEvent* e) {
-        return view()->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const QModelIndex index = itemAt(event);
-        m_pressedRow = index.isValid() ? index.row() : -1;
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        // Only a click inside the open list toggles: the release of the press that opened it
-        // lands on whatever item then lies under the pointer, and ticks nothing.
-        const QModelIndex index = itemAt(event);
-        if (index.isValid() && index.row() == m_pressedRow)
-            setTicked(index.row(), !isTicked(index.row()));
-        m_pressedRow = -1;
-        return true;  // the list stays open
-    }
-    default:
-        return QComboBox::eventFilter(watched, event);
-    }
-}
-
-int CheckListDropDown::popupWidthForItems() const
-{
-    // Each item is drawn as a checkable menu item: the style says how wide one must be for its
-    // text to show whole.
-    const QFontMetrics metrics(view()->font());
-    int widest = 0;
-    for (int i = 0; i < itemCount(); ++i) {
-        QStyleOptionMenuItem option;
-        option.initFrom(view());
-        option.text = itemTextAt(i);
-        option.menuItemType = QStyleOptionMenuItem::Normal;
-        option.checkType = QStyleOptionMenuItem::NonExclusive;
-        option.checked = isTicked(i);
-        option.font = view()->font();
-        const QSize text(metrics.horizontalAdvance(option.text), metrics.height());
-        widest = std::max(widest, view()->style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, view()).width());
-    }
-    QWidget* popup = view()->window();
-    const int frame = popup->width() - view()->viewport()->width();
-    return widest + frame;
-}
-
-void CheckListDropDown::showPopup()
-{
-    m_pressedRow = -1;
-    QComboBox::showPopup();
-    QWidget* popup = view()->window();
-    if (popup == window())
-        return;
-    const QRect screen = popup->screen() ? popup->screen()->availableGeometry() : QRect();
-    QRect geometry = popup->geometry();
-    int width = std::max(geometry.width(), popupWidthForItems());
-    if (screen.isValid()) {
-        width = std::min(width, screen.width());
-        geometry.setWidth(width);
-        if (geometry.right() > screen.right())
-            geometry.moveRight(screen.right());
-        if (geometry.left() < screen.left())
-            geometry.moveLeft(screen.left());
-    } else {
-        geometry.setWidth(width);
-    }
-    popup->setGeometry(geometry);
-}
-
-void CheckListDropDown::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
-        emit exited();
-}
-
-void CheckListDropDown::paintEvent(QPaintEvent*)
-{
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText = shownText();
-    option.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-}
-
 QString ListaMarcados(const CheckListDropDown& lista)
 {
     QString texto;
@@ -281,186 +111,6 @@ QString ListaMarcados(const CheckListDropDown& lista)
 }
 
 // ----- DataSource, columns, models -------------------------------------------------------
-
-void DataSource::setDataSet(Db::ClientDataSet* dataSet)
-{
-    if (m_dataSet == dataSet)
-        return;
-    m_dataSet = dataSet;
-    emit dataSetChanged();
-}
-
-GridColumn::GridColumn(const QString& name, const QString& fieldName_, const QString& caption_, int width_,
-                       int bestFitMaxWidth_, bool visible_, QObject* parent, Computed computed_)
-    : QObject(parent), fieldName(fieldName_), caption(caption_), width(width_), bestFitMaxWidth(bestFitMaxWidth_),
-      visible(visible_), computed(computed_)
-{
-    setObjectName(name);
-}
-
-QString DuracaoTexto(qint64 segundos)
-{
-    if (segundos < 0)
-        return {};
-    const qint64 dias = segundos / 86400;
-    const qint64 resto = segundos % 86400;
-    const QString horas = QStringLiteral("%1:%2:%3")
-                              .arg(resto / 3600, dias > 0 ? 2 : 1, 10, QLatin1Char('0'))
-                              .arg(resto % 3600 / 60, 2, 10, QLatin1Char('0'))
-                              .arg(resto % 60, 2, 10, QLatin1Char('0'));
-    return dias > 0 ? QStringLiteral("%1 d %2").arg(dias).arg(horas) : horas;
-}
-
-GridViewModel::GridViewModel(DataSource* source, bool completeViewColours, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_colours(completeViewColours)
-{
-    connect(m_source, &DataSource::dataSetChanged, this, &GridViewModel::attach);
-    attach();
-}
-
-void GridViewModel::attach()
-{
-    beginResetModel();
-    for (auto* c : {&m_reset, &m_resetDone, &m_changed, &m_inserted, &m_removed, &m_layout})
-        disconnect(*c);
-    if (Db::ClientDataSet* ds = m_source->dataSet()) {
-        m_reset = connect(ds, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        m_resetDone = connect(ds, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        m_changed = connect(ds, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-            if (!m_columns.empty())
-                emit dataChanged(index(a.row(), 0), index(b.row(), int(m_columns.size()) - 1));
-        });
-        m_inserted = connect(ds, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-        connect(ds, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-        m_removed = connect(ds, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
-        connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
-        m_layout = connect(ds, &QObject::destroyed, this, [this] { m_source->setDataSet(nullptr); });
-    }
-    endResetModel();
-}
-
-int GridViewModel::rowCount(const QModelIndex& parent) const
-{
-    const Db::ClientDataSet* ds = dataSet();
-    return parent.isValid() || !ds || !ds->active() ? 0 : ds->recordCount();
-}
-
-int GridViewModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant GridViewModel::fieldValue(int row, const QString& field) const
-{
-    const Db::ClientDataSet* ds = dataSet();
-    const int position = ds ? ds->fieldIndex(field) : -1;
-    return position < 0 ? QVariant() : ds->value(row, position);
-}
-
-namespace {
-
-// A date-time as a driver returns it: a QDateTime, or ISO text (SQLite).
-QDateTime comoDataHora(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-}
-
-}  // namespace
-
-QVariant GridViewModel::computedValue(int row, GridColumn::Computed computed) const
-{
-    switch (computed) {
-    case GridColumn::Computed::Duration: {
-        const QVariant fim = fieldValue(row, QStringLiteral("FIM"));
-        if (fim.isNull() || fieldValue(row, QStringLiteral("STATUS")).toString() == QLatin1String("Andamento"))
-            return QStringLiteral("em andamento");
-        const QDateTime inicio = comoDataHora(fieldValue(row, QStringLiteral("INICIO")));
-        const QDateTime termino = comoDataHora(fim);
-        if (!inicio.isValid() || !termino.isValid())
-            return QString();
-        return DuracaoTexto(inicio.secsTo(termino));
-    }
-    case GridColumn::Computed::None:
-        break;
-    }
-    return {};
-}
-
-QColor GridViewModel::inactiveCaptionColour()
-{
-    return QColor(191, 205, 219);
-}
-
-QVariant GridViewModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.column() >= int(m_columns.size()) || index.row() >= rowCount())
-        return {};
-    const GridColumn* column = m_columns[std::size_t(index.column())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        if (column->computed != GridColumn::Computed::None)
-            return computedValue(index.row(), column->computed);
-        return cellText(fieldValue(index.row(), column->fieldName));
-    case Qt::EditRole:
-        if (column->computed != GridColumn::Computed::None)
-            return computedValue(index.row(), column->computed);
-        return fieldValue(index.row(), column->fieldName);
-    default:
-        break;
-    }
-    if (!m_colours)
-        return {};
-    const Db::ClientDataSet* ds = dataSet();
-    const bool temTipo = ds->hasField(QStringLiteral("TIPO"));
-    const bool temSequencia = ds->hasField(QStringLiteral("SEQUENCIA"));
-    const bool temUltimo = ds->hasField(QStringLiteral("ULTIMO_REGISTRO"));
-    const auto primeira = [&] {
-        bool ok = false;
-        return temSequencia && fieldValue(index.row(), QStringLiteral("SEQUENCIA")).toLongLong(&ok) == 1 && ok;
-    };
-    const auto encerramento = [&] {
-        return temUltimo && fieldValue(index.row(), QStringLiteral("ULTIMO_REGISTRO")).toString() == QLatin1String("S");
-    };
-    switch (role) {
-    case Qt::ForegroundRole:
-        if (temTipo && fieldValue(index.row(), QStringLiteral("TIPO")).toString() == QLatin1String("Erro"))
-            return QColor(255, 0, 0);
-        return {};
-    case Qt::BackgroundRole:
-        if (encerramento())
-            return inactiveCaptionColour();
-        if (primeira())
-            return QColor(192, 220, 192);
-        return {};
-    case Qt::FontRole:
-        if (primeira() || encerramento()) {
-            QFont font = tahoma(11, true);
-            return font;
-        }
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant GridViewModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(m_columns.size()))
-        return m_columns[std::size_t(section)]->caption;
-    return {};
-}
-
-Qt::ItemFlags GridViewModel::flags(const QModelIndex& index) const
-{
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
 
 void FilterRowModel::setColumnFilter(int column, const QString& text)
 {

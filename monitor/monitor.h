@@ -6,7 +6,10 @@
 // detail setting and connection in the configuration document, and opens the connection
 // dialog, the search window and the SQL/XML viewer.
 
+#include "CheckListDropDown.h"
 #include "ClientDataSet.h"
+#include "DataSource.h"
+#include "GridViewModel.h"
 #include "TraducaoQt.h"
 
 #include <QComboBox>
@@ -39,113 +42,6 @@ namespace Sentinela {
 class TdmSentinela;
 
 namespace MonitorUi {
-
-// A drop-down list of checkable items that shows the ticked ones. A click on an item in the
-// open list (press and release on the same item, on its box or its text) ticks or unticks it
-// and leaves the list open; the press that opens the list ticks nothing. The open list is as
-// wide as its longest item, within the screen. exited() is sent when the control loses the
-// focus (not when its own list opens).
-class CheckListDropDown : public QComboBox {
-    Q_OBJECT
-public:
-    explicit CheckListDropDown(QWidget* parent = nullptr);
-    void showPopup() override;
-    void clearItems();
-    void appendItem(const QString& text);  // unticked
-    int itemCount() const;
-    QString itemTextAt(int index) const;
-    bool isTicked(int index) const;
-    void setTicked(int index, bool ticked);
-    QStringList tickedTexts() const;
-    // The text the closed control shows: the ticked items separated by "; ".
-    QString shownText() const;
-
-signals:
-    void exited();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The width the open list needs to show every item whole.
-    int popupWidthForItems() const;
-
-    QStandardItemModel* m_items;
-    int m_pressedRow = -1;  // the item a press in the open list began on
-};
-
-// The data source between the data module's dataset and the grids.
-class DataSource : public QObject {
-    Q_OBJECT
-public:
-    explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
-    Db::ClientDataSet* dataSet() const noexcept { return m_dataSet; }
-    void setDataSet(Db::ClientDataSet* dataSet);
-
-signals:
-    void dataSetChanged();
-
-private:
-    QPointer<Db::ClientDataSet> m_dataSet;
-};
-
-// One column of a grid view: the field it shows (matched without regard to case), caption,
-// width, best-fit limit and whether it is seen. A computed column shows a value made from
-// other fields of the row instead of a field.
-class GridColumn : public QObject {
-    Q_OBJECT
-public:
-    enum class Computed {
-        None,
-        Duration,  // FIM - INICIO of a run, "em andamento" while it runs
-    };
-    GridColumn(const QString& name, const QString& fieldName, const QString& caption, int width, int bestFitMaxWidth,
-               bool visible, QObject* parent, Computed computed = Computed::None);
-    const QString fieldName;
-    const QString caption;
-    const int width;
-    const int bestFitMaxWidth;
-    const bool visible;
-    const Computed computed;
-};
-
-// A run's duration as the summary view shows it: "1:02:05", or "2 d 03:04:05" from a day on;
-// empty when the end lies before the start.
-QString DuracaoTexto(qint64 segundos);
-
-// A grid view's columns over the data source: one model column per GridColumn, the cell of a
-// field the dataset lacks empty. In the complete view the rows carry the monitor's colours:
-// red letters for an error occurrence, light green and bold for a run's first occurrence,
-// the inactive-title colour and bold for a finished run's closing row.
-class GridViewModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    GridViewModel(DataSource* source, bool completeViewColours, QObject* parent);
-    void addColumn(GridColumn* column) { m_columns.push_back(column); }
-    const std::vector<GridColumn*>& columns() const noexcept { return m_columns; }
-    Db::ClientDataSet* dataSet() const { return m_source->dataSet(); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // The background colour of an inactive window's title bar.
-    static QColor inactiveCaptionColour();
-
-private:
-    void attach();
-    QVariant fieldValue(int row, const QString& field) const;
-    QVariant computedValue(int row, GridColumn::Computed computed) const;
-
-    DataSource* m_source;
-    bool m_colours;
-    std::vector<GridColumn*> m_columns;
-    QMetaObject::Connection m_reset, m_resetDone, m_changed, m_inserted, m_removed, m_layout;
-};
 
 // The filter row's conditions: a row passes when, for every column with a filter text, the
 // cell's text contains it (letters compared without regard to case).
