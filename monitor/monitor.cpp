@@ -110,68 +110,44 @@ QString ListaMarcados(const CheckListDropDown& lista)
     return RetiraVirgulas(texto);
 }
 
-// ----- DataSource, columns, models -------------------------------------------------------
+}  // namespace MonitorUi
 
-void FilterRowModel::setColumnFilter(int column, const QString& text)
+using MonitorUi::CheckListDropDown;
+using MonitorUi::GridColumn;
+using MonitorUi::GridViewModel;
+
+namespace {
+
+// A grid of the monitor: a view of the model's columns under its filter row, which filters
+// the view as the user types. The columns get their widths; a date-time or status column is
+// never narrower than its text.
+FilterRowGrid* gradeComFiltro(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent)
 {
-    if (text.isEmpty())
-        m_filters.remove(column);
-    else
-        m_filters.insert(column, text);
-    invalidateFilter();
-}
-
-QString FilterRowModel::columnFilter(int column) const
-{
-    return m_filters.value(column);
-}
-
-bool FilterRowModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
-{
-    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
-        const QString cell = sourceModel()->index(sourceRow, it.key(), sourceParent).data(Qt::DisplayRole).toString();
-        if (!cell.contains(it.value(), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
-
-FilterRowGrid::FilterRowGrid(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
-{
-    setObjectName(gridName);
-    m_filter = new FilterRowModel(this);
-    m_filter->setObjectName(viewName + QStringLiteral("Filtro"));
-    m_filter->setSourceModel(model);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_filterBar = new QWidget(this);
-    m_filterBar->setObjectName(viewName + QStringLiteral("LinhaFiltro"));
-    m_view = new QTableView(this);
-    m_view->setObjectName(viewName);
-    m_view->setModel(m_filter);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAlternatingRowColors(false);
-    m_view->verticalHeader()->setVisible(false);
-    m_view->verticalHeader()->setDefaultSectionSize(20);
-    m_view->horizontalHeader()->setHighlightSections(false);
-    m_view->setWordWrap(false);
+    auto* filter = new FilterRowModel(parent);
+    filter->setObjectName(viewName + QStringLiteral("Filtro"));
+    filter->setSourceModel(model);
+    auto* grid = new FilterRowGrid(filter, parent);
+    grid->setObjectName(gridName);
+    filter->setParent(grid);
+    grid->filterBar()->setObjectName(viewName + QStringLiteral("LinhaFiltro"));
+    QTableView* view = grid->view();
+    view->setObjectName(viewName);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(false);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setWordWrap(false);
 
     for (int c = 0; c < int(model->columns().size()); ++c) {
         const GridColumn* column = model->columns()[std::size_t(c)];
-        auto* edit = new QLineEdit(m_filterBar);
+        QLineEdit* edit = grid->addFilterEdit(c);
         edit->setObjectName(column->objectName() + QStringLiteral("Filtro"));
-        edit->setPlaceholderText(QStringLiteral("Filtrar"));
-        edit->setClearButtonEnabled(true);
-        connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) { m_filter->setColumnFilter(c, text); });
-        m_edits.push_back(edit);
         if (column->width > 0) {
             // The widths were chosen for a narrower font: a date-time column is never narrower
             // than its text in the font the grid really uses.
             // Rows can be bold, so the bold font is the measure.
-            QFont bold = m_view->font();
+            QFont bold = view->font();
             bold.setBold(true);
             const QFontMetrics metrics(bold);
             int width = column->width;
@@ -180,63 +156,15 @@ FilterRowGrid::FilterRowGrid(const QString& gridName, const QString& viewName, G
                 width = std::max(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
             else if (field == QLatin1String("TIPO") || field == QLatin1String("STATUS"))
                 width = std::max(width, metrics.horizontalAdvance(QStringLiteral("Concluído")) + 12);
-            m_view->setColumnWidth(c, width);
+            view->setColumnWidth(c, width);
         }
-        m_view->setColumnHidden(c, !column->visible);
+        view->setColumnHidden(c, !column->visible);
     }
-    m_filterBar->setFixedHeight(m_edits.empty() ? 0 : m_edits.front()->sizeHint().height());
-    layout->addWidget(m_filterBar);
-    layout->addWidget(m_view, 1);
-
-    QHeaderView* header = m_view->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &FilterRowGrid::placeFilterEdits);
-    connect(header, &QHeaderView::sectionMoved, this, &FilterRowGrid::placeFilterEdits);
-    connect(header, &QHeaderView::geometriesChanged, this, &FilterRowGrid::placeFilterEdits);
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterRowGrid::placeFilterEdits);
-    m_view->installEventFilter(this);
-    m_filterBar->installEventFilter(this);
+    QObject::connect(grid, &FilterRowGrid::filterChanged, filter, &FilterRowModel::setColumnFilter);
+    return grid;
 }
 
-QLineEdit* FilterRowGrid::filterEdit(int column) const
-{
-    return column >= 0 && column < int(m_edits.size()) ? m_edits[std::size_t(column)] : nullptr;
-}
-
-int FilterRowGrid::dataSetRow(int viewRow) const
-{
-    const QModelIndex index = m_filter->mapToSource(m_filter->index(viewRow, 0));
-    return index.isValid() ? index.row() : -1;
-}
-
-bool FilterRowGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        placeFilterEdits();
-    return QWidget::eventFilter(watched, event);
-}
-
-void FilterRowGrid::placeFilterEdits()
-{
-    // Each filter edit stands exactly above its column.
-    const QHeaderView* header = m_view->horizontalHeader();
-    const int offset = m_view->viewport()->geometry().left() + m_view->frameWidth() * 0;
-    for (int c = 0; c < int(m_edits.size()); ++c) {
-        QLineEdit* edit = m_edits[std::size_t(c)];
-        if (header->isSectionHidden(c)) {
-            edit->hide();
-            continue;
-        }
-        const int x = header->sectionViewportPosition(c) + offset;
-        edit->setGeometry(x, 0, header->sectionSize(c), m_filterBar->height());
-        edit->show();
-    }
-}
-
-}  // namespace MonitorUi
-
-using MonitorUi::CheckListDropDown;
-using MonitorUi::GridColumn;
-using MonitorUi::GridViewModel;
+}  // namespace
 
 // ----- TfrmMonitor -----------------------------------------------------------------------
 
@@ -436,9 +364,8 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     coluna(gdrlwMonitorCompleto, "cxcltipo", "TIPO", QStringLiteral("Tipo"), 35, 40);
     coluna(gdrlwMonitorCompleto, "cxclseq", "SEQUENCIA", QStringLiteral("Sequencia"), 0, 0, false);
     coluna(gdrlwMonitorCompleto, "cxclULTIMO_REGISTRO", "ULTIMO_REGISTRO", QString(), 0, 0, false);
-    cxgrdMonitorCompleto = new MonitorUi::FilterRowGrid(QStringLiteral("cxgrdMonitorCompleto"),
-                                                        QStringLiteral("gdrMonitorCompleto"), gdrlwMonitorCompleto,
-                                                        pnlLogCompleto);
+    cxgrdMonitorCompleto = gradeComFiltro(QStringLiteral("cxgrdMonitorCompleto"), QStringLiteral("gdrMonitorCompleto"),
+                                          gdrlwMonitorCompleto, pnlLogCompleto);
     gdrMonitorCompleto = cxgrdMonitorCompleto->view();
     gdrMonitorCompleto->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gdrMonitorCompleto->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -458,8 +385,8 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     coluna(gdrlwLogResumido, "cxclStatus", "STATUS", QStringLiteral("Status"), 130, 0);
     // How long each run took (or that it still runs), after the columns of the form.
     coluna(gdrlwLogResumido, "cxclDuracao", "", QStringLiteral("Duração"), 110, 0, true, GridColumn::Computed::Duration);
-    cxgrdLogResumido = new MonitorUi::FilterRowGrid(QStringLiteral("cxgrdLogResumido"), QStringLiteral("gdrLogResumido"),
-                                                    gdrlwLogResumido, pnlLogResumido);
+    cxgrdLogResumido = gradeComFiltro(QStringLiteral("cxgrdLogResumido"), QStringLiteral("gdrLogResumido"),
+                                      gdrlwLogResumido, pnlLogResumido);
     gdrLogResumido = cxgrdLogResumido->view();
     gdrLogResumido->setSelectionMode(QAbstractItemView::SingleSelection);
     gdrLogResumido->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -535,7 +462,7 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     connect(gdrLogResumido, &QAbstractItemView::doubleClicked, this, &TfrmMonitor::gdrMonitorCompletoDblClick);
     connect(btnPausa, &QPushButton::clicked, this, &TfrmMonitor::btnPausaClick);
     // The status line counts the rows the grid in view shows, also as the filter row changes.
-    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+    for (FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
         QAbstractItemModel* shown = grid->filterModel();
         connect(shown, &QAbstractItemModel::modelReset, this, &TfrmMonitor::mostraLinhas);
         connect(shown, &QAbstractItemModel::layoutChanged, this, &TfrmMonitor::mostraLinhas);
@@ -543,10 +470,10 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
         connect(shown, &QAbstractItemModel::rowsRemoved, this, &TfrmMonitor::mostraLinhas);
     }
     // The data module's cursor follows the focused row of the view that is seen.
-    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+    for (FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
         connect(grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [grid](const QModelIndex& current) {
-                    Db::ClientDataSet* ds = grid->columnsModel()->dataSet();
+                [this, grid](const QModelIndex& current) {
+                    Db::ClientDataSet* ds = dtsLog->dataSet();
                     const int row = current.isValid() ? grid->dataSetRow(current.row()) : -1;
                     if (ds && ds->active() && row >= 0 && ds->recNo() != row)
                         ds->setRecNo(row);
@@ -566,7 +493,7 @@ TfrmMonitor::~TfrmMonitor()
     // list as the window hides, the grids' models going): none may reach what is left of it.
     for (QObject* control : std::initializer_list<QObject*>{cbbModulos, cbbProcessos, btnPausa, tmrIntervalo})
         control->disconnect(this);
-    for (MonitorUi::FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
+    for (FilterRowGrid* grid : {cxgrdMonitorCompleto, cxgrdLogResumido}) {
         grid->filterModel()->disconnect(this);
         grid->view()->selectionModel()->disconnect(this);
     }
@@ -770,10 +697,10 @@ void TfrmMonitor::MostraPainelDoLog()
 
 namespace {
 
-// What identifies a row across refreshes: its run, sequence and closing mark.
-QString chaveDaLinha(const MonitorUi::FilterRowGrid& grid, int viewRow)
+// What identifies a row of a grid on the dataset across refreshes: its run, sequence and
+// closing mark.
+QString chaveDaLinha(const FilterRowGrid& grid, const Db::ClientDataSet* ds, int viewRow)
 {
-    const Db::ClientDataSet* ds = grid.columnsModel()->dataSet();
     const int row = grid.dataSetRow(viewRow);
     if (!ds || row < 0)
         return {};
@@ -786,13 +713,13 @@ QString chaveDaLinha(const MonitorUi::FilterRowGrid& grid, int viewRow)
     return chave;
 }
 
-int linhaDaChave(const MonitorUi::FilterRowGrid& grid, const QString& chave)
+int linhaDaChave(const FilterRowGrid& grid, const Db::ClientDataSet* ds, const QString& chave)
 {
     if (chave.isEmpty())
         return -1;
     const int rows = grid.filterModel()->rowCount();
     for (int r = 0; r < rows; ++r)
-        if (chaveDaLinha(grid, r) == chave)
+        if (chaveDaLinha(grid, ds, r) == chave)
             return r;
     return -1;
 }
@@ -814,32 +741,32 @@ void poeRolagem(QScrollBar* barra, int valor)
 
 }  // namespace
 
-MonitorUi::FilterRowGrid* TfrmMonitor::gradeVisivel() const
+FilterRowGrid* TfrmMonitor::gradeVisivel() const
 {
     return pnlLogCompleto->isHidden() ? cxgrdLogResumido : cxgrdMonitorCompleto;
 }
 
 void TfrmMonitor::atualizaMantendoPosicao()
 {
-    MonitorUi::FilterRowGrid* antes = gradeVisivel();
+    FilterRowGrid* antes = gradeVisivel();
     QTableView* view = antes->view();
     QScrollBar* vertical = view->verticalScrollBar();
     QScrollBar* horizontal = view->horizontalScrollBar();
     const QModelIndex current = view->currentIndex();
-    const QString chaveAtual = current.isValid() ? chaveDaLinha(*antes, current.row()) : QString();
+    const QString chaveAtual = current.isValid() ? chaveDaLinha(*antes, dtsLog->dataSet(), current.row()) : QString();
     const int colunaAtual = current.isValid() ? current.column() : 0;
     // The grid scrolls one row a step: its vertical value is the row at its top.
     const int valorVertical = vertical->value();
     const bool noTopo = valorVertical == 0;
     const bool noFim = !noTopo && valorVertical == vertical->maximum();
-    const QString chaveTopo = noTopo || noFim ? QString() : chaveDaLinha(*antes, valorVertical);
+    const QString chaveTopo = noTopo || noFim ? QString() : chaveDaLinha(*antes, dtsLog->dataSet(), valorVertical);
     const int valorHorizontal = horizontal->value();
 
     AtualizaLog();
     FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     MostraPainelDoLog();
 
-    MonitorUi::FilterRowGrid* depois = gradeVisivel();
+    FilterRowGrid* depois = gradeVisivel();
     QTableView* mostrada = depois->view();
     // The new rows laid out now, so that the scroll bars have their new ranges.
     mostrada->doItemsLayout();
@@ -849,7 +776,7 @@ void TfrmMonitor::atualizaMantendoPosicao()
         poeRolagem(mostrada->horizontalScrollBar(), 0);
         return;
     }
-    const int linhaAtual = linhaDaChave(*depois, chaveAtual);
+    const int linhaAtual = linhaDaChave(*depois, dtsLog->dataSet(), chaveAtual);
     if (linhaAtual >= 0) {
         const QModelIndex index = depois->filterModel()->index(linhaAtual, colunaAtual);
         view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
@@ -862,7 +789,7 @@ void TfrmMonitor::atualizaMantendoPosicao()
         topo = 0;  // following the newest rows, which come in at the top
     else if (noFim)
         topo = vertical->maximum();
-    else if (const int linha = linhaDaChave(*depois, chaveTopo); linha >= 0)
+    else if (const int linha = linhaDaChave(*depois, dtsLog->dataSet(), chaveTopo); linha >= 0)
         topo = linha;
     poeRolagem(vertical, topo);
     poeRolagem(horizontal, valorHorizontal);
@@ -976,9 +903,9 @@ void TfrmMonitor::mostraFalha(const QString& erro)
 
 void TfrmMonitor::mostraLinhas()
 {
-    const MonitorUi::FilterRowGrid* grade = gradeVisivel();
+    const FilterRowGrid* grade = gradeVisivel();
     const int mostradas = grade->filterModel()->rowCount();
-    const int total = grade->columnsModel()->rowCount();
+    const int total = grade->filterModel()->sourceModel()->rowCount();
     const QString linhas = total == 1 ? QStringLiteral("linha") : QStringLiteral("linhas");
     lblLinhas->setText(mostradas == total ? QStringLiteral("%1 %2").arg(total).arg(linhas)
                                           : QStringLiteral("%1 de %2 %3").arg(mostradas).arg(total).arg(linhas));
@@ -1092,7 +1019,7 @@ void TfrmMonitor::cbbProcessosExit()
 void TfrmMonitor::gdrMonitorCompletoDblClick(const QModelIndex& index)
 {
     const auto* view = qobject_cast<const QTableView*>(sender());
-    const MonitorUi::FilterRowGrid* grid = view == gdrLogResumido ? cxgrdLogResumido : cxgrdMonitorCompleto;
+    const FilterRowGrid* grid = view == gdrLogResumido ? cxgrdLogResumido : cxgrdMonitorCompleto;
     const Db::ClientDataSet* ds = dtsLog->dataSet();
     if (!ds || !ds->active() || !ds->hasField(QStringLiteral("TIPO")))
         return;

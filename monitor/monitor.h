@@ -9,13 +9,14 @@
 #include "CheckListDropDown.h"
 #include "ClientDataSet.h"
 #include "DataSource.h"
+#include "FilterRowGrid.h"
+#include "FilterRowModel.h"
 #include "GridViewModel.h"
 #include "TraducaoQt.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 
@@ -40,51 +41,6 @@ class QTimer;
 namespace Sentinela {
 
 class TdmSentinela;
-
-namespace MonitorUi {
-
-// The filter row's conditions: a row passes when, for every column with a filter text, the
-// cell's text contains it (letters compared without regard to case).
-class FilterRowModel : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setColumnFilter(int column, const QString& text);
-    QString columnFilter(int column) const;
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    QHash<int, QString> m_filters;
-};
-
-// A grid: the filter row above the columns of a table view.
-class FilterRowGrid : public QWidget {
-    Q_OBJECT
-public:
-    FilterRowGrid(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent);
-    QTableView* view() const noexcept { return m_view; }
-    FilterRowModel* filterModel() const noexcept { return m_filter; }
-    QLineEdit* filterEdit(int column) const;
-    GridViewModel* columnsModel() const noexcept { return m_model; }
-    // The dataset row behind a row of the view, or -1.
-    int dataSetRow(int viewRow) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void placeFilterEdits();
-
-    GridViewModel* m_model;
-    FilterRowModel* m_filter;
-    QWidget* m_filterBar;
-    std::vector<QLineEdit*> m_edits;
-    QTableView* m_view;
-};
-
-}  // namespace MonitorUi
 
 class TfrmMonitor : public QDialog {
     Q_OBJECT
@@ -128,11 +84,11 @@ public:
     QLabel* cxlbllbl2 = nullptr;
     QCheckBox* chkDetalhado = nullptr;
     QFrame* pnlLogCompleto = nullptr;
-    MonitorUi::FilterRowGrid* cxgrdMonitorCompleto = nullptr;
+    FilterRowGrid* cxgrdMonitorCompleto = nullptr;
     QTableView* gdrMonitorCompleto = nullptr;
     MonitorUi::GridViewModel* gdrlwMonitorCompleto = nullptr;
     QFrame* pnlLogResumido = nullptr;
-    MonitorUi::FilterRowGrid* cxgrdLogResumido = nullptr;
+    FilterRowGrid* cxgrdLogResumido = nullptr;
     QTableView* gdrLogResumido = nullptr;
     MonitorUi::GridViewModel* gdrlwLogResumido = nullptr;
     QFrame* pnlrodape = nullptr;
@@ -197,7 +153,7 @@ private:
     void mostraFalha(const QString& erro);
     void mostraLinhas();
     void mostraConexao();
-    MonitorUi::FilterRowGrid* gradeVisivel() const;
+    FilterRowGrid* gradeVisivel() const;
     // Runs an event handler's work; an error is shown in an error box and the window stays.
     void protegido(const std::function<void()>& work);
     bool conectado() const;
