@@ -32,6 +32,18 @@ FilterRowGrid::FilterRowGrid(FilterRowModel* model, QWidget* parent) : QWidget(p
     m_filterBar->installEventFilter(this);
 }
 
+FilterRowGrid::~FilterRowGrid()
+{
+    // The view and the edits outlive this part of the grid while QWidget deletes them; what
+    // they send no longer reaches it.
+    m_view->horizontalHeader()->disconnect(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->removeEventFilter(this);
+    m_filterBar->removeEventFilter(this);
+    for (QLineEdit* edit : std::as_const(m_edits))
+        edit->disconnect(this);
+}
+
 QLineEdit* FilterRowGrid::addFilterEdit(int column)
 {
     auto* edit = new QLineEdit(m_filterBar);

@@ -26,6 +26,7 @@ class FilterRowGrid : public QWidget {
 public:
     // The view shows `model`.
     explicit FilterRowGrid(FilterRowModel* model, QWidget* parent = nullptr);
+    ~FilterRowGrid() override;
 
     QTableView* view() const noexcept { return m_view; }
     FilterRowModel* filterModel() const noexcept { return m_model; }
