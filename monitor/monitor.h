@@ -129,6 +129,8 @@ protected:
     void setVisible(bool visible) override;
 
 private:
+    // Creates the controls and lays them out (MonitorLayout.cpp).
+    void CriaControles();
     void FormShow();
     void FormClose();
     void CarregaModulos();

@@ -1,6 +1,7 @@
 # The monitor window TfrmMonitor and the entry point that shows it.
 add_library(sentinela_monitor_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/monitor.h
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckListDropDown.cpp ${CMAKE_CURRENT_LIST_DIR}/CheckListDropDown.h
   ${CMAKE_CURRENT_LIST_DIR}/DataSource.cpp ${CMAKE_CURRENT_LIST_DIR}/DataSource.h
   ${CMAKE_CURRENT_LIST_DIR}/GridColumn.cpp ${CMAKE_CURRENT_LIST_DIR}/GridColumn.h
