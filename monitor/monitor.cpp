@@ -131,6 +131,9 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     // FormCreate.
     tmrIntervalo->stop();
     FdmSentinela = std::make_unique<TdmSentinela>();
+    FdmSentinela->setAviso([](const QString& texto) {
+        QMessageBox::warning(nullptr, QStringLiteral("Aviso"), texto, QMessageBox::Ok);
+    });
     setDmSentinela(FdmSentinela.get());
     bLcProcessando = true;
 }
@@ -244,16 +247,8 @@ void TfrmMonitor::FormClose()
 void TfrmMonitor::CarregaModulos()
 {
     CursorOcupado ocupado;
-    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
-    sds.close();
-    sds.setCommandText(QStringLiteral("Select distinct MODULO   from ITC_LOG_PROCESSO ") +
-                       QStringLiteral(" order by MODULO "));
-    sds.open();
-    while (!sds.eof()) {
-        cbbModulos->appendItem(sds.fieldAsText(QStringLiteral("MODULO")));
-        sds.next();
-    }
-    sds.close();
+    for (const QString& modulo : FdmSentinela->ModulosDoLog())
+        cbbModulos->appendItem(modulo);
     CarregaProcessos();
 }
 
@@ -261,20 +256,8 @@ void TfrmMonitor::CarregaProcessos()
 {
     CursorOcupado ocupado;
     cbbProcessos->clearItems();
-    const QString modulos = MonitorUi::ListaMarcados(*cbbModulos);
-    QString comando = QStringLiteral("Select distinct DESCRICAO   from ITC_LOG_PROCESSO ");
-    if (!modulos.isEmpty())
-        comando += QStringLiteral(" where MODULO in (") + modulos + QStringLiteral(")");
-    comando += QStringLiteral(" order by DESCRICAO ");
-    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
-    sds.close();
-    sds.setCommandText(comando);
-    sds.open();
-    while (!sds.eof()) {
-        cbbProcessos->appendItem(sds.fieldAsText(QStringLiteral("DESCRICAO")));
-        sds.next();
-    }
-    sds.close();
+    for (const QString& processo : FdmSentinela->ProcessosDoLog(MonitorUi::ListaMarcados(*cbbModulos)))
+        cbbProcessos->appendItem(processo);
     CarregaConfiguracoes();
 }
 
@@ -282,26 +265,10 @@ void TfrmMonitor::CarregaConfiguracoes()
 {
     CursorOcupado ocupado;
     cbbConfiguracao->clearItems();
-    QStringList condicoes;
-    const QString modulos = MonitorUi::ListaMarcados(*cbbModulos);
-    if (!modulos.isEmpty())
-        condicoes << QStringLiteral(" MODULO in (") + modulos + QStringLiteral(")");
-    const QString processos = MonitorUi::ListaMarcados(*cbbProcessos);
-    if (!processos.isEmpty())
-        condicoes << QStringLiteral("DESCRICAO in (") + processos + QStringLiteral(")");
-    QString comando = QStringLiteral("Select distinct CONFIGURACAO   from ITC_LOG_PROCESSO ");
-    for (int i = 0; i < condicoes.size(); ++i)
-        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
-    comando += QStringLiteral(" order by 1 ");
-    Db::SqlDataSet& sds = FdmSentinela->sdsAux();
-    sds.close();
-    sds.setCommandText(comando);
-    sds.open();
-    while (!sds.eof()) {
-        cbbConfiguracao->appendItem(sds.fieldAsText(QStringLiteral("CONFIGURACAO")));
-        sds.next();
-    }
-    sds.close();
+    const QStringList configuracoes = FdmSentinela->ConfiguracoesDoLog(MonitorUi::ListaMarcados(*cbbModulos),
+                                                                       MonitorUi::ListaMarcados(*cbbProcessos));
+    for (const QString& configuracao : configuracoes)
+        cbbConfiguracao->appendItem(configuracao);
 }
 
 void TfrmMonitor::AtualizaLog()
