@@ -14,15 +14,12 @@
 #include "GridViewModel.h"
 #include "TraducaoQt.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,7 +30,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class QStandardItemModel;
 class QStatusBar;
 class QTableView;
 class QTimer;
