@@ -7,9 +7,7 @@
 #include "Textos.h"
 #include "ViewText.h"
 #include "udmSentinela.h"
-#ifdef SENTINELA_HAS_SEARCH
 #include "PesquisaLog.h"
-#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -606,7 +604,6 @@ void TfrmMonitor::btnPesquisarClick()
         protegido([this, &abre] { abre(this); });
         return;
     }
-#ifdef SENTINELA_HAS_SEARCH
     // No connection is handed over: the search window runs on the current data module, the
     // monitor's.
     protegido([this] {
@@ -615,7 +612,6 @@ void TfrmMonitor::btnPesquisarClick()
         frmPesquisaLog.sPbProcessos.clear();
         frmPesquisaLog.exec();
     });
-#endif
 }
 
 void TfrmMonitor::cbbModulosExit()
