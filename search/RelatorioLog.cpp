@@ -30,7 +30,9 @@ namespace {
 using Elemento = TElementoRelatorio;
 
 // Arial at a height in pixels; where Arial is not installed, a condensed sans serif of about
-// its width.
+// its width. Latin text is set glyph by glyph, without the font's ligatures: a "fi" drawn as
+// one glyph reads back from the PDF as one ligature character, and a copied or searched
+// "Configuração" would not be the word printed.
 QFont arial(int altura, bool negrito = false, bool italico = false)
 {
     static const bool temArial = QFontDatabase::families().contains(QStringLiteral("Arial"));
@@ -41,6 +43,7 @@ QFont arial(int altura, bool negrito = false, bool italico = false)
     fonte.setBold(negrito);
     fonte.setItalic(italico);
     fonte.setHintingPreference(QFont::PreferNoHinting);
+    fonte.setStyleStrategy(QFont::PreferNoShaping);
     return fonte;
 }
 

@@ -29,8 +29,7 @@ QString pdfTexto(const QString& arquivo)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
     p.waitForFinished(30000);
-    // The fonts set "fi" as one glyph; the words are compared without it.
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QLatin1String("fi"));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QList<TElementoRelatorio> elementos(const QList<TPaginaRelatorio>& paginas, const QString& nome)
@@ -210,6 +209,41 @@ private slots:
                          arquivo, QDir(qEnvironmentVariable("SENTINELA_SCREENSHOTS")).filePath(QStringLiteral("relatorio"))});
             QVERIFY(copia.waitForFinished(30000));
         }
+    }
+
+    // The text read back from the PDF (copied from a viewer, searched, or through pdftotext)
+    // is the text printed: letter for letter, no "fi" or "fl" glyph that reads back as one
+    // ligature character, accents kept.
+    void pdfComOsTextosComoEscritos_data()
+    {
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("fi e fl") << QStringLiteral("Verificação final do fluxo");
+        QTest::newRow("ff e ffl") << QStringLiteral("Arquivo offline: effluent, affirm");
+        QTest::newRow("acentos") << QStringLiteral("Atenção: ÁÉÍÓÚ àâêô ãõ çÇ ü");
+    }
+    void pdfComOsTextosComoEscritos()
+    {
+        QFETCH(QString, mensagem);
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        cds.append();
+        cds.setFieldValue(QStringLiteral("PROCESSO"), 1);
+        cds.setFieldValue(QStringLiteral("SEQUENCIA"), 1);
+        cds.setFieldValue(QStringLiteral("CONFIGURACAO"), QStringLiteral("Configuração fiscal"));
+        cds.setFieldValue(QStringLiteral("MENSAGEM"), mensagem);
+        cds.post();
+        TRelatorioLog r;
+        r.Prepara(cds);
+        const QString arquivo = m_dir.filePath(QStringLiteral("textos.pdf"));
+        QVERIFY(r.SalvaPdf(arquivo));
+        const QString texto = pdfTexto(arquivo);
+        for (const QString& esperado : {mensagem, QStringLiteral("Configuração"), QStringLiteral("Configuração fiscal")})
+            QVERIFY2(texto.contains(esperado), qPrintable(esperado + QLatin1Char('\n') + texto));
+        for (const QChar c : texto)
+            QVERIFY2(c.unicode() < 0xFB00 || c.unicode() > 0xFB06,
+                     qPrintable(QStringLiteral("ligadura U+%1 no texto:\n").arg(c.unicode(), 4, 16, QLatin1Char('0')) + texto));
     }
 
     // A start that the daylight saving change skipped, and date texts that are no date-time
