@@ -1,5 +1,7 @@
 #include "ConsultaLog.h"
 
+#include <QSet>
+
 #include <new>
 #include <vector>
 
@@ -518,16 +520,17 @@ QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientD
     // The runs with a statement that fills its first piece (a writer that keeps a character
     // pair whole may leave one character less).
     QList<qint64> processos;
-    qint64 anterior = -1;
+    QSet<qint64> vistos;
     for (int linha = 0; linha < cdsLog.recordCount(); ++linha) {
         const QVariant comando = cdsLog.value(linha, fComando);
         if (comando.isNull() || Db::displayText(cdsLog.value(linha, fTipo)) != QLatin1String("SQL") ||
             comando.toString().size() < kTamanhoPecaSql - 1)
             continue;
         const qint64 processo = cdsLog.value(linha, fProcesso).toLongLong();
-        if (processo != anterior && !processos.contains(processo))
+        if (!vistos.contains(processo)) {
+            vistos.insert(processo);
             processos << processo;
-        anterior = processo;
+        }
     }
     constexpr qsizetype kPorComando = 500;
     for (qsizetype inicio = 0; inicio < processos.size(); inicio += kPorComando) {
