@@ -4,6 +4,7 @@
 #include "ConfigConexao.h"
 #include "ConfiguracaoMonitor.h"
 #include "DbAccess.h"
+#include "ErrorBox.h"
 #include "ONDSchema.h"
 #include "ViewText.h"
 #include "udmSentinela.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,8 +45,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <new>
 
 namespace Sentinela {
 
@@ -96,24 +94,6 @@ QString cellText(const QVariant& value)
         }
     }
     return Db::displayText(value);
-}
-
-QString messageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const Db::DbError*>(&error))
-        return db->message();
-    if (const auto* cfg = dynamic_cast<const ConfiguracaoError*>(&error))
-        return cfg->message();
-    if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QStringLiteral("Memória insuficiente para concluir a operação.");
-    // The library's own errors say what happened in Portuguese; the standard library's only
-    // name their kind.
-    return QStringLiteral("Erro inesperado: ") + QString::fromUtf8(error.what());
-}
-
-void mostraErro(QWidget* parent, const QString& message)
-{
-    QMessageBox::critical(parent, QStringLiteral("Erro"), message, QMessageBox::Ok);
 }
 
 }  // namespace
@@ -939,11 +919,11 @@ void TfrmMonitor::protegido(const std::function<void()>& work)
         work();
         return;
     } catch (const std::exception& error) {
-        erro = messageOf(error);
+        erro = errorMessage(error);
     } catch (...) {
         erro = QStringLiteral("Erro desconhecido.");
     }
-    mostraErro(this, erro);
+    showError(this, erro);
 }
 
 int TfrmMonitor::tipoLogSelecionado() const
@@ -975,7 +955,7 @@ void TfrmMonitor::FormShow()
                 AtualizaLog();
                 FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
             } catch (const std::exception& error) {
-                mostraFalha(messageOf(error));
+                mostraFalha(errorMessage(error));
                 throw;
             }
         });
@@ -1240,7 +1220,7 @@ void TfrmMonitor::tmrIntervaloTimer()
                 semConexao();
             }
         } catch (const std::exception& error) {
-            erro = messageOf(error);
+            erro = errorMessage(error);
         } catch (...) {
             erro = QStringLiteral("Erro desconhecido.");
         }
@@ -1258,7 +1238,7 @@ void TfrmMonitor::tmrIntervaloTimer()
     // timer goes on meanwhile, and the status line keeps saying it fails.
     if (!erro.isEmpty() && !FErroTimerMostrado) {
         FErroTimerMostrado = true;
-        mostraErro(this, erro);
+        showError(this, erro);
     }
 }
 
@@ -1374,7 +1354,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
         QString texto = QStringLiteral("Sem conexão com o banco de dados.");
         if (!FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
             texto += QStringLiteral("\r\n") + FdmSentinela->ConexaoDB().MensagemErro();
-        mostraErro(this, texto);
+        showError(this, texto);
         return;
     }
     protegido([this] {
@@ -1382,7 +1362,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
             atualizaMantendoPosicao();
             mostraAtualizado();
         } catch (const std::exception& error) {
-            mostraFalha(messageOf(error));
+            mostraFalha(errorMessage(error));
             throw;
         }
     });
