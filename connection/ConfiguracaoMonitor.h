@@ -3,6 +3,8 @@
 // folder of the host program: the monitor's connection, DMS, refresh interval and detail
 // setting. The monitor window's LeConfiguracao and GravaConfiguracao take their values from
 // here; reading and writing need no window.
+// Any thread: reading and writing keep no state; two writers of one file at the same moment
+// leave one of the two documents whole.
 
 #include <QString>
 

@@ -17,6 +17,10 @@
 //
 // TBD knows the database kinds, builds the connection of the kind in Tipo, opens it and keeps
 // the reason of a failed opening in MensagemErro.
+//
+// Threads: a TBD and its connection belong to the thread that opened them (the windows' thread
+// for the monitor and the search); the connection is Qt's and follows its one-thread rule. TBD
+// owns its TSQLConnection and removes the Qt connection when it goes.
 
 #include <QSqlDatabase>
 #include <QString>

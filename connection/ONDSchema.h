@@ -10,6 +10,8 @@
 //
 // The node classes are light handles on elements of a shared document (as QDomElement is);
 // TXMLTSelecao also keeps its document alive.
+// Threads: a document and its handles are used on one thread at a time (QDomDocument is not
+// safe to share); different documents may be used on different threads.
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -8,9 +8,7 @@
 #include "ONDSchema.h"
 #include "ViewText.h"
 #include "udmSentinela.h"
-#ifdef SENTINELA_HAS_SEARCH
 #include "PesquisaLog.h"
-#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1394,7 +1392,6 @@ void TfrmMonitor::btnPesquisarClick()
         protegido([this, &abre] { abre(this); });
         return;
     }
-#ifdef SENTINELA_HAS_SEARCH
     // No connection is handed over: the search window runs on the current data module, the
     // monitor's.
     protegido([this] {
@@ -1403,7 +1400,6 @@ void TfrmMonitor::btnPesquisarClick()
         frmPesquisaLog.sPbProcessos.clear();
         frmPesquisaLog.exec();
     });
-#endif
 }
 
 void TfrmMonitor::cbbModulosExit()

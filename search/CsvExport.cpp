@@ -1,7 +1,8 @@
 #include "CsvExport.h"
 
+#include "ClientDataSet.h"
+
 #include <QAbstractItemModel>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QIODevice>
 #include <QSaveFile>
@@ -60,22 +61,6 @@ QByteArray byteOrderMark()
     return QByteArrayLiteral("\xEF\xBB\xBF");
 }
 
-QString displayedText(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
-    default:
-        return value.toString();
-    }
-}
-
 QList<int> shownColumns(const QHeaderView& header)
 {
     QList<int> columns;
@@ -95,7 +80,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
     };
     QStringList captions;
     for (const int column : columns)
-        captions << displayedText(model.headerData(column, Qt::Horizontal, Qt::DisplayRole));
+        captions << Db::displayText(model.headerData(column, Qt::Horizontal, Qt::DisplayRole));
     if (device.write(byteOrderMark() + record(captions, options)) < 0)
         return failed();
     const int rows = model.rowCount();
@@ -104,7 +89,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
     for (int row = 0; row < rows; ++row) {
         cells.clear();
         for (const int column : columns)
-            cells << displayedText(model.index(row, column).data(Qt::DisplayRole));
+            cells << Db::displayText(model.index(row, column).data(Qt::DisplayRole));
         buffer += record(cells, options);
         if (buffer.size() >= (1 << 16) || row + 1 == rows) {
             if (device.write(buffer) < 0)

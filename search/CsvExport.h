@@ -40,10 +40,6 @@ QByteArray record(const QStringList& fields, const Options& options = {});
 // The UTF-8 byte order mark that begins every file.
 QByteArray byteOrderMark();
 
-// A value as a grid displays it: date-times dd/MM/yyyy HH:mm:ss, dates dd/MM/yyyy, bytes as
-// UTF-8 text, null as nothing.
-QString displayedText(const QVariant& value);
-
 // The columns a view shows (hidden ones left out), in the order it shows them.
 QList<int> shownColumns(const QHeaderView& header);
 

@@ -5,9 +5,7 @@
 #include "ErrorBox.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
-#ifdef SENTINELA_HAS_VIEWER
 #include "ViewText.h"
-#endif
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -218,17 +216,11 @@ TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(st
     sPbProcessos.clear();
     FMensageiro = [this](QMessageBox::Icon icone, const QString& texto) { showError(this, texto, icone); };
     FVisualizador = [](const QString& tipo, int processo, int sequencia) {
-#ifdef SENTINELA_HAS_VIEWER
         TfrmViewText visualizador(nullptr);
         visualizador.sPbTipo = tipo;
         visualizador.iPbProcesso = processo;
         visualizador.iPbSequencia = sequencia;
         visualizador.exec();
-#else
-        Q_UNUSED(tipo);
-        Q_UNUSED(processo);
-        Q_UNUSED(sequencia);
-#endif
     };
     FMostraRelatorio = [this](TRelatorioLog& relatorio) { relatorio.Visualiza(this); };
 }

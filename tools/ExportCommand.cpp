@@ -4,6 +4,7 @@
 #include "LogLocation.h"
 #include "Terminal.h"
 
+#include "ClientDataSet.h"
 #include "ConsultaLog.h"
 #include "CsvExport.h"
 #include "DbAccess.h"
@@ -26,7 +27,7 @@ namespace {
 QString shownAsInTheGrid(const QVariant& value, bool dateTime)
 {
     if (dateTime)
-        return Csv::displayedText(LeDataHora(value));
+        return Db::displayText(LeDataHora(value));
     if (value.isNull())
         return {};
     switch (value.typeId()) {
@@ -35,7 +36,7 @@ QString shownAsInTheGrid(const QVariant& value, bool dateTime)
     case QMetaType::QByteArray:
         return RetiraBrancos(QString::fromUtf8(value.toByteArray()));
     default:
-        return Csv::displayedText(value);
+        return Db::displayText(value);
     }
 }
 

@@ -77,11 +77,9 @@ private slots:
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
                                 u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs};
-#ifdef SENTINELA_HAS_WINDOW_EXPORTS
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
-#endif
         expected.sort();
         QCOMPARE(names, expected);
     }
@@ -648,7 +646,6 @@ private slots:
         QCOMPARE(sequencia, 28);
     }
 
-#ifdef SENTINELA_HAS_WINDOW_EXPORTS
     void windowEntryPoints()
     {
         using Menu = decltype(&::ONDMenu);
@@ -702,7 +699,6 @@ private slots:
         freeLink(nullptr);
         QCOMPARE(lib.lastError(), QString());
     }
-#endif
 
     // The database goes away in the middle of a run: a private Firebird server is stopped.
     void databaseGoesAwayMidRun()

@@ -5,6 +5,10 @@
 // sends on its SQL dataset and hands back the result's fields and rows. A RemoteServer
 // answers for providers that live on an application server: the client names the provider
 // and the server runs the command text there. Both hand back a DataPacket.
+//
+// Threads: a provider answers on the thread of the client dataset that calls it: a
+// DataSetProvider on its SQL dataset's connection thread, a RemoteServer on the thread that
+// made its link (TransporteDataSnap.h).
 
 #include "DbAccess.h"
 

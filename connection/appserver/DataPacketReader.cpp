@@ -326,6 +326,22 @@ QString valueTextAt(const char* start, const char* end)
 
 }  // namespace
 
+void readPacketFields(const QJsonArray& fields, Db::DataPacket& packet, QList<QMetaType>& valueTypes)
+{
+    for (const QJsonValue& item : fields) {
+        const QJsonObject field = item.toObject();
+        if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
+            || !field.value(QLatin1String("size")).isDouble())
+            invalid(QStringLiteral("campo do pacote de dados sem nome, tipo ou tamanho"));
+        const QByteArray typeName = field.value(QLatin1String("type")).toString().toLatin1();
+        const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
+        packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
+                              field.value(QLatin1String("size")).toInt()});
+        const QByteArray valueTypeName = field.value(QLatin1String("valueType")).toString().toLatin1();
+        valueTypes.append(valueTypeName.isEmpty() ? QMetaType() : QMetaType::fromName(valueTypeName));
+    }
+}
+
 Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
 {
     if (limits.deadline.hasExpired())
@@ -414,18 +430,7 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
         invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
     QList<QMetaType> valueTypes;
-    for (const QJsonValue& item : fieldList.array()) {
-        const QJsonObject field = item.toObject();
-        if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
-            || !field.value(QLatin1String("size")).isDouble())
-            invalid(QStringLiteral("campo do pacote de dados sem nome, tipo ou tamanho"));
-        const QByteArray typeName = field.value(QLatin1String("type")).toString().toLatin1();
-        const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
-        packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
-                              field.value(QLatin1String("size")).toInt()});
-        const QByteArray valueTypeName = field.value(QLatin1String("valueType")).toString().toLatin1();
-        valueTypes.append(valueTypeName.isEmpty() ? QMetaType() : QMetaType::fromName(valueTypeName));
-    }
+    readPacketFields(fieldList.array(), packet, valueTypes);
     const qsizetype width = packet.fields.size();
     if (rows > 0 && width == 0)
         invalid(QStringLiteral("linhas sem campos no pacote de dados"));

@@ -51,14 +51,7 @@ bool failed(const ISC_STATUS* status)
 // Days since 17 November 1858 and ten-thousandths of a second since midnight, of a local time.
 ISC_TIMESTAMP timestampOf(const LocalTime& time)
 {
-    const qint64 local = time.utcMsecs + qint64(time.offsetSeconds) * 1000;
-    constexpr qint64 kMsecsPerDay = 86400000;
-    qint64 days = local / kMsecsPerDay;
-    qint64 msecs = local % kMsecsPerDay;
-    if (msecs < 0) {
-        msecs += kMsecsPerDay;
-        --days;
-    }
+    const auto [days, msecs] = time.localDay();
     constexpr qint64 kDaysFrom1858To1970 = 40587;
     ISC_TIMESTAMP ts;
     ts.timestamp_date = ISC_DATE(days + kDaysFrom1858To1970);

@@ -13,6 +13,11 @@
 // rows as a deque of row numbers (so inserting in front of the first row costs nothing) and,
 // while an index or a filter is in use, the visible order as a vector of row numbers.
 // Field names compare without regard to the case of the letters A to Z.
+//
+// Threads: a client dataset is a Qt model, used on the thread it lives on (the window's, or a
+// command's); it is not safe to share between threads. A dataset that runs statements does so
+// on its connection's thread (DbAccess.h). The dataset owns its rows; a provider it names is
+// only looked up, never owned.
 
 #include "DbAccess.h"
 #include "Provider.h"

@@ -248,14 +248,7 @@ DbError::Kind sqliteKindOf(int extendedCode)
 
 int isoText(const LocalTime& time, char16_t* out)
 {
-    const qint64 local = time.utcMsecs + qint64(time.offsetSeconds) * 1000;
-    constexpr qint64 kMsecsPerDay = 86400000;
-    qint64 days = local / kMsecsPerDay;
-    qint64 msecs = local % kMsecsPerDay;
-    if (msecs < 0) {
-        msecs += kMsecsPerDay;
-        --days;
-    }
+    const auto [days, msecs] = time.localDay();
     // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
     const qint64 z = days + 719468;
     const qint64 era = (z >= 0 ? z : z - 146096) / 146097;

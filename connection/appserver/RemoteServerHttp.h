@@ -3,6 +3,9 @@
 // application server. A client dataset bound to it sends its command text and parameters to
 // the provider it names (for example "dspAux") through the standard provider call
 // AS_GetRecords of the server module, and receives the whole result as a data packet.
+//
+// Threads: used on the thread that made its TDBXConnection (TransporteDataSnap.h); a call from
+// another thread fails with an error that says so.
 
 #include "Provider.h"
 #include "TransporteDataSnap.h"

@@ -6,6 +6,14 @@
 // the connection's dialect name, exact transaction control, and a dataset that runs one
 // statement with named parameters and reads its rows by field name. Every failure is a
 // DbError carrying the database's own message.
+//
+// Threads: a connection belongs to one thread at a time, as Qt's drivers require; every call
+// here on a connection, and every SqlDataSet made on it, runs on that thread. The layer itself
+// keeps nothing shared between threads: the prepared statements are kept per thread and
+// connection (releaseCachedStatements frees the calling thread's), so different threads may
+// use the layer at the same time, each on a connection of its own.
+// Ownership: the caller owns its connections; a dataset holds a copy of the connection handle
+// and leases a prepared statement from its thread's cache, handing it back when it goes.
 
 #include <QDateTime>
 #include <QList>

@@ -43,6 +43,23 @@ namespace Sentinela::Db {
 struct LocalTime {
     qint64 utcMsecs = 0;
     int offsetSeconds = 0;
+
+    // The wall clock as whole days since 1970-01-01 and milliseconds since that day's midnight.
+    struct Day {
+        qint64 days = 0;
+        qint64 msecs = 0;
+    };
+    Day localDay() const
+    {
+        constexpr qint64 kMsecsPerDay = 86400000;
+        const qint64 local = utcMsecs + qint64(offsetSeconds) * 1000;
+        Day day{local / kMsecsPerDay, local % kMsecsPerDay};
+        if (day.msecs < 0) {
+            day.msecs += kMsecsPerDay;
+            --day.days;
+        }
+        return day;
+    }
 };
 
 // "yyyy-MM-ddTHH:mm:ss.zzz" of the local date-time (the form Qt's SQLite driver stores a

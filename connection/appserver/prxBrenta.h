@@ -17,6 +17,8 @@
 //
 // The proxy adds no error handling: ServerMethodError carries the server's message,
 // TransportError anything wrong on the way, InvalidOperationError a missing connection.
+//
+// Threads: the proxy is used on the thread of the connection it was given, like the connection.
 
 #include "ClientDataSet.h"
 #include "TransporteDataSnap.h"

@@ -408,18 +408,7 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
         invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
     QList<QMetaType> valueTypes;
-    for (const QJsonValue& item : object.value(QLatin1String("fields")).toArray()) {
-        const QJsonObject field = item.toObject();
-        if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
-            || !field.value(QLatin1String("size")).isDouble())
-            invalid(QStringLiteral("campo do pacote de dados sem nome, tipo ou tamanho"));
-        const QByteArray typeName = field.value(QLatin1String("type")).toString().toLatin1();
-        const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
-        packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
-                              field.value(QLatin1String("size")).toInt()});
-        const QByteArray valueTypeName = field.value(QLatin1String("valueType")).toString().toLatin1();
-        valueTypes.append(valueTypeName.isEmpty() ? QMetaType() : QMetaType::fromName(valueTypeName));
-    }
+    readPacketFields(object.value(QLatin1String("fields")).toArray(), packet, valueTypes);
     const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
     if (packet.fields.isEmpty() && !rows.isEmpty())
         invalid(QStringLiteral("linhas sem campos no pacote de dados"));
