@@ -510,10 +510,8 @@ bool TBD::Abrir() noexcept
         FConexao->setAfterConnect([this] { DefineIdioma(); });
         FConexao->Open();
         result = true;
-    } catch (const Db::DbError& error) {
-        FMensagemErro = error.message();
     } catch (const std::exception& error) {
-        FMensagemErro = QString::fromLocal8Bit(error.what());
+        FMensagemErro = errorMessage(error);
     } catch (...) {
         FMensagemErro = QStringLiteral("Erro desconhecido ao abrir a conexão");
     }

@@ -6,12 +6,6 @@
 
 namespace Sentinela {
 
-ConfiguracaoError::ConfiguracaoError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 namespace {
 
 QString localNameOf(const QDomNode& node)

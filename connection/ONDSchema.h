@@ -17,18 +17,14 @@
 #include <QDomElement>
 #include <QString>
 
-#include <stdexcept>
+#include "Error.h"
 
 namespace Sentinela {
 
 // A configuration document that cannot be read or written: the message says why.
-class ConfiguracaoError : public std::runtime_error {
+class ConfiguracaoError : public Error {
 public:
-    explicit ConfiguracaoError(const QString& message);
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 namespace Schema {

@@ -2,6 +2,7 @@
 
 #include "Calendario.h"
 #include "EditNumero.h"
+#include "ErrorBox.h"
 #include "VelkoTabelaORM.h"
 
 #include <QApplication>
@@ -248,7 +249,7 @@ void TDatePicker::SaiPadrao()
     try {
         ConverteTexto();
     } catch (const EConvertError& erro) {
-        ExibeErroAplicacao(this, erro.Mensagem());
+        Sentinela::showError(this, erro.Mensagem());
     }
 }
 
@@ -281,7 +282,7 @@ bool TDatePicker::eventFilter(QObject* objeto, QEvent* evento)
                 ConverteTexto();
             } catch (const EConvertError& erro) {
                 // The failure ends the key's handling: OnKeyDown and the edit never see it.
-                ExibeErroAplicacao(this, erro.Mensagem());
+                Sentinela::showError(this, erro.Mensagem());
                 return true;
             }
         }

@@ -1,21 +1,16 @@
 #include "EditNumero.h"
 
+#include "ErrorBox.h"
 #include "VelkoTabelaORM.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-void ExibeErroAplicacao(QWidget* janela, const QString& mensagem)
-{
-    QMessageBox::critical(janela, QStringLiteral("Erro"), mensagem, QMessageBox::Ok);
-}
 
 namespace {
 
@@ -353,7 +348,7 @@ void TEditNumero::Change()
         try {
             SetText(t.left(t.size() - 1));
         } catch (const EConvertError& erro) {
-            ExibeErroAplicacao(this, erro.Mensagem());
+            Sentinela::showError(this, erro.Mensagem());
         }
         return;
     }
@@ -408,7 +403,7 @@ void TEditNumero::DoEnter()
     try {
         SetText(semPontos);
     } catch (const EConvertError& erro) {
-        ExibeErroAplicacao(this, erro.Mensagem());
+        Sentinela::showError(this, erro.Mensagem());
     }
     selectAll();
 }
@@ -480,8 +475,7 @@ void TEditNumero::AbreCalculadora()
         if (limite >= valor) {
             EscreveTexto(FloatParaTexto(valor, QLocale()), QLocale(), false);
         } else {
-            QMessageBox::critical(this, QStringLiteral("Erro"), QStringLiteral("Número inválido!"),
-                                  QMessageBox::Ok);
+            Sentinela::showError(this, QStringLiteral("Número inválido!"));
             clear();
         }
     } catch (const std::exception&) {

@@ -13,10 +13,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "Error.h"
 #include "TraducaoQt.h"
 
 #include <memory>
-#include <stdexcept>
 
 class QKeyEvent;
 class QFocusEvent;
@@ -24,15 +24,11 @@ class TVelkoTabelaORM;
 Q_MOC_INCLUDE("VelkoTabelaORM.h")
 
 // A text that does not convert to the requested type (number or date).
-class EConvertError : public std::runtime_error {
+class EConvertError : public Sentinela::Error {
 public:
-    explicit EConvertError(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
-    QString Mensagem() const { return QString::fromStdString(what()); }
+    using Sentinela::Error::Error;
+    const QString& Mensagem() const noexcept { return message(); }
 };
-
-// Shows an error that reached an event handler the way the application's general error
-// display does: an error box with the message and an OK button.
-void ExibeErroAplicacao(QWidget* janela, const QString& mensagem);
 
 class TCalculadora : public QDialog {
     Q_OBJECT

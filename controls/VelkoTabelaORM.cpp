@@ -2,11 +2,11 @@
 
 #include "DatePicker.h"
 #include "EditNumero.h"
+#include "ErrorBox.h"
 #include "VelkoEditORM.h"
 #include "VelkoORMBase.h"
 #include "cxCurrencyCalcEdit.h"
 
-#include <QMessageBox>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +15,7 @@ namespace {
 
 void CampoInvalido(QWidget* form, const QString& nomeCampo)
 {
-    QMessageBox::critical(form, QStringLiteral("Erro"),
-                          QStringLiteral("Campo ") + nomeCampo + QStringLiteral(" da integração ORM inválido."),
-                          QMessageBox::Ok);
+    Sentinela::showError(form, QStringLiteral("Campo ") + nomeCampo + QStringLiteral(" da integração ORM inválido."));
 }
 
 // The property named nome of the table's class, or an invalid one.

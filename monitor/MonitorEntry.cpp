@@ -1,11 +1,11 @@
 #include "MonitorEntry.h"
 
+#include "Error.h"
 #include "monitor.h"
 
 #include <QApplication>
 
 #include <memory>
-#include <stdexcept>
 
 namespace Sentinela {
 
@@ -19,7 +19,7 @@ void abreMonitor()
         static char* argv[] = {nome, nullptr};
         aplicacao = std::make_unique<QApplication>(argc, argv);
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        throw std::runtime_error("A aplicação Qt do programa hospedeiro não pode mostrar janelas (não é uma QApplication)");
+        throw Error(QStringLiteral("A aplicação Qt do programa hospedeiro não pode mostrar janelas (não é uma QApplication)"));
     }
 
     {

@@ -3,6 +3,7 @@
 #include "ConfigConexao.h"
 #include "ConfiguracaoMonitor.h"
 #include "DbAccess.h"
+#include "ErrorBox.h"
 #include "ONDSchema.h"
 #include "Textos.h"
 #include "ViewText.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -30,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <new>
 
 namespace Sentinela {
 
@@ -49,24 +48,6 @@ struct CursorOcupado {
     CursorOcupado(const CursorOcupado&) = delete;
     CursorOcupado& operator=(const CursorOcupado&) = delete;
 };
-
-QString messageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const Db::DbError*>(&error))
-        return db->message();
-    if (const auto* cfg = dynamic_cast<const ConfiguracaoError*>(&error))
-        return cfg->message();
-    if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QStringLiteral("Memória insuficiente para concluir a operação.");
-    // The library's own errors say what happened in Portuguese; the standard library's only
-    // name their kind.
-    return QStringLiteral("Erro inesperado: ") + QString::fromUtf8(error.what());
-}
-
-void mostraErro(QWidget* parent, const QString& message)
-{
-    QMessageBox::critical(parent, QStringLiteral("Erro"), message, QMessageBox::Ok);
-}
 
 }  // namespace
 
@@ -130,7 +111,7 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
     tmrIntervalo->stop();
     FdmSentinela = std::make_unique<TdmSentinela>();
     FdmSentinela->setAviso([](const QString& texto) {
-        QMessageBox::warning(nullptr, QStringLiteral("Aviso"), texto, QMessageBox::Ok);
+        showError(nullptr, texto, QMessageBox::Warning);
     });
     setDmSentinela(FdmSentinela.get());
     bLcProcessando = true;
@@ -165,11 +146,11 @@ void TfrmMonitor::protegido(const std::function<void()>& work)
         work();
         return;
     } catch (const std::exception& error) {
-        erro = messageOf(error);
+        erro = errorMessage(error);
     } catch (...) {
         erro = QStringLiteral("Erro desconhecido.");
     }
-    mostraErro(this, erro);
+    showError(this, erro);
 }
 
 int TfrmMonitor::tipoLogSelecionado() const
@@ -201,7 +182,7 @@ void TfrmMonitor::FormShow()
                 AtualizaLog();
                 FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
             } catch (const std::exception& error) {
-                mostraFalha(messageOf(error));
+                mostraFalha(errorMessage(error));
                 throw;
             }
         });
@@ -430,7 +411,7 @@ void TfrmMonitor::tmrIntervaloTimer()
                 semConexao();
             }
         } catch (const std::exception& error) {
-            erro = messageOf(error);
+            erro = errorMessage(error);
         } catch (...) {
             erro = QStringLiteral("Erro desconhecido.");
         }
@@ -448,7 +429,7 @@ void TfrmMonitor::tmrIntervaloTimer()
     // timer goes on meanwhile, and the status line keeps saying it fails.
     if (!erro.isEmpty() && !FErroTimerMostrado) {
         FErroTimerMostrado = true;
-        mostraErro(this, erro);
+        showError(this, erro);
     }
 }
 
@@ -564,7 +545,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
         QString texto = QStringLiteral("Sem conexão com o banco de dados.");
         if (!FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
             texto += QStringLiteral("\r\n") + FdmSentinela->ConexaoDB().MensagemErro();
-        mostraErro(this, texto);
+        showError(this, texto);
         return;
     }
     protegido([this] {
@@ -572,7 +553,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
             atualizaMantendoPosicao();
             mostraAtualizado();
         } catch (const std::exception& error) {
-            mostraFalha(messageOf(error));
+            mostraFalha(errorMessage(error));
             throw;
         }
     });

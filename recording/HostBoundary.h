@@ -4,8 +4,7 @@
 
 #include "sentinela.h"
 
-#include "DbAccess.h"
-#include "ONDFuncoes.h"
+#include "Error.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -37,12 +36,8 @@ Result guarded(Result onError, Body&& body) noexcept
     try {
         clearLastError();
         return std::forward<Body>(body)();
-    } catch (const Db::DbError& error) {
-        setLastError(error.message());
-    } catch (const NumberRangeExhausted& error) {
-        setLastError(error.message());
     } catch (const std::exception& error) {
-        setLastError(QString::fromLocal8Bit(error.what()));
+        setLastError(errorMessage(error));
     } catch (...) {
         setLastError(QStringLiteral("Erro desconhecido na biblioteca Sentinela"));
     }

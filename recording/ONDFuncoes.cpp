@@ -82,15 +82,6 @@ bool informix(const QSqlDatabase& db)
     return last.informix;
 }
 
-QString messageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    if (const auto* exhausted = dynamic_cast<const NumberRangeExhausted*>(&error))
-        return exhausted->message();
-    return QString::fromUtf8(error.what());
-}
-
 // --- One call of the host, as the trace file's summaries see it -------------------------------
 
 std::atomic<quint64> g_nextThread{1};
@@ -139,13 +130,9 @@ private:
 
 // A failure inside a record that runs in a transaction of the library's own: the record is
 // rolled back and the exception occurrence written in its place, by the record writer.
-class RecordFailed : public std::runtime_error {
+class RecordFailed : public Error {
 public:
-    explicit RecordFailed(const QString& reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
-    const QString& reason() const noexcept { return m_reason; }
-
-private:
-    QString m_reason;
+    using Error::Error;
 };
 
 // The reservations of a record's occurrence live until the record's transaction has ended.
@@ -250,7 +237,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
     } catch (const RecordFailed&) {
         throw;
     } catch (const std::exception& error) {
-        const QString reason = messageOf(error);
+        const QString reason = errorMessage(error);
         const bool insideOwnRecord = work && work->joined() && work->inOwnTransaction();
         if (work)
             work->abandon();
@@ -481,8 +468,7 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
     } catch (const TraceFileError&) {
         throw;
     } catch (const std::exception& error) {
-        const QString reason = dynamic_cast<const RecordFailed*>(&error) ? static_cast<const RecordFailed&>(error).reason()
-                                                                        : messageOf(error);
+        const QString reason = errorMessage(error);
         if (work)
             work->abandon();  // the record goes whole or not at all, when the transaction is the library's
         reservations.held.clear();
@@ -515,8 +501,7 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
     } catch (const TraceFileError&) {
         throw;
     } catch (const std::exception& error) {
-        const QString reason = dynamic_cast<const RecordFailed*>(&error) ? static_cast<const RecordFailed&>(error).reason()
-                                                                        : messageOf(error);
+        const QString reason = errorMessage(error);
         if (work)
             work->abandon();
         reservations.held.clear();
@@ -557,9 +542,9 @@ void GravaArquivoLog(const QString& Texto)
             if (fileLock.acquired()) {
                 QFile appender(path);
                 if (!appender.open(QIODevice::WriteOnly | QIODevice::Append))
-                    throw TraceFileError(appender.errorString().toStdString());
+                    throw TraceFileError(appender.errorString());
                 if (appender.write(line) != line.size() || !appender.flush())
-                    throw TraceFileError(appender.errorString().toStdString());
+                    throw TraceFileError(appender.errorString());
                 appender.close();
                 return;
             }

@@ -21,30 +21,24 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "Error.h"
+
 #include <cstdint>
-#include <stdexcept>
 
 namespace Sentinela {
 
 // An error of the trace file writer after the file was opened; it is passed to the host.
-class TraceFileError : public std::runtime_error {
+class TraceFileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // A call that would need a run or occurrence number past 2147483647 (the host's numbers are
 // 32-bit): it wrote nothing, left the counter as it was and left its trace lines; the host
 // hears it as its last error (IncluiProcesso: -1).
-class NumberRangeExhausted : public std::runtime_error {
+class NumberRangeExhausted : public Error {
 public:
-    explicit NumberRangeExhausted(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // "dd/mm/yyyy - hh:nn" of the build.

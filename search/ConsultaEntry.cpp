@@ -1,5 +1,6 @@
 #include "ConsultaEntry.h"
 
+#include "Error.h"
 #include "PesquisaLog.h"
 #include "udmSentinela.h"
 
@@ -8,7 +9,6 @@
 #include <QTranslator>
 
 #include <memory>
-#include <stdexcept>
 
 namespace Sentinela {
 
@@ -21,7 +21,7 @@ public:
     {
         if (QCoreApplication::instance()) {
             if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-                throw std::runtime_error("A aplicação do host não permite janelas (QCoreApplication sem QApplication)");
+                throw Error(QStringLiteral("A aplicação do host não permite janelas (QCoreApplication sem QApplication)"));
             return;
         }
         FApp = std::make_unique<QApplication>(FArgc, FArgv);

@@ -12,8 +12,8 @@ class QSqlDatabase;
 namespace Sentinela {
 
 // Runs on the calling thread and returns when the window has closed. A host without a Qt
-// application gets one for the duration of the call. Errors leave as exceptions (Db::DbError,
-// std::exception); the caller at the C boundary catches them.
+// application gets one for the duration of the call. Errors leave as exceptions (Error and its
+// kinds, or any std::exception); the caller at the C boundary catches them.
 void abreConsulta(QSqlDatabase* conexao, const QString& modulo, const QString& processos, const QString& tecnologia,
                   Db::RemoteServer* remoteServer, void* conexaoSC);
 

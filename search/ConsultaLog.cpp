@@ -462,10 +462,8 @@ QString CopiaResultado(ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::
             }
         } catch (const std::bad_alloc&) {
             semMemoria = true;
-        } catch (const DbError& erro) {
-            motivo = erro.message();
         } catch (const std::exception& erro) {
-            motivo = QString::fromLocal8Bit(erro.what());
+            motivo = errorMessage(erro);
         }
         // The rows copied so far stay, also after an error.
         celulas.resize(prontas * destino);
@@ -497,10 +495,8 @@ QString CopiaResultado(ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::
         }
     } catch (const std::bad_alloc&) {
         semMemoria = true;
-    } catch (const DbError& erro) {
-        motivo = erro.message();
     } catch (const std::exception& erro) {
-        motivo = QString::fromLocal8Bit(erro.what());
+        motivo = errorMessage(erro);
     }
     if (motivo.isNull() && !semMemoria)
         return {};

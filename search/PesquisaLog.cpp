@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "EditNumero.h"
+#include "ErrorBox.h"
 #include "FilterRowGrid.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
@@ -61,15 +62,6 @@ const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0));
 
 // The widest a column becomes when it is fitted to its contents.
 constexpr int kLarguraAjustadaMaxima = 320;
-
-QString mensagemDe(const std::exception& erro)
-{
-    if (const auto* db = dynamic_cast<const Db::DbError*>(&erro))
-        return db->message();
-    if (const auto* conv = dynamic_cast<const EConvertError*>(&erro))
-        return conv->Mensagem();
-    return QString::fromLocal8Bit(erro.what());
-}
 
 QString textoDoCampo(const ClientDataSet& cds, int linha, const QString& campo)
 {
@@ -162,14 +154,7 @@ TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(st
     // FormCreate
     sPbModulo.clear();
     sPbProcessos.clear();
-    FMensageiro = [this](QMessageBox::Icon icone, const QString& texto) {
-        if (icone == QMessageBox::Critical)
-            ExibeErroAplicacao(this, texto);
-        else
-            QMessageBox(icone, icone == QMessageBox::Warning ? QStringLiteral("Aviso") : QStringLiteral("Informação"),
-                        texto, QMessageBox::Ok, this)
-                .exec();
-    };
+    FMensageiro = [this](QMessageBox::Icon icone, const QString& texto) { showError(this, texto, icone); };
     FVisualizador = [](const QString& tipo, int processo, int sequencia) {
         TfrmViewText visualizador(nullptr);
         visualizador.sPbTipo = tipo;
@@ -655,7 +640,7 @@ void TfrmPesquisaLog::btnBuscaClick()
         LigaGrade(FcdsLog.get());
         pgcPesquisa->setCurrentWidget(tabResultado);
     } catch (const std::exception& erro) {
-        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+        Mensagem(QMessageBox::Critical, errorMessage(erro));
     }
 }
 
@@ -677,7 +662,7 @@ void TfrmPesquisaLog::btnLimparClick()
     try {
         CarregaProcessos();
     } catch (const std::exception& erro) {
-        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+        Mensagem(QMessageBox::Critical, errorMessage(erro));
     }
 }
 
@@ -702,7 +687,7 @@ void TfrmPesquisaLog::btnImprimirClick()
         if (FMostraRelatorio)
             FMostraRelatorio(*FRelatorio);
     } catch (const std::exception& erro) {
-        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+        Mensagem(QMessageBox::Critical, errorMessage(erro));
     }
 }
 
@@ -752,7 +737,7 @@ void TfrmPesquisaLog::btnVisualizarClick()
         if (FVisualizador)
             FVisualizador(tipo, processo, sequencia);
     } catch (const std::exception& erro) {
-        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+        Mensagem(QMessageBox::Critical, errorMessage(erro));
     }
 }
 
@@ -810,7 +795,7 @@ void TfrmPesquisaLog::FormShow()
         }
         CarregaProcessos();
     } catch (const std::exception& erro) {
-        Mensagem(QMessageBox::Critical, mensagemDe(erro));
+        Mensagem(QMessageBox::Critical, errorMessage(erro));
     }
     pgcPesquisa->setCurrentWidget(tabConsulta);
 }
@@ -859,7 +844,7 @@ bool TfrmPesquisaLog::eventFilter(QObject* objeto, QEvent* evento)
                 else
                     CarregaConfiguracoes();  // cbbProcessosExit
             } catch (const std::exception& erro) {
-                Mensagem(QMessageBox::Critical, mensagemDe(erro));
+                Mensagem(QMessageBox::Critical, errorMessage(erro));
             }
         }
     }

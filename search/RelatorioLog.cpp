@@ -1,6 +1,7 @@
 #include "RelatorioLog.h"
 
 #include "ConsultaLog.h"
+#include "ErrorBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,7 +9,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -657,8 +657,8 @@ void TRelatorioLog::Visualiza(QWidget* parent)
             if (arquivo.isEmpty())
                 return;
             if (!SalvaPdf(arquivo))
-                QMessageBox::warning(&previa, QStringLiteral("Aviso"),
-                                     QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo), QMessageBox::Ok);
+                showError(&previa, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo),
+                          QMessageBox::Warning);
         });
     }
     previa.exec();

@@ -1,6 +1,7 @@
 #include "ViewText.h"
 
 #include "DbAccess.h"
+#include "ErrorBox.h"
 #include "Platform.h"
 #include "udmSentinela.h"
 
@@ -13,7 +14,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringConverter>
@@ -227,10 +227,8 @@ void TfrmViewText::showEvent(QShowEvent* event)
     FCarregado = true;
     try {
         FormShow();
-    } catch (const Db::DbError& error) {
-        QMessageBox::critical(this, QStringLiteral("Erro"), error.message(), QMessageBox::Ok);
     } catch (const std::exception& error) {
-        QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromLocal8Bit(error.what()), QMessageBox::Ok);
+        showError(this, errorMessage(error));
     }
 }
 

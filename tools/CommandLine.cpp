@@ -7,8 +7,6 @@
 
 namespace Sentinela::Cli {
 
-UsageError::UsageError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-
 QString ParsedArguments::value(const QString& option, const QString& fallback) const
 {
     const auto it = std::find_if(m_ordered.crbegin(), m_ordered.crend(),

@@ -13,19 +13,16 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "Error.h"
+
 #include <utility>
 
 namespace Sentinela::Cli {
 
 // A wrong command line. The text names the mistake in one line, without the program's name.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
 public:
-    explicit UsageError(const QString& message);
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 struct OptionSyntax {

@@ -101,7 +101,7 @@ int runCommand(const QStringList& arguments)
         err(prefix + QStringLiteral("memória insuficiente\n"));
         return 1;
     } catch (const std::exception& error) {
-        err(prefix + QString::fromUtf8(error.what()) + QLatin1Char('\n'));
+        err(prefix + errorMessage(error) + QLatin1Char('\n'));
         return 1;
     }
 }

@@ -57,7 +57,7 @@ void configureMonitor(const LogLocation& location, const QString& password)
     try {
         gravaConfiguracaoMonitor(path, values);
     } catch (const std::exception& error) {
-        throw Db::DbError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
+        throw Db::DbError(QStringLiteral("%1: %2").arg(path, errorMessage(error)));
     }
 }
 

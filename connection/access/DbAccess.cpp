@@ -283,10 +283,7 @@ QString errorText(const QSqlError& error, const char* fallback)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
-DbError::DbError(const QString& message, Kind kind)
-    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
-{
-}
+DbError::DbError(const QString& message, Kind kind) : Error(message), m_kind(kind) {}
 
 bool exactInteger(const QVariant& value, qint64* out)
 {

@@ -24,27 +24,26 @@
 #include <QString>
 #include <QVariant>
 
+#include "Error.h"
+
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class QSqlQuery;
 
 namespace Sentinela::Db {
 
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
     // What the failure was, where a writer acts on it: another row already holds the key, the
     // database stayed locked by someone else, the link to the server is lost.
     enum class Kind { Failure, KeyConflict, Busy, LinkLost };
 
     explicit DbError(const QString& message, Kind kind = Kind::Failure);
-    const QString& message() const noexcept { return m_message; }
     Kind kind() const noexcept { return m_kind; }
 
 private:
-    QString m_message;
     Kind m_kind;
 };
 

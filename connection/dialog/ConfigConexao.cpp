@@ -1,5 +1,6 @@
 #include "ConfigConexao.h"
 
+#include "ErrorBox.h"
 #include "ONDConexao.h"
 #include "udmSentinela.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -232,13 +232,10 @@ void TfrmConfigConexao::btnConexaoClick()
         QApplication::restoreOverrideCursor();
     }
     if (aberta)
-        QMessageBox::information(this, QStringLiteral("Informação"),
-                                 QStringLiteral("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Ok);
+        showError(this, QStringLiteral("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Information);
     else
-        QMessageBox::warning(this, QStringLiteral("Aviso"),
-                             QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") +
-                                 teste->MensagemErro(),
-                             QMessageBox::Ok);
+        showError(this, QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") + teste->MensagemErro(),
+                  QMessageBox::Warning);
     teste->Fechar();
 }
 

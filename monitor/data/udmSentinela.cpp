@@ -1,5 +1,6 @@
 #include "udmSentinela.h"
 
+#include "Error.h"
 #include "Textos.h"
 
 #include <QSqlQuery>
@@ -292,7 +293,7 @@ void TdmSentinela::AbreBanco() noexcept
             FAviso(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") +
                    FConexaoDB->MensagemErro());
     } catch (const std::exception& e) {
-        qWarning("AbreBanco: %s", e.what());
+        qWarning("AbreBanco: %s", qUtf8Printable(errorMessage(e)));
     } catch (...) {
         qWarning("AbreBanco: erro desconhecido");
     }

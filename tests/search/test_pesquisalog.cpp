@@ -498,6 +498,38 @@ private slots:
         QVERIFY(!dmSentinela()->cdsAux().active());
     }
 
+    // The window's own boxes, without a messenger of the test's: the title by kind, one OK button.
+    void caixasDaJanela()
+    {
+        escreveAmostra(m_sqlite);
+        m_dm = std::make_unique<TdmSentinela>();
+        setDmSentinela(m_dm.get());
+        TfrmPesquisaLog w;
+        QSqlDatabase db = m_sqlite.db();
+        w.AtribuiConexao(&db);
+        w.show();
+        QStringList vistas;
+        QTimer fecha;
+        fecha.setInterval(5);
+        connect(&fecha, &QTimer::timeout, this, [&vistas] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa)
+                return;
+            vistas << caixa->windowTitle() + u" | "_qs + caixa->text() + u" | "_qs +
+                          QString::number(caixa->buttons().size());
+            caixa->button(QMessageBox::Ok)->click();
+        });
+        fecha.start();
+
+        QTest::keyClicks(w.edtMensagem, QStringLiteral("nao existe"));
+        w.btnBusca->click();
+        w.edtMensagem->clear();
+        w.edtQtdRegistros->setText(QStringLiteral("-"));
+        w.btnBusca->click();
+        QCOMPARE(vistas, (QStringList{u"Aviso | Nenhum registro encontrado para os filtros utilizados. | 1"_qs,
+                                      u"Erro | '-' não é um valor inteiro válido | 1"_qs}));
+    }
+
     void tecnologiaDatasnap_data()
     {
         QTest::addColumn<QString>("tecnologia");
