@@ -6,19 +6,20 @@
 // detail setting and connection in the configuration document, and opens the connection
 // dialog, the search window and the SQL/XML viewer.
 
+#include "CheckListDropDown.h"
 #include "ClientDataSet.h"
+#include "DataSource.h"
+#include "FilterRowGrid.h"
+#include "FilterRowModel.h"
+#include "GridViewModel.h"
 #include "TraducaoQt.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,7 +30,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class QStandardItemModel;
 class QStatusBar;
 class QTableView;
 class QTimer;
@@ -37,158 +37,6 @@ class QTimer;
 namespace Sentinela {
 
 class TdmSentinela;
-
-namespace MonitorUi {
-
-// A drop-down list of checkable items that shows the ticked ones. A click on an item in the
-// open list (press and release on the same item, on its box or its text) ticks or unticks it
-// and leaves the list open; the press that opens the list ticks nothing. The open list is as
-// wide as its longest item, within the screen. exited() is sent when the control loses the
-// focus (not when its own list opens).
-class CheckListDropDown : public QComboBox {
-    Q_OBJECT
-public:
-    explicit CheckListDropDown(QWidget* parent = nullptr);
-    void showPopup() override;
-    void clearItems();
-    void appendItem(const QString& text);  // unticked
-    int itemCount() const;
-    QString itemTextAt(int index) const;
-    bool isTicked(int index) const;
-    void setTicked(int index, bool ticked);
-    QStringList tickedTexts() const;
-    // The text the closed control shows: the ticked items separated by "; ".
-    QString shownText() const;
-
-signals:
-    void exited();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The width the open list needs to show every item whole.
-    int popupWidthForItems() const;
-
-    QStandardItemModel* m_items;
-    int m_pressedRow = -1;  // the item a press in the open list began on
-};
-
-// The data source between the data module's dataset and the grids.
-class DataSource : public QObject {
-    Q_OBJECT
-public:
-    explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
-    Db::ClientDataSet* dataSet() const noexcept { return m_dataSet; }
-    void setDataSet(Db::ClientDataSet* dataSet);
-
-signals:
-    void dataSetChanged();
-
-private:
-    QPointer<Db::ClientDataSet> m_dataSet;
-};
-
-// One column of a grid view: the field it shows (matched without regard to case), caption,
-// width, best-fit limit and whether it is seen. A computed column shows a value made from
-// other fields of the row instead of a field.
-class GridColumn : public QObject {
-    Q_OBJECT
-public:
-    enum class Computed {
-        None,
-        Duration,  // FIM - INICIO of a run, "em andamento" while it runs
-    };
-    GridColumn(const QString& name, const QString& fieldName, const QString& caption, int width, int bestFitMaxWidth,
-               bool visible, QObject* parent, Computed computed = Computed::None);
-    const QString fieldName;
-    const QString caption;
-    const int width;
-    const int bestFitMaxWidth;
-    const bool visible;
-    const Computed computed;
-};
-
-// A run's duration as the summary view shows it: "1:02:05", or "2 d 03:04:05" from a day on;
-// empty when the end lies before the start.
-QString DuracaoTexto(qint64 segundos);
-
-// A grid view's columns over the data source: one model column per GridColumn, the cell of a
-// field the dataset lacks empty. In the complete view the rows carry the monitor's colours:
-// red letters for an error occurrence, light green and bold for a run's first occurrence,
-// the inactive-title colour and bold for a finished run's closing row.
-class GridViewModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    GridViewModel(DataSource* source, bool completeViewColours, QObject* parent);
-    void addColumn(GridColumn* column) { m_columns.push_back(column); }
-    const std::vector<GridColumn*>& columns() const noexcept { return m_columns; }
-    Db::ClientDataSet* dataSet() const { return m_source->dataSet(); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // The background colour of an inactive window's title bar.
-    static QColor inactiveCaptionColour();
-
-private:
-    void attach();
-    QVariant fieldValue(int row, const QString& field) const;
-    QVariant computedValue(int row, GridColumn::Computed computed) const;
-
-    DataSource* m_source;
-    bool m_colours;
-    std::vector<GridColumn*> m_columns;
-    QMetaObject::Connection m_reset, m_resetDone, m_changed, m_inserted, m_removed, m_layout;
-};
-
-// The filter row's conditions: a row passes when, for every column with a filter text, the
-// cell's text contains it (letters compared without regard to case).
-class FilterRowModel : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setColumnFilter(int column, const QString& text);
-    QString columnFilter(int column) const;
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    QHash<int, QString> m_filters;
-};
-
-// A grid: the filter row above the columns of a table view.
-class FilterRowGrid : public QWidget {
-    Q_OBJECT
-public:
-    FilterRowGrid(const QString& gridName, const QString& viewName, GridViewModel* model, QWidget* parent);
-    QTableView* view() const noexcept { return m_view; }
-    FilterRowModel* filterModel() const noexcept { return m_filter; }
-    QLineEdit* filterEdit(int column) const;
-    GridViewModel* columnsModel() const noexcept { return m_model; }
-    // The dataset row behind a row of the view, or -1.
-    int dataSetRow(int viewRow) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void placeFilterEdits();
-
-    GridViewModel* m_model;
-    FilterRowModel* m_filter;
-    QWidget* m_filterBar;
-    std::vector<QLineEdit*> m_edits;
-    QTableView* m_view;
-};
-
-}  // namespace MonitorUi
 
 class TfrmMonitor : public QDialog {
     Q_OBJECT
@@ -232,11 +80,11 @@ public:
     QLabel* cxlbllbl2 = nullptr;
     QCheckBox* chkDetalhado = nullptr;
     QFrame* pnlLogCompleto = nullptr;
-    MonitorUi::FilterRowGrid* cxgrdMonitorCompleto = nullptr;
+    FilterRowGrid* cxgrdMonitorCompleto = nullptr;
     QTableView* gdrMonitorCompleto = nullptr;
     MonitorUi::GridViewModel* gdrlwMonitorCompleto = nullptr;
     QFrame* pnlLogResumido = nullptr;
-    MonitorUi::FilterRowGrid* cxgrdLogResumido = nullptr;
+    FilterRowGrid* cxgrdLogResumido = nullptr;
     QTableView* gdrLogResumido = nullptr;
     MonitorUi::GridViewModel* gdrlwLogResumido = nullptr;
     QFrame* pnlrodape = nullptr;
@@ -277,6 +125,8 @@ protected:
     void setVisible(bool visible) override;
 
 private:
+    // Creates the controls and lays them out (MonitorLayout.cpp).
+    void CriaControles();
     void FormShow();
     void FormClose();
     void CarregaModulos();
@@ -301,7 +151,7 @@ private:
     void mostraFalha(const QString& erro);
     void mostraLinhas();
     void mostraConexao();
-    MonitorUi::FilterRowGrid* gradeVisivel() const;
+    FilterRowGrid* gradeVisivel() const;
     // Runs an event handler's work; an error is shown in an error box and the window stays.
     void protegido(const std::function<void()>& work);
     bool conectado() const;

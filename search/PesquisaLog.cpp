@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "EditNumero.h"
+#include "FilterRowGrid.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
 #include "ViewText.h"
@@ -131,67 +132,6 @@ bool TDataHoraEdit::eventFilter(QObject* objeto, QEvent* evento)
         return true;
     }
     return QWidget::eventFilter(objeto, evento);
-}
-
-// --- TModeloGradeLog ------------------------------------------------------------------------------
-
-TModeloGradeLog::TModeloGradeLog(QObject* parent) : QSortFilterProxyModel(parent) {}
-
-void TModeloGradeLog::SetFiltroColuna(int colunaOrigem, const QString& texto)
-{
-    if (texto.isEmpty())
-        FFiltros.remove(colunaOrigem);
-    else
-        FFiltros.insert(colunaOrigem, texto);
-    invalidateRowsFilter();
-}
-
-void TModeloGradeLog::LimpaFiltros()
-{
-    FFiltros.clear();
-    invalidateRowsFilter();
-}
-
-bool TModeloGradeLog::filterAcceptsRow(int linha, const QModelIndex& pai) const
-{
-    for (auto it = FFiltros.cbegin(); it != FFiltros.cend(); ++it) {
-        const QString valor = sourceModel()->index(linha, it.key(), pai).data(Qt::DisplayRole).toString();
-        if (!valor.contains(it.value(), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
-
-QVariant TModeloGradeLog::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && sourceModel()) {
-        const QString campo = sourceModel()->headerData(section, orientation, role).toString();
-        for (const auto& coluna : TfrmPesquisaLog::ColunasGrade())
-            if (campo.compare(QLatin1String(coluna.campo), Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8(coluna.titulo);
-        return campo;
-    }
-    return QSortFilterProxyModel::headerData(section, orientation, role);
-}
-
-QVariant TModeloGradeLog::data(const QModelIndex& index, int role) const
-{
-    if (role == Qt::ForegroundRole && index.isValid()) {
-        const auto* cds = qobject_cast<const ClientDataSet*>(sourceModel());
-        const int campoTipo = cds ? cds->fieldIndex(QStringLiteral("TIPO")) : -1;
-        if (campoTipo >= 0) {
-            const QModelIndex origem = mapToSource(index);
-            if (Db::displayText(cds->value(origem.row(), campoTipo)) == QLatin1String("Erro"))
-                return QColor(Qt::red);
-        }
-        return {};
-    }
-    return QSortFilterProxyModel::data(index, role);
-}
-
-Qt::ItemFlags TModeloGradeLog::flags(const QModelIndex& index) const
-{
-    return QSortFilterProxyModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
 // --- TfrmPesquisaLog ------------------------------------------------------------------------------
@@ -367,11 +307,17 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     auto* aba = new QWidget;
     auto* layout = new QVBoxLayout(aba);
 
-    pnlFiltroGrade = new QWidget(aba);
-    pnlFiltroGrade->setFixedHeight(22);
-    layout->addWidget(pnlFiltroGrade);
+    dtsLog = new TModeloGradeLog(this);
+    dtsLog->setObjectName(QStringLiteral("dtsLog"));
+    cxgrdMonitor = new FilterRowGrid(dtsLog, aba);
+    cxgrdMonitor->setObjectName(QStringLiteral("cxgrdMonitor"));
+    // The filter row stands apart from the grid as the tab's controls stand apart.
+    cxgrdMonitor->layout()->setSpacing(layout->spacing());
+    cxgrdMonitor->setFilterRowHeight(22);
+    pnlFiltroGrade = cxgrdMonitor->filterBar();
+    layout->addWidget(cxgrdMonitor, 1);
 
-    gdrMonitor = new QTableView(aba);
+    gdrMonitor = cxgrdMonitor->view();
     gdrMonitor->setObjectName(QStringLiteral("gdrMonitor"));
     gdrMonitor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gdrMonitor->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -379,21 +325,10 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     gdrMonitor->verticalHeader()->setDefaultSectionSize(18);
     gdrMonitor->verticalHeader()->hide();
     gdrMonitor->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    dtsLog = new TModeloGradeLog(this);
-    dtsLog->setObjectName(QStringLiteral("dtsLog"));
-    gdrMonitor->setModel(dtsLog);
-    layout->addWidget(gdrMonitor, 1);
 
-    for (qsizetype i = 0; i < ColunasGrade().size(); ++i) {
-        auto* filtro = new QLineEdit(pnlFiltroGrade);
-        filtro->setPlaceholderText(QStringLiteral("Filtrar"));
-        filtro->setClearButtonEnabled(true);
-        edtFiltrosGrade << filtro;
-        const QString campo = QString::fromUtf8(ColunasGrade().at(i).campo);
-        connect(filtro, &QLineEdit::textChanged, this, [this, campo](const QString& texto) {
-            AplicaFiltroGrade(ColunaOrigem(campo), texto);
-        });
-    }
+    // One edit per grid column; each stands over its field's column once a result is shown.
+    for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
+        edtFiltrosGrade << cxgrdMonitor->addFilterEdit();
 
     lblTotal = new QLabel(QStringLiteral("Total:"), aba);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
@@ -426,10 +361,8 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     layout->addLayout(detalhe);
 
     QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
-    connect(cabecalho, &QHeaderView::sectionResized, this, [this] { PosicionaFiltrosGrade(); });
-    connect(cabecalho, &QHeaderView::sectionMoved, this, [this] { PosicionaFiltrosGrade(); });
-    connect(cabecalho, &QHeaderView::geometriesChanged, this, [this] { PosicionaFiltrosGrade(); });
-    connect(gdrMonitor->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PosicionaFiltrosGrade(); });
+    connect(cxgrdMonitor, &FilterRowGrid::filterChanged, this, &TfrmPesquisaLog::AplicaFiltroGrade);
+    connect(cxgrdMonitor, &FilterRowGrid::filterEditsPlaced, this, &TfrmPesquisaLog::AlinhaTotal);
     connect(cabecalho, &QHeaderView::customContextMenuRequested, this, &TfrmPesquisaLog::MenuColunas);
     connect(gdrMonitor->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { AtualizaDetalhe(); });
     connect(btnVisualizar, &QPushButton::clicked, this, &TfrmPesquisaLog::btnVisualizarClick);
@@ -452,7 +385,7 @@ void TfrmPesquisaLog::SetColunaVisivel(const QString& campo, bool visivel)
     const int origem = ColunaOrigem(campo);
     if (origem >= 0)
         gdrMonitor->setColumnHidden(origem, !visivel);
-    PosicionaFiltrosGrade();
+    cxgrdMonitor->placeFilterEdits();
 }
 
 void TfrmPesquisaLog::MenuColunas(const QPoint& ponto)
@@ -470,25 +403,11 @@ void TfrmPesquisaLog::MenuColunas(const QPoint& ponto)
     menu.exec(gdrMonitor->horizontalHeader()->mapToGlobal(ponto));
 }
 
-void TfrmPesquisaLog::PosicionaFiltrosGrade()
+void TfrmPesquisaLog::AlinhaTotal()
 {
-    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
-    const int deslocamento = gdrMonitor->viewport()->x() + gdrMonitor->frameWidth() - pnlFiltroGrade->x() +
-                             gdrMonitor->x();
-    for (qsizetype i = 0; i < ColunasGrade().size(); ++i) {
-        QLineEdit* filtro = edtFiltrosGrade.at(i);
-        const int origem = ColunaOrigem(QString::fromUtf8(ColunasGrade().at(i).campo));
-        if (origem < 0 || gdrMonitor->isColumnHidden(origem)) {
-            filtro->hide();
-            continue;
-        }
-        filtro->setGeometry(cabecalho->sectionViewportPosition(origem) + deslocamento - gdrMonitor->frameWidth(), 0,
-                            cabecalho->sectionSize(origem), pnlFiltroGrade->height());
-        filtro->show();
-    }
     const int processo = ColunaOrigem(QStringLiteral("PROCESSO"));
     if (processo >= 0)
-        lblTotal->setIndent(std::max(0, cabecalho->sectionViewportPosition(processo)));
+        lblTotal->setIndent(std::max(0, gdrMonitor->horizontalHeader()->sectionViewportPosition(processo)));
 }
 
 void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
@@ -502,7 +421,7 @@ void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
     const QModelIndex antes = dtsLog->mapToSource(gdrMonitor->currentIndex());
     const QPersistentModelIndex atualAntes(antes);
     if (origem >= 0)
-        dtsLog->SetFiltroColuna(origem, texto);
+        dtsLog->setColumnFilter(origem, texto);
     const bool ficou = atualAntes.isValid() && dtsLog->mapFromSource(atualAntes).isValid();
     if ((!ficou || !gdrMonitor->currentIndex().isValid()) && dtsLog->rowCount() > 0) {
         int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
@@ -511,18 +430,15 @@ void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
         gdrMonitor->setCurrentIndex(dtsLog->index(0, coluna));
     }
     barra->setValue(rolagem);
-    PosicionaFiltrosGrade();
+    cxgrdMonitor->placeFilterEdits();
     AtualizaTotal();
     AtualizaDetalhe();
 }
 
 void TfrmPesquisaLog::LimpaFiltroGrade()
 {
-    for (QLineEdit* filtro : std::as_const(edtFiltrosGrade)) {
-        const QSignalBlocker calado(filtro);
-        filtro->clear();
-    }
-    dtsLog->LimpaFiltros();
+    cxgrdMonitor->clearFilterTexts();
+    dtsLog->clearFilters();
 }
 
 void TfrmPesquisaLog::AtualizaTotal()
@@ -545,8 +461,12 @@ void TfrmPesquisaLog::AtualizaTotal()
 void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
 {
     dtsLog->setSourceModel(cds);
-    if (!cds)
+    for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
+        cxgrdMonitor->setFilterColumn(int(i), cds ? cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo)) : -1);
+    if (!cds) {
+        cxgrdMonitor->placeFilterEdits();
         return;
+    }
     QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
     for (int c = 0; c < cds->fieldCount(); ++c)
         gdrMonitor->setColumnHidden(c, true);
@@ -575,7 +495,7 @@ void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
     if (dtsLog->rowCount() > 0)
         gdrMonitor->setCurrentIndex(dtsLog->index(0, cds->fieldIndex(QStringLiteral("PROCESSO"))));
     AtualizaTotal();
-    PosicionaFiltrosGrade();
+    cxgrdMonitor->placeFilterEdits();
     AtualizaDetalhe();
 }
 

@@ -14,12 +14,12 @@
 
 #include "ClientDataSet.h"
 #include "ConsultaLog.h"
+#include "ModeloGradeLog.h"
 #include "Provider.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
-#include <QSortFilterProxyModel>
 #include <QString>
 
 #include <functional>
@@ -43,6 +43,7 @@ class TEditNumero;
 
 namespace Sentinela {
 
+class FilterRowGrid;
 class TRelatorioLog;
 
 // A date-and-time edit that can also be empty, with buttons to clear it, to take the current
@@ -70,26 +71,6 @@ protected:
 
 private:
     QDateTimeEdit* FEdit = nullptr;
-};
-
-// The grid's view of cdsLog: the grid's columns with their captions, the filter row's texts
-// (one per column, matched as contained text regardless of case) and red text on error rows.
-class TModeloGradeLog : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit TModeloGradeLog(QObject* parent = nullptr);
-    void SetFiltroColuna(int colunaOrigem, const QString& texto);
-    void LimpaFiltros();
-    // The caption of a source column's field, or its field name.
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-protected:
-    bool filterAcceptsRow(int linha, const QModelIndex& pai) const override;
-
-private:
-    QHash<int, QString> FFiltros;
 };
 
 class TfrmPesquisaLog : public QDialog {
@@ -160,10 +141,11 @@ public:
     QPushButton* btnBusca = nullptr;
     QPushButton* btnLimpar = nullptr;
 
+    FilterRowGrid* cxgrdMonitor = nullptr;  // the grid: gdrMonitor under its filter row
     QTableView* gdrMonitor = nullptr;
     TModeloGradeLog* dtsLog = nullptr;
-    QWidget* pnlFiltroGrade = nullptr;
-    QList<QLineEdit*> edtFiltrosGrade;  // one per grid column, in the grid's order
+    QWidget* pnlFiltroGrade = nullptr;  // the filter row
+    QList<QLineEdit*> edtFiltrosGrade;  // its edits, one per grid column, in the grid's order
     QLabel* lblTotal = nullptr;
     QLineEdit* edtMODULO = nullptr;
     QLineEdit* edtconfiguracao = nullptr;
@@ -207,7 +189,8 @@ private:
     void Mensagem(QMessageBox::Icon icone, const QString& texto);
     void LigaGrade(Db::ClientDataSet* cds);
     void AtualizaDetalhe();
-    void PosicionaFiltrosGrade();
+    // The footer's count stands under the first column.
+    void AlinhaTotal();
     void AplicaFiltroGrade(int origem, const QString& texto);
     void LimpaFiltroGrade();
     void AtualizaTotal();

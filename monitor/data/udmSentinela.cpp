@@ -1,8 +1,7 @@
 #include "udmSentinela.h"
 
 #include "Textos.h"
-#include <QApplication>
-#include <QMessageBox>
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -185,10 +184,22 @@ const char* const kEncerramentoFirebird =
 
 void avisoPadrao(const QString& texto)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::warning(nullptr, QStringLiteral("Aviso"), texto, QMessageBox::Ok);
-    else
-        qWarning("%s", qUtf8Printable(texto));
+    qWarning("%s", qUtf8Printable(texto));
+}
+
+// The values of one field of a statement's rows, run on a dataset.
+QStringList valoresDoCampo(Db::SqlDataSet& sds, const QString& comando, const QString& campo)
+{
+    sds.close();
+    sds.setCommandText(comando);
+    sds.open();
+    QStringList valores;
+    while (!sds.eof()) {
+        valores << sds.fieldAsText(campo);
+        sds.next();
+    }
+    sds.close();
+    return valores;
 }
 
 }  // namespace
@@ -303,6 +314,36 @@ QString TdmSentinela::ComandoLogDia(const TParConsulta& par, bool firebird)
     comando += firebird ? QStringLiteral("Order by 10 desc, 11 desc")
                         : QStringLiteral("Order by PROCESSO desc, SEQUENCIA desc");
     return comando;
+}
+
+QStringList TdmSentinela::ModulosDoLog()
+{
+    return valoresDoCampo(*FsdsAux, QStringLiteral("Select distinct MODULO   from ITC_LOG_PROCESSO ") +
+                                        QStringLiteral(" order by MODULO "),
+                          QStringLiteral("MODULO"));
+}
+
+QStringList TdmSentinela::ProcessosDoLog(const QString& modulos)
+{
+    QString comando = QStringLiteral("Select distinct DESCRICAO   from ITC_LOG_PROCESSO ");
+    if (!modulos.isEmpty())
+        comando += QStringLiteral(" where MODULO in (") + literaisDaLista(modulos) + QStringLiteral(")");
+    comando += QStringLiteral(" order by DESCRICAO ");
+    return valoresDoCampo(*FsdsAux, comando, QStringLiteral("DESCRICAO"));
+}
+
+QStringList TdmSentinela::ConfiguracoesDoLog(const QString& modulos, const QString& processos)
+{
+    QStringList condicoes;
+    if (!modulos.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + literaisDaLista(modulos) + QStringLiteral(")");
+    if (!processos.isEmpty())
+        condicoes << QStringLiteral("DESCRICAO in (") + literaisDaLista(processos) + QStringLiteral(")");
+    QString comando = QStringLiteral("Select distinct CONFIGURACAO   from ITC_LOG_PROCESSO ");
+    for (int i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    comando += QStringLiteral(" order by 1 ");
+    return valoresDoCampo(*FsdsAux, comando, QStringLiteral("CONFIGURACAO"));
 }
 
 void TdmSentinela::BuscaLogDia(const TParConsulta& par)

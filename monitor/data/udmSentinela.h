@@ -4,7 +4,7 @@
 // It owns the monitor's own connection (ConexaoDB), the SQL datasets sdsLog and sdsAux, the
 // provider dspAux over sdsAux with its client cdsAux, and cdsLogFinal, the in-memory result
 // of the monitor query (BuscaLogDia). It has no window; its one visible act, the warning of
-// a failed AbreBanco, goes through a replaceable handler.
+// a failed AbreBanco, goes through a handler its window sets.
 
 #include "ClientDataSet.h"
 #include "DbAccess.h"
@@ -66,12 +66,21 @@ public:
     // or a host's connection for the search window.
     void AtribuiConexao(const QSqlDatabase& db);
 
+    // The monitor's filter lists, from ITC_LOG_PROCESSO, each value once and in order: the
+    // modules; the processes of the modules given (of all when none); the configurations of
+    // the modules and processes given. The lists given are bodies of IN lists as in
+    // TParConsulta. Run on sdsAux; errors of the database, and a list that is not a list of
+    // string literals, reach the caller as Db::DbError.
+    QStringList ModulosDoLog();
+    QStringList ProcessosDoLog(const QString& modulos);
+    QStringList ConfiguracoesDoLog(const QString& modulos, const QString& processos);
+
     // The statement BuscaLogDia runs for these parameters. Throws Db::DbError when a list is
     // not a list of string literals.
     static QString ComandoLogDia(const TParConsulta& par, bool firebird);
 
-    // Where the warning of AbreBanco goes; by default a message box when the application has
-    // widgets, the log otherwise.
+    // Where the warning of AbreBanco goes; by default the log. A window that shows it (the
+    // monitor, in a message box) sets its own.
     void setAviso(std::function<void(const QString&)> handler) { FAviso = std::move(handler); }
     // The local clock BuscaLogDia reads (replaceable for exact time windows).
     void setRelogio(std::function<QDateTime()> clock) { FRelogio = std::move(clock); }

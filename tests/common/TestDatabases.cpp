@@ -1,5 +1,7 @@
 #include "TestDatabases.h"
 
+#include "CreatedDatabases.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -88,10 +90,15 @@ QString FirebirdServer::createDatabase(const QString& fileName)
                    .arg(target, user(), password())
                    .toUtf8());
     isql.closeWriteChannel();
-    isql.waitForFinished(30000);
+    const bool finished = isql.waitForFinished(30000);
     const QByteArray errors = isql.readAllStandardError();
     if (!errors.trimmed().isEmpty())
         qWarning() << "isql-fb:" << errors;
+    // Only a database this program made is its to drop: one that was there already (a name
+    // another program uses) stays.
+    if (finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0 && errors.trimmed().isEmpty())
+        CreatedDatabases::addFirebird({host().toStdString(), port(), user().toStdString(), password().toStdString()},
+                                      path.toStdString());
     return path;
 }
 
@@ -158,11 +165,19 @@ QString PostgresServer::createDatabase(const QString& name)
         QSqlDatabase db = open(QStringLiteral("postgres"), admin);
         QSqlQuery query(db);
         // Names are the tests' own: lower case letters, digits and underscores.
-        if (!query.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+        if (query.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name)))
+            dropAtExit(name);
+        else
             qWarning() << "CREATE DATABASE failed:" << query.lastError().text();
     }
     dropConnection(admin);
     return name;
+}
+
+void PostgresServer::dropAtExit(const QString& name)
+{
+    CreatedDatabases::addPostgres({host().toStdString(), port(), user().toStdString(), password().toStdString()},
+                                  name.toStdString());
 }
 
 QSqlDatabase PostgresServer::open(const QString& database, const QString& connectionName)

@@ -31,10 +31,11 @@ public:
     static QString user();
     static QString password();
     // Creates a new empty UTF-8 database in the server's data folder; returns its file path.
+    // The database is dropped when the program exits.
     static QString createDatabase(const QString& fileName);
     // Connects to a database of the server, optionally creating the log tables first.
     static QSqlDatabase open(const QString& path, const QString& connectionName);
-    // A new database with the log tables, opened.
+    // A new database with the log tables, opened (dropped at exit, as createDatabase's).
     static QSqlDatabase freshLog(const QString& fileName, const QString& connectionName);
 };
 
@@ -48,11 +49,15 @@ public:
     static QString password();
     // "host:port", as the library's own connection takes the server in its Host.
     static QString address();
-    // Creates a new empty UTF-8 database on the server; returns its name.
+    // Creates a new empty UTF-8 database on the server; returns its name. The database is
+    // dropped when the program exits.
     static QString createDatabase(const QString& name);
+    // Drops a database the program made by other means when it exits (name as created, not
+    // quoted); one that is gone by then is no matter.
+    static void dropAtExit(const QString& name);
     // Connects to a database of the server.
     static QSqlDatabase open(const QString& database, const QString& connectionName);
-    // A new database with the log tables, opened.
+    // A new database with the log tables, opened (dropped at exit, as createDatabase's).
     static QSqlDatabase freshLog(const QString& name, const QString& connectionName);
 };
 

@@ -492,6 +492,7 @@ void TestOndConexao::postgresqlValuesReachServerAsTyped()
                  qPrintable(q.lastError().text()));
         QVERIFY2(q.exec(QStringLiteral("create database %1 owner %2").arg(identifier(dataBase), identifier(user))),
                  qPrintable(q.lastError().text()));
+        Test::PostgresServer::dropAtExit(dataBase);  // should a check below fail
     }
     {
         TBD bd;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUuid>
 
 using namespace Sentinela;
 using namespace WindowsTest;
@@ -150,12 +151,16 @@ void TestConfigConexao::testButton()
         dialog.edtHostT->setText(QStringLiteral("127.0.0.1:cinco"));
         dialog.edtDatabaseT->setText(QStringLiteral("log"));
     } else if (postgres) {
+        // A name of this run's own: the database goes when the program exits, and another run
+        // may be testing at the same time.
+        const QString unique = QUuid::createUuid().toString(QUuid::Id128).left(12);
         dialog.edtHostT->setText(Test::PostgresServer::address());
-        dialog.edtDatabaseT->setText(Test::PostgresServer::createDatabase(QStringLiteral("dialogo_teste")));
+        dialog.edtDatabaseT->setText(Test::PostgresServer::createDatabase(QStringLiteral("dialogo_teste_") + unique));
         dialog.edtUsuarioT->setText(Test::PostgresServer::user());
         dialog.edtSenhaT->setText(Test::PostgresServer::password());
     } else {
-        const QString path = Test::FirebirdServer::createDatabase(QStringLiteral("dialogo-teste.fdb"));
+        const QString path = Test::FirebirdServer::createDatabase(
+            QStringLiteral("dialogo-teste-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
         QVERIFY(!path.isEmpty());
         dialog.edtHostT->clear();
         dialog.edtDatabaseT->setText(

@@ -201,6 +201,8 @@ private slots:
     void listFilters();
     void listsThatAreNotLiteralsAreRefused_data();
     void listsThatAreNotLiteralsAreRefused();
+    void filterListsOfTheLog_data() { addBackends(); }
+    void filterListsOfTheLog();
     void summaryFormWordsAndOrder_data() { addBackends(); }
     void summaryFormWordsAndOrder();
     void secondCallReplacesColumns_data() { addBackends(); }
@@ -487,6 +489,38 @@ void TestDmSentinela::listsThatAreNotLiteralsAreRefused()
         QVERIFY_THROWS_EXCEPTION(DbError, TdmSentinela::ComandoLogDia(par, true));
         QCOMPARE(keys(m.dm.cdsLogFinal()), QStringList({"41", "40"}));  // the previous result stays
     }
+}
+
+// The monitor's module, process and configuration lists: each value once, in order, the
+// processes narrowed by the ticked modules and the configurations by both; a list that is
+// not literals is refused before anything runs.
+void TestDmSentinela::filterListsOfTheLog()
+{
+    BACKEND();
+    b.run(30, QStringLiteral("D'Ávila"), as(14, 0), QStringLiteral("C"), QStringLiteral("Carga"),
+          QStringLiteral("Loja 1"));
+    b.run(31, QStringLiteral("Compras"), as(14, 0), QStringLiteral("C"), QStringLiteral("Carga"),
+          QStringLiteral("Loja 1"));
+    b.run(32, QStringLiteral("Vendas"), as(14, 0), QStringLiteral("E"), QStringLiteral("Envio"),
+          QStringLiteral("Loja 2"));
+    b.run(33, QStringLiteral("D'Ávila"), as(14, 0), QStringLiteral("C"), QStringLiteral("Envio"),
+          QStringLiteral("Loja 3"));
+    Module m(b);
+    const QString avila = ListaLiterais({QStringLiteral("D'Ávila")});
+
+    QCOMPARE(m.dm.ModulosDoLog(), QStringList({"Compras", "D'Ávila", "Vendas"}));
+    QCOMPARE(m.dm.ProcessosDoLog(QString()), QStringList({"Carga", "Envio"}));
+    QCOMPARE(m.dm.ProcessosDoLog(ListaLiterais({QStringLiteral("Vendas")})), QStringList({"Envio"}));
+    QCOMPARE(m.dm.ProcessosDoLog(avila), QStringList({"Carga", "Envio"}));
+    QCOMPARE(m.dm.ConfiguracoesDoLog(QString(), QString()), QStringList({"Loja 1", "Loja 2", "Loja 3"}));
+    QCOMPARE(m.dm.ConfiguracoesDoLog(avila, QString()), QStringList({"Loja 1", "Loja 3"}));
+    QCOMPARE(m.dm.ConfiguracoesDoLog(QString(), QStringLiteral("'Envio'")), QStringList({"Loja 2", "Loja 3"}));
+    QCOMPARE(m.dm.ConfiguracoesDoLog(avila, QStringLiteral("'Envio'")), QStringList({"Loja 3"}));
+
+    const QString injecao = QStringLiteral("'x') or (1=1");
+    QVERIFY_THROWS_EXCEPTION(DbError, m.dm.ProcessosDoLog(injecao));
+    QVERIFY_THROWS_EXCEPTION(DbError, m.dm.ConfiguracoesDoLog(injecao, QString()));
+    QVERIFY_THROWS_EXCEPTION(DbError, m.dm.ConfiguracoesDoLog(QString(), injecao));
 }
 
 void TestDmSentinela::summaryFormWordsAndOrder()

@@ -1,0 +1,124 @@
+#include "FilterRowGrid.h"
+
+#include "FilterRowModel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Sentinela {
+
+FilterRowGrid::FilterRowGrid(FilterRowModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_filterBar = new QWidget(this);
+    m_filterBar->setFixedHeight(0);
+    m_view = new QTableView(this);
+    m_view->setModel(m_model);
+    layout->addWidget(m_filterBar);
+    layout->addWidget(m_view, 1);
+
+    QHeaderView* header = m_view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &FilterRowGrid::placeFilterEdits);
+    connect(header, &QHeaderView::sectionMoved, this, &FilterRowGrid::placeFilterEdits);
+    connect(header, &QHeaderView::geometriesChanged, this, &FilterRowGrid::placeFilterEdits);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterRowGrid::placeFilterEdits);
+    m_view->installEventFilter(this);
+    m_filterBar->installEventFilter(this);
+}
+
+FilterRowGrid::~FilterRowGrid()
+{
+    // The view and the edits outlive this part of the grid while QWidget deletes them; what
+    // they send no longer reaches it.
+    m_view->horizontalHeader()->disconnect(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->removeEventFilter(this);
+    m_filterBar->removeEventFilter(this);
+    for (QLineEdit* edit : std::as_const(m_edits))
+        edit->disconnect(this);
+}
+
+QLineEdit* FilterRowGrid::addFilterEdit(int column)
+{
+    auto* edit = new QLineEdit(m_filterBar);
+    edit->setPlaceholderText(QStringLiteral("Filtrar"));
+    edit->setClearButtonEnabled(true);
+    const int index = int(m_edits.size());
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, index](const QString& text) { emit filterChanged(m_columns.at(index), text); });
+    m_edits << edit;
+    m_columns << column;
+    if (!m_heightSet && m_edits.size() == 1)
+        m_filterBar->setFixedHeight(edit->sizeHint().height());
+    return edit;
+}
+
+void FilterRowGrid::setFilterColumn(int edit, int column)
+{
+    if (edit >= 0 && edit < m_columns.size())
+        m_columns[edit] = column;
+}
+
+int FilterRowGrid::filterColumn(int edit) const
+{
+    return edit >= 0 && edit < m_columns.size() ? m_columns.at(edit) : -1;
+}
+
+QLineEdit* FilterRowGrid::filterEdit(int edit) const
+{
+    return edit >= 0 && edit < m_edits.size() ? m_edits.at(edit) : nullptr;
+}
+
+void FilterRowGrid::setFilterRowHeight(int height)
+{
+    m_heightSet = true;
+    m_filterBar->setFixedHeight(height);
+}
+
+void FilterRowGrid::clearFilterTexts()
+{
+    for (QLineEdit* edit : std::as_const(m_edits)) {
+        const QSignalBlocker quiet(edit);
+        edit->clear();
+    }
+}
+
+int FilterRowGrid::dataSetRow(int viewRow) const
+{
+    const QModelIndex index = m_model->mapToSource(m_model->index(viewRow, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
+bool FilterRowGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        placeFilterEdits();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilterRowGrid::placeFilterEdits()
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    // Where the view's cells begin, in the filter row's coordinates.
+    const int offset = m_view->x() + m_view->viewport()->x() - m_filterBar->x();
+    for (int i = 0; i < int(m_edits.size()); ++i) {
+        QLineEdit* edit = m_edits.at(i);
+        const int column = m_columns.at(i);
+        if (column < 0 || column >= header->count() || header->isSectionHidden(column)) {
+            edit->hide();
+            continue;
+        }
+        edit->setGeometry(header->sectionViewportPosition(column) + offset, 0, header->sectionSize(column),
+                          m_filterBar->height());
+        edit->show();
+    }
+    emit filterEditsPlaced();
+}
+
+}  // namespace Sentinela
