@@ -700,55 +700,51 @@ private slots:
         QCOMPARE(lib.lastError(), QString());
     }
 
-    // The database goes away in the middle of a run: a private Firebird server is stopped.
+    // The database goes away in the middle of a run: a private server of the test's own is
+    // stopped. Every later call fails without crashing or hanging the host; the occurrences'
+    // failures go to the trace file, the closing one to the host's last error.
+    void databaseGoesAwayMidRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
+    }
     void databaseGoesAwayMidRun()
     {
-        SENTINELA_REQUIRE_FIREBIRD();
-        if (geteuid() != 0)
-            QSKIP("starting a private Firebird server needs root");
-        QTemporaryDir serverRoot(u"/tmp/sentinela-fb-XXXXXX"_qs);
-        const QString script = QStringLiteral(SENTINELA_SOURCE_DIR "/scripts/firebird-test-server.sh");
-        QProcess start;
-        start.start(u"bash"_qs, {script, u"start"_qs, serverRoot.path()});
-        QVERIFY(start.waitForFinished(60000));
-        if (start.exitCode() != 0)
-            QSKIP(qPrintable(u"cannot start a private Firebird server: "_qs + QString::fromUtf8(start.readAllStandardError())));
-        QMap<QString, QString> env;
-        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            const QString assignment = line.startsWith(u"export "_qs) ? line.mid(7) : line;
-            env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
-        }
-        const QString dbPath = env.value(u"SENTINELA_FB_DATA"_qs) + u"/gone.fdb"_qs;
-        QProcess isql;
-        isql.start(u"isql-fb"_qs, {u"-q"_qs});
-        isql.waitForStarted();
-        isql.write(u"create database '127.0.0.1/%1:%2' user 'SYSDBA' password '%3' default character set UTF8;\ncommit;\n"_qs
-                       .arg(env.value(u"SENTINELA_FB_PORT"_qs), dbPath, env.value(u"SENTINELA_FB_PASSWORD"_qs))
-                       .toUtf8());
-        isql.closeWriteChannel();
-        QVERIFY(isql.waitForFinished(30000));
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        auto server = std::make_unique<Sentinela::Test::PrivateServer>(
+            kind == u"firebird"_qs ? Sentinela::Test::PrivateServer::Kind::Firebird
+                                   : Sentinela::Test::PrivateServer::Kind::PostgreSQL);
+        if (!server->failure().isEmpty())
+            QSKIP(qPrintable(u"no private server: "_qs + server->failure()));
+        const QString database = server->createLog(u"gone"_qs);
+        QVERIFY(!database.isEmpty());
 
+        // A failure repeated by an earlier row is summarised at the next call that works: one
+        // that works first, so that this row's trace starts with its own failure.
+        {
+            QSqlDatabase scratch = openLog(u"sqlite"_qs, u"gone-antes-"_qs + kind);
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(handleOf(scratch), 1, &sequencia, Text(u"ok"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(lib.lastError(), QString());
+        }
+        Sentinela::Test::dropConnection(u"gone-antes-"_qs + kind);
         QFile trace(traceFileToday());
         QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
         trace.close();
-        const QString name = u"gone"_qs;
+        const QString name = u"gone-"_qs + kind;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_qs, name);
-            db.setHostName(u"127.0.0.1"_qs);
-            db.setPort(env.value(u"SENTINELA_FB_PORT"_qs).toInt());
-            db.setDatabaseName(dbPath);
-            db.setUserName(u"SYSDBA"_qs);
-            db.setPassword(env.value(u"SENTINELA_FB_PASSWORD"_qs));
-            db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UTF8"_qs);
-            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QVERIFY(Sentinela::Test::createLogTables(db, Sentinela::LogDatabaseKind::Firebird));
+            QSqlDatabase db = server->open(database, name);
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
             const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
             QCOMPARE(run, 1);
             int32_t sequencia = 1;
             lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"antes"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
             QCOMPARE(sequencia, 2);
+            QCOMPARE(lib.lastError(), QString());
 
-            QProcess::execute(u"bash"_qs, {script, u"stop"_qs, serverRoot.path()});
+            server.reset();  // stops the server and removes its data
 
             lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"depois"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
             QCOMPARE(lib.lastError(), QString());
@@ -760,9 +756,10 @@ private slots:
         }
         Sentinela::Test::dropConnection(name);
         const QStringList lines = traceLines();
-        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'\n')));
-        QVERIFY(lines[0].contains(u"Comando: "_qs));
-        QVERIFY(lines[1].contains(u"Exceção: "_qs));
+        const QString all = lines.join(u'\n');
+        QVERIFY2(lines.size() >= 4, qPrintable(all));
+        QVERIFY2(lines[0].contains(u"Comando: "_qs), qPrintable(all));
+        QVERIFY2(lines[1].contains(u"Exceção: "_qs), qPrintable(all));
         QFile::remove(traceFileToday());
     }
 };

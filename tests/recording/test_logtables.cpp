@@ -89,6 +89,49 @@ private slots:
         }
         Test::dropConnection(name);
     }
+
+    // PostgreSQL's indexes run both ways: the writers' max(PROCESSO) and max(SEQUENCIA) of a
+    // run walk the unique keys backwards, with no index of their own beside them.
+    void postgresqlReadsTheLargestNumbersBackwardsThroughItsKeys()
+    {
+        SENTINELA_REQUIRE_POSTGRES();
+        const QString name = u"para-tras"_qs;
+        {
+            QSqlDatabase db = openLog(u"postgresql"_qs, name);
+            QVERIFY(db.isOpen());
+            QVERIFY(exec(db, u"insert into ITC_LOG_PROCESSO (PROCESSO, MODULO) select p, 'M' from generate_series(1, 200) p"_qs));
+            QVERIFY(exec(db, u"insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, TIPO) "
+                              "select p, s, 'N' from generate_series(1, 200) p, generate_series(1, 50) s"_qs));
+            QVERIFY(exec(db, u"analyze"_qs));
+            const auto plan = [&](const QString& sql) {
+                QSqlQuery q(db);
+                QStringList lines;
+                if (q.exec(u"explain "_qs + sql))
+                    while (q.next())
+                        lines << q.value(0).toString();
+                return lines.join(u'\n');
+            };
+            const QString largestRun = plan(u"Select coalesce(max(PROCESSO),0) PROCESSO from ITC_LOG_PROCESSO"_qs);
+            QVERIFY2(largestRun.contains(u"Backward using ix_log_processo_processo"_qs), qPrintable(largestRun));
+            const QString largestOccurrence =
+                plan(u"Select coalesce(max(SEQUENCIA),0) SEQUENCIA from ITC_LOG_OCORRENCIA where PROCESSO = 120"_qs);
+            QVERIFY2(largestOccurrence.contains(u"Backward using ix_log_ocorrencia_seq"_qs), qPrintable(largestOccurrence));
+
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"select indexname, indexdef like 'CREATE UNIQUE %' from pg_indexes "
+                           "where tablename like 'itc_log_%' order by indexname"_qs));
+            QStringList unique;
+            int indexes = 0;
+            while (q.next()) {
+                ++indexes;
+                if (q.value(1).toBool())
+                    unique << q.value(0).toString();
+            }
+            QCOMPARE(unique, (QStringList{u"ix_log_ocorrencia_seq"_qs, u"ix_log_processo_processo"_qs}));
+            QCOMPARE(indexes, 6);  // the keys and the readers' four
+        }
+        Test::dropConnection(name);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLogTables)

@@ -1,4 +1,5 @@
-// The writers behind the recording exports, on a real SQLite log and a real Firebird server.
+// The writers behind the recording exports, on a real SQLite log and on the real Firebird and
+// PostgreSQL servers.
 
 #include "DbAccess.h"
 #include "ONDFuncoes.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Sentinela;
 
@@ -78,11 +81,17 @@ class TestWriters : public QObject {
     QSqlDatabase m_db;
     int m_counter = 0;
 
-    // A fresh log for every test function: SQLite, or Firebird when the test asks for it.
+    // A fresh log for every test function: SQLite, or a server's when the test asks for it.
     QSqlDatabase freshSqlite()
     {
         const QString name = QStringLiteral("w%1").arg(++m_counter);
         return Test::openSqlite(m_dir.filePath(name + QStringLiteral(".db")), name);
+    }
+    static QSqlDatabase freshServerLog(const QString& kind, const QString& name, const QString& connectionName)
+    {
+        if (kind == u"postgresql"_qs)
+            return Test::PostgresServer::freshLog(name, connectionName);
+        return Test::FirebirdServer::freshLog(name, connectionName);
     }
 
 private slots:
@@ -182,7 +191,7 @@ private slots:
         QTest::addColumn<qint64>("writtenAs");  // 0: nothing written
         QTest::addColumn<int>("counterAfter");
         constexpr int kMax = 2147483647;
-        for (const char* kind : {"sqlite", "firebird"}) {
+        for (const char* kind : {"sqlite", "firebird", "postgresql"}) {
             const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(kind, name))); };
             *row("counter at the end") << kind << "ocorrencia" << "N" << qint64(0) << kMax << qint64(0) << kMax;
             *row("error kind at the end") << kind << "ocorrencia" << "E" << qint64(0) << kMax << qint64(0) << kMax;
@@ -203,11 +212,9 @@ private slots:
         QFETCH(int, counter);
         QFETCH(qint64, writtenAs);
         QFETCH(int, counterAfter);
-        QSqlDatabase db = m_db;
-        if (kind == u"firebird"_qs) {
-            SENTINELA_REQUIRE_FIREBIRD();
-            db = Test::FirebirdServer::freshLog(u"fim"_qs, u"fbfim"_qs);
-        }
+        SENTINELA_REQUIRE_SERVER(kind);
+        QSqlDatabase db = kind == u"sqlite"_qs ? m_db : freshServerLog(kind, u"fim"_qs, u"srvfim"_qs);
+        QVERIFY(db.isOpen());
         TraceFile trace;
         {
             // A run of its own for every row: the same failure twice in a row would be
@@ -248,9 +255,9 @@ private slots:
                 QCOMPARE(trace.lines().size(), 0);
             }
         }
-        if (kind == u"firebird"_qs) {
+        if (kind != u"sqlite"_qs) {
             db = QSqlDatabase();
-            Test::dropConnection(u"fbfim"_qs);
+            Test::dropConnection(u"srvfim"_qs);
         }
     }
 
@@ -259,7 +266,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("largest");
         QTest::addColumn<int>("expected");
-        for (const char* kind : {"sqlite", "firebird"}) {
+        for (const char* kind : {"sqlite", "firebird", "postgresql"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1: the last number").arg(kind))) << kind << qint64(2147483646) << 2147483647;
             QTest::newRow(qPrintable(QStringLiteral("%1: no number left").arg(kind))) << kind << qint64(2147483647) << -1;
             QTest::newRow(qPrintable(QStringLiteral("%1: beyond, from an older version").arg(kind)))
@@ -271,11 +278,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(qint64, largest);
         QFETCH(int, expected);
-        QSqlDatabase db = m_db;
-        if (kind == u"firebird"_qs) {
-            SENTINELA_REQUIRE_FIREBIRD();
-            db = Test::FirebirdServer::freshLog(u"fimproc"_qs, u"fbfimproc"_qs);
-        }
+        SENTINELA_REQUIRE_SERVER(kind);
+        QSqlDatabase db = kind == u"sqlite"_qs ? m_db : freshServerLog(kind, u"fimproc"_qs, u"srvfimproc"_qs);
+        QVERIFY(db.isOpen());
         QVERIFY(QSqlQuery(db).exec(u"insert into ITC_LOG_PROCESSO (PROCESSO, MODULO) values (%1, 'velho')"_qs.arg(largest)));
         bool thrown = false;
         int result = 0;
@@ -290,9 +295,9 @@ private slots:
             QCOMPARE(result, expected);
         QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), expected == -1 ? 1 : 2);
         QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO where PROCESSO < 0"_qs).toInt(), 0);
-        if (kind == u"firebird"_qs) {
+        if (kind != u"sqlite"_qs) {
             db = QSqlDatabase();
-            Test::dropConnection(u"fbfimproc"_qs);
+            Test::dropConnection(u"srvfimproc"_qs);
         }
     }
 
@@ -635,34 +640,53 @@ private slots:
         QCOMPARE(trace.lines().size(), 1);
     }
 
-    // --- Firebird ------------------------------------------------------------------------
+    // --- Database servers ------------------------------------------------------------------
 
-    void firebirdRegistrationAndTransactions()
+    // Registrations on a server's log, inside and outside the host's transaction, and a
+    // message longer than the server's varchar(1000) column: the server's own refusal becomes
+    // the exception occurrence, and the run closes as failed.
+    void serverRegistrationAndTransactions_data()
     {
-        SENTINELA_REQUIRE_FIREBIRD();
-        QSqlDatabase fb = Test::FirebirdServer::freshLog(u"writers"_qs, u"fbw"_qs);
-        QVERIFY(fb.isOpen());
-        QCOMPARE(IncluiProcesso(fb, u"M'1"_qs, u"C"_qs, u"D"_qs), 1);
-        QCOMPARE(IncluiProcesso(fb, u"M'1"_qs, u"C"_qs, u"D"_qs), 2);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("tooLong");  // words of the server's refusal, any of them
+        QTest::newRow("firebird") << u"firebird"_qs << QStringList{u"truncation"_qs, u"overflow"_qs};
+        QTest::newRow("postgresql") << u"postgresql"_qs << QStringList{u"too long"_qs};
+    }
+    void serverRegistrationAndTransactions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, tooLong);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString name = u"srvw-"_qs + kind;
+        {
+            QSqlDatabase db = freshServerLog(kind, u"writers"_qs, name);
+            QVERIFY(db.isOpen());
+            QCOMPARE(IncluiProcesso(db, u"M'1"_qs, u"C"_qs, u"D"_qs), 1);
+            QCOMPARE(IncluiProcesso(db, u"M'1"_qs, u"C"_qs, u"D"_qs), 2);
+            QCOMPARE(scalar(db, u"select MODULO from ITC_LOG_PROCESSO where PROCESSO = 2"_qs).toString(), u"M'1"_qs);
 
-        // Inside the host's transaction: neither committed nor rolled back by the registration.
-        QVERIFY(fb.transaction());
-        QCOMPARE(IncluiProcesso(fb, u"M"_qs, u"C"_qs, u"D"_qs), 3);
-        QVERIFY(fb.rollback());
-        QCOMPARE(scalar(fb, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 2);
+            // Inside the host's transaction: neither committed nor rolled back by the registration.
+            QVERIFY(db.transaction());
+            QCOMPARE(IncluiProcesso(db, u"M"_qs, u"C"_qs, u"D"_qs), 3);
+            QVERIFY(db.rollback());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_PROCESSO"_qs).toInt(), 2);
 
-        int32_t sequencia = 1;
-        GravaOcorrencia(fb, 1, sequencia, u"Iniciando processamento"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
-        GravaOcorrencia(fb, 1, sequencia, QString(1500, u'x'), u"N"_qs, u"S"_qs, u"N"_qs);  // too long for varchar(1000)
-        const auto rows = occurrences(fb, 1);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].tipo, u"E"_qs);
-        QVERIFY(rows[1].descricao.contains(u"truncation"_qs, Qt::CaseInsensitive) ||
-                rows[1].descricao.contains(u"overflow"_qs, Qt::CaseInsensitive));
-        EncerraProcesso(fb, 1, u"C"_qs);
-        QCOMPARE(scalar(fb, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString().trimmed(), u"E"_qs);
-        fb = QSqlDatabase();
-        Test::dropConnection(u"fbw"_qs);
+            int32_t sequencia = 1;
+            GravaOcorrencia(db, 1, sequencia, u"Iniciando processamento"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
+            GravaOcorrencia(db, 1, sequencia, QString(1500, u'x'), u"N"_qs, u"S"_qs, u"N"_qs);  // too long for varchar(1000)
+            QCOMPARE(sequencia, 3);
+            const auto rows = occurrences(db, 1);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[1].sequencia, 2);
+            QCOMPARE(rows[1].tipo, u"E"_qs);
+            QVERIFY2(std::any_of(tooLong.cbegin(), tooLong.cend(),
+                                 [&](const QString& word) { return rows[1].descricao.contains(word, Qt::CaseInsensitive); }),
+                     qPrintable(rows[1].descricao));
+            EncerraProcesso(db, 1, u"C"_qs);
+            QCOMPARE(scalar(db, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString().trimmed(), u"E"_qs);
+            QVERIFY(!scalar(db, u"select FIM from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).isNull());
+        }
+        Test::dropConnection(name);
     }
 };
 

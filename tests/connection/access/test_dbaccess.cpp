@@ -22,6 +22,8 @@ class TestDbAccess : public QObject {
     {
         if (kind == u"firebird"_qs)
             return Test::FirebirdServer::freshLog(u"dbaccess"_qs, name);
+        if (kind == u"postgresql"_qs)
+            return Test::PostgresServer::freshLog(u"dbaccess"_qs, name);
         if (kind == u"odbc-sqlite"_qs) {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_qs, name);
             db.setDatabaseName(u"DRIVER={SQLite3};Database=%1;"_qs.arg(m_dir.filePath(name + u".db"_qs)));
@@ -39,12 +41,12 @@ private slots:
         QTest::newRow("sqlite") << u"sqlite"_qs;
         QTest::newRow("odbc-sqlite") << u"odbc-sqlite"_qs;
         QTest::newRow("firebird") << u"firebird"_qs;
+        QTest::newRow("postgresql") << u"postgresql"_qs;
     }
     void transactionState()
     {
         QFETCH(QString, kind);
-        if (kind == u"firebird"_qs)
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(kind);
         const QString name = u"tx-"_qs + kind;
         {
             QSqlDatabase db = open(kind, name);
@@ -169,7 +171,7 @@ private slots:
     }
 
     // Whole results read in one pass give the same values as the row-by-row reading, on
-    // SQLite (straight from the statement) and on Firebird (through the driver).
+    // SQLite (straight from the statement) and on the servers (through the driver).
     void readRowsMatchesTheDriver_data()
     {
         QTest::addColumn<QString>("kind");
@@ -177,13 +179,14 @@ private slots:
         QTest::newRow("sqlite, all") << u"sqlite"_qs << 0;
         QTest::newRow("sqlite, stop after 2") << u"sqlite"_qs << 2;
         QTest::newRow("firebird, all") << u"firebird"_qs << 0;
+        QTest::newRow("postgresql, all") << u"postgresql"_qs << 0;
+        QTest::newRow("postgresql, stop after 2") << u"postgresql"_qs << 2;
     }
     void readRowsMatchesTheDriver()
     {
         QFETCH(QString, kind);
         QFETCH(int, limit);
-        if (kind == u"firebird"_qs)
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(kind);
         const QString name = u"rows-"_qs + kind + QString::number(limit);
         {
             QSqlDatabase db = open(kind, name);

@@ -1,8 +1,8 @@
 // Client datasets bound to TCustomRemoteServer: the loopback application server runs the
 // provider dspAux over a log written by the recording writers, and the client dataset finds
 // the same fields and rows as the same statement through an in-process provider; the server's
-// failures reach the client dataset with the server's message. On SQLite, and on Firebird when
-// the test server runs.
+// failures reach the client dataset with the server's message. On SQLite, and on Firebird and
+// PostgreSQL when their test servers run.
 
 #include "ClientDataSet.h"
 #include "ONDFuncoes.h"
@@ -154,6 +154,9 @@ class TestRemoteServer : public QObject {
         if (k == QLatin1String("firebird")) {
             client = Test::FirebirdServer::freshLog(QStringLiteral("appserver"), QStringLiteral("cliente"));
             serverDb = Test::FirebirdServer::open(client.databaseName(), QStringLiteral("servidor"));
+        } else if (k == QLatin1String("postgresql")) {
+            client = Test::PostgresServer::freshLog(QStringLiteral("appserver"), QStringLiteral("cliente"));
+            serverDb = Test::PostgresServer::open(client.databaseName(), QStringLiteral("servidor"));
         } else {
             static int files = 0;
             const QString path = dir.filePath(QStringLiteral("log-%1.db").arg(++files));
@@ -193,7 +196,7 @@ private slots:
             "select o.PROCESSO, o.SEQUENCIA, o.EXECUCAO, o.DESCRICAO, o.TIPO, o.DETALHADO, p.MODULO, p.CONFIGURACAO, "
             "p.STATUS from ITC_LOG_OCORRENCIA o join ITC_LOG_PROCESSO p on p.PROCESSO = o.PROCESSO "
             "order by o.PROCESSO desc, o.SEQUENCIA desc");
-        for (const QString& banco : {QStringLiteral("sqlite"), QStringLiteral("firebird")}) {
+        for (const QString& banco : {QStringLiteral("sqlite"), QStringLiteral("firebird"), QStringLiteral("postgresql")}) {
             const QByteArray tag = banco.toLatin1() + ' ';
             QTest::newRow(tag + "every occurrence") << banco << all << QList<Parametro>{};
             QTest::newRow(tag + "integer parameter")
@@ -219,8 +222,7 @@ private slots:
         QFETCH(QString, banco);
         QFETCH(QString, sql);
         QFETCH(QList<Parametro>, params);
-        if (banco == QLatin1String("firebird"))
-            SENTINELA_REQUIRE_FIREBIRD();
+        SENTINELA_REQUIRE_SERVER(banco);
         QSqlDatabase client = abrir(banco);
         QVERIFY(client.isOpen());
 
