@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 
+#include "FilterParser.h"
 #include "Textos.h"
 #include <QDate>
 
@@ -100,190 +101,14 @@ QString displayText(const QVariant& value)
 
 // --- Filter ----------------------------------------------------------------------------------
 
-struct ClientDataSet::Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
-    QString fieldName;
-    int field = -1;
-    Op op = Op::Equal;
-    bool isText = false;
-    QString text;
-    bool isInteger = false;
-    qlonglong integer = 0;
-    double number = 0;
-
-    bool matches(const QVariant& value) const
-    {
-        if (value.isNull())
-            return false;
-        int order = 0;
-        if (isText) {
-            order = QString::compare(textOf(value), text, Qt::CaseSensitive);
-        } else if (isInteger && isIntegral(value.typeId())) {
-            order = threeWay(value.toLongLong(), integer);
-        } else {
-            bool ok = false;
-            const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                   : value.toDouble(&ok);
-            if (!ok)
-                return false;
-            order = threeWay(d, number);
-        }
-        switch (op) {
-        case Op::Equal: return order == 0;
-        case Op::NotEqual: return order != 0;
-        case Op::Less: return order < 0;
-        case Op::LessOrEqual: return order <= 0;
-        case Op::Greater: return order > 0;
-        case Op::GreaterOrEqual: return order >= 0;
-        }
-        return false;
-    }
-};
-
+// The filter in use: its conditions, each with the position of the field it tests.
 struct ClientDataSet::ParsedFilter {
-    std::vector<Condition> conditions;
+    struct Bound {
+        int field;
+        FilterParser::Condition condition;
+    };
+    std::vector<Bound> conditions;
 };
-
-namespace {
-
-class FilterParser {
-public:
-    explicit FilterParser(const QString& text) : m_text(text) {}
-
-    template <typename Condition>
-    std::vector<Condition> parse()
-    {
-        std::vector<Condition> conditions;
-        skipBlanks();
-        if (atEnd())
-            return conditions;
-        for (;;) {
-            conditions.push_back(condition<Condition>());
-            skipBlanks();
-            if (atEnd())
-                break;
-            const QString word = identifier();
-            if (MaiusculasAscii(word) != QLatin1String("AND"))
-                fail(QStringLiteral("esperado 'and'"));
-        }
-        return conditions;
-    }
-
-private:
-    template <typename Condition>
-    Condition condition()
-    {
-        Condition c;
-        skipBlanks();
-        c.fieldName = identifier();
-        if (c.fieldName.isEmpty())
-            fail(QStringLiteral("esperado um campo"));
-        skipBlanks();
-        c.op = op<typename Condition::Op>();
-        skipBlanks();
-        if (atEnd())
-            fail(QStringLiteral("esperado um valor"));
-        if (peek() == QLatin1Char('\'')) {
-            c.isText = true;
-            c.text = textLiteral();
-        } else {
-            numberLiteral(c);
-        }
-        return c;
-    }
-
-    template <typename Op>
-    Op op()
-    {
-        const auto take = [this](const char* token) {
-            const QLatin1String t(token);
-            if (QStringView(m_text).mid(m_pos).startsWith(t)) {
-                m_pos += t.size();
-                return true;
-            }
-            return false;
-        };
-        if (take("<>")) return Op::NotEqual;
-        if (take("<=")) return Op::LessOrEqual;
-        if (take(">=")) return Op::GreaterOrEqual;
-        if (take("=")) return Op::Equal;
-        if (take("<")) return Op::Less;
-        if (take(">")) return Op::Greater;
-        fail(QStringLiteral("esperado um operador de comparação"));
-        return Op::Equal;
-    }
-
-    QString identifier()
-    {
-        const qsizetype start = m_pos;
-        while (!atEnd()) {
-            const QChar c = peek();
-            const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                                (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
-            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!(letter || (digit && m_pos > start)))
-                break;
-            ++m_pos;
-        }
-        return m_text.mid(start, m_pos - start);
-    }
-
-    QString textLiteral()
-    {
-        ++m_pos;  // opening quote
-        QString value;
-        while (!atEnd()) {
-            const QChar c = peek();
-            ++m_pos;
-            if (c == QLatin1Char('\'')) {
-                if (!atEnd() && peek() == QLatin1Char('\'')) {
-                    value += c;
-                    ++m_pos;
-                    continue;
-                }
-                return value;
-            }
-            value += c;
-        }
-        fail(QStringLiteral("texto sem aspas de fechamento"));
-        return value;
-    }
-
-    template <typename Condition>
-    void numberLiteral(Condition& c)
-    {
-        const qsizetype start = m_pos;
-        if (!atEnd() && (peek() == QLatin1Char('-') || peek() == QLatin1Char('+')))
-            ++m_pos;
-        while (!atEnd() && (peek().isDigit() || peek() == QLatin1Char('.')))
-            ++m_pos;
-        const QString literal = m_text.mid(start, m_pos - start);
-        bool ok = false;
-        c.integer = literal.toLongLong(&ok);
-        c.isInteger = ok;
-        c.number = literal.toDouble(&ok);
-        if (!ok)
-            fail(QStringLiteral("valor inválido"));
-    }
-
-    void skipBlanks()
-    {
-        while (!atEnd() && peek().isSpace())
-            ++m_pos;
-    }
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    QChar peek() const { return m_text.at(m_pos); }
-
-    [[noreturn]] void fail(const QString& reason) const
-    {
-        throw DbError(QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(m_pos + 1).arg(m_text));
-    }
-
-    const QString& m_text;
-    qsizetype m_pos = 0;
-};
-
-}  // namespace
 
 // --- ClientDataSet ---------------------------------------------------------------------------
 
@@ -516,9 +341,10 @@ void ClientDataSet::resetRows()
     if (m_filtered) {
         try {
             auto parsed = std::make_unique<ParsedFilter>();
-            parsed->conditions = FilterParser(m_filterText).parse<Condition>();
-            for (Condition& c : parsed->conditions)
-                c.field = requireField(c.fieldName);
+            for (FilterParser::Condition& c : FilterParser::parse(m_filterText)) {
+                const int field = requireField(c.fieldName);
+                parsed->conditions.push_back(ParsedFilter::Bound{field, std::move(c)});
+            }
             m_parsedFilter = std::move(parsed);
         } catch (const DbError& e) {
             if (failure.isEmpty())
@@ -548,8 +374,8 @@ bool ClientDataSet::passesFilter(int storageRow) const
 {
     if (!m_filtered || !m_parsedFilter)
         return true;
-    for (const Condition& c : m_parsedFilter->conditions)
-        if (!c.matches(cell(storageRow, c.field)))
+    for (const ParsedFilter::Bound& c : m_parsedFilter->conditions)
+        if (!c.condition.matches(cell(storageRow, c.field)))
             return false;
     return true;
 }

@@ -148,8 +148,9 @@ public:
 
     // --- Filter ----------------------------------------------------------------------------
     // Conditions "FIELD op literal" joined by "and"; op is =, <>, <, <=, > or >=; a literal is
-    // a number or a text in single quotes (inner quotes doubled). A field that is null never
-    // matches. An invalid text is reported (DbError) when the filter comes into use.
+    // a number or a text in single quotes (inner quotes doubled); FilterParser.h has the whole
+    // language. A field that is null never matches. An invalid text, or a field the dataset
+    // lacks, is reported (DbError) when the filter comes into use.
     void setFilter(const QString& text);
     const QString& filter() const noexcept { return m_filterText; }
     void setFiltered(bool on);
@@ -199,7 +200,6 @@ private:
         int field;
         bool descending;
     };
-    struct Condition;
     struct ParsedFilter;
 
     int storageRowAt(int visiblePosition) const;

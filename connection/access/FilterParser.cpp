@@ -1,0 +1,216 @@
+#include "FilterParser.h"
+
+#include "DbAccess.h"
+#include "Textos.h"
+
+#include <QStringView>
+
+namespace Sentinela::Db {
+
+namespace {
+
+using Condition = FilterParser::Condition;
+
+bool isIntegral(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString textOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Walks one filter text; lives for one parse.
+class Reader {
+public:
+    explicit Reader(const QString& text) : m_text(text) {}
+
+    std::vector<Condition> conditions()
+    {
+        std::vector<Condition> conditions;
+        skipBlanks();
+        if (atEnd())
+            return conditions;
+        for (;;) {
+            conditions.push_back(condition());
+            skipBlanks();
+            if (atEnd())
+                break;
+            const QString word = identifier();
+            if (MaiusculasAscii(word) != QLatin1String("AND"))
+                fail(QStringLiteral("esperado 'and'"));
+        }
+        return conditions;
+    }
+
+private:
+    Condition condition()
+    {
+        Condition c;
+        skipBlanks();
+        c.fieldName = identifier();
+        if (c.fieldName.isEmpty())
+            fail(QStringLiteral("esperado um campo"));
+        skipBlanks();
+        c.op = op();
+        skipBlanks();
+        if (atEnd())
+            fail(QStringLiteral("esperado um valor"));
+        if (peek() == QLatin1Char('\'')) {
+            c.isText = true;
+            c.text = textLiteral();
+        } else {
+            numberLiteral(c);
+        }
+        return c;
+    }
+
+    Condition::Op op()
+    {
+        using Op = Condition::Op;
+        const auto take = [this](const char* token) {
+            const QLatin1String t(token);
+            if (QStringView(m_text).mid(m_pos).startsWith(t)) {
+                m_pos += t.size();
+                return true;
+            }
+            return false;
+        };
+        if (take("<>")) return Op::NotEqual;
+        if (take("<=")) return Op::LessOrEqual;
+        if (take(">=")) return Op::GreaterOrEqual;
+        if (take("=")) return Op::Equal;
+        if (take("<")) return Op::Less;
+        if (take(">")) return Op::Greater;
+        fail(QStringLiteral("esperado um operador de comparação"));
+    }
+
+    QString identifier()
+    {
+        const qsizetype start = m_pos;
+        while (!atEnd()) {
+            const QChar c = peek();
+            const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                                (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (!(letter || (digit && m_pos > start)))
+                break;
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    QString textLiteral()
+    {
+        ++m_pos;  // opening quote
+        QString value;
+        while (!atEnd()) {
+            const QChar c = peek();
+            ++m_pos;
+            if (c == QLatin1Char('\'')) {
+                if (!atEnd() && peek() == QLatin1Char('\'')) {
+                    value += c;
+                    ++m_pos;
+                    continue;
+                }
+                return value;
+            }
+            value += c;
+        }
+        fail(QStringLiteral("texto sem aspas de fechamento"));
+    }
+
+    void numberLiteral(Condition& c)
+    {
+        const qsizetype start = m_pos;
+        if (!atEnd() && (peek() == QLatin1Char('-') || peek() == QLatin1Char('+')))
+            ++m_pos;
+        while (!atEnd() && (peek().isDigit() || peek() == QLatin1Char('.')))
+            ++m_pos;
+        const QString literal = m_text.mid(start, m_pos - start);
+        bool ok = false;
+        c.integer = literal.toLongLong(&ok);
+        c.isInteger = ok;
+        c.number = literal.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("valor inválido"));
+    }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && peek().isSpace())
+            ++m_pos;
+    }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return m_text.at(m_pos); }
+
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw DbError(QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(m_pos + 1).arg(m_text));
+    }
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace
+
+bool FilterParser::Condition::matches(const QVariant& value) const
+{
+    if (value.isNull())
+        return false;
+    int order = 0;
+    if (isText) {
+        order = QString::compare(textOf(value), text, Qt::CaseSensitive);
+    } else if (isInteger && isIntegral(value.typeId())) {
+        order = threeWay(value.toLongLong(), integer);
+    } else {
+        bool ok = false;
+        const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                               : value.toDouble(&ok);
+        if (!ok)
+            return false;
+        order = threeWay(d, number);
+    }
+    switch (op) {
+    case Op::Equal: return order == 0;
+    case Op::NotEqual: return order != 0;
+    case Op::Less: return order < 0;
+    case Op::LessOrEqual: return order <= 0;
+    case Op::Greater: return order > 0;
+    case Op::GreaterOrEqual: return order >= 0;
+    }
+    return false;
+}
+
+std::vector<FilterParser::Condition> FilterParser::parse(const QString& text)
+{
+    return Reader(text).conditions();
+}
+
+}  // namespace Sentinela::Db
