@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <cmath>
+
 namespace Sentinela::Db {
 
 namespace {
@@ -61,9 +63,9 @@ public:
             skipBlanks();
             if (atEnd())
                 break;
-            const QString word = identifier();
-            if (MaiusculasAscii(word) != QLatin1String("AND"))
-                fail(QStringLiteral("esperado 'and'"));
+            const qsizetype wordStart = m_pos;
+            if (MaiusculasAscii(identifier()) != QLatin1String("AND"))
+                fail(QStringLiteral("esperado 'and'"), wordStart);
         }
         return conditions;
     }
@@ -158,7 +160,7 @@ private:
         c.isInteger = ok;
         c.number = literal.toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("valor inválido"));
+            fail(QStringLiteral("valor inválido"), start);
     }
 
     void skipBlanks()
@@ -169,9 +171,12 @@ private:
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar peek() const { return m_text.at(m_pos); }
 
-    [[noreturn]] void fail(const QString& reason) const
+    // The error names the first character that is wrong, counting from 1.
+    [[noreturn]] void fail(const QString& reason) const { fail(reason, m_pos); }
+    [[noreturn]] void fail(const QString& reason, qsizetype position) const
     {
-        throw DbError(QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(m_pos + 1).arg(m_text));
+        throw DbError(
+            QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(position + 1).arg(m_text));
     }
 
     const QString& m_text;
@@ -193,7 +198,7 @@ bool FilterParser::Condition::matches(const QVariant& value) const
         bool ok = false;
         const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                                : value.toDouble(&ok);
-        if (!ok)
+        if (!ok || std::isnan(d))  // a real that is not a number orders nowhere
             return false;
         order = threeWay(d, number);
     }
