@@ -74,6 +74,7 @@ private slots:
     void accepts();
     void refuses_data();
     void refuses();
+    void everyCutIsTakenOrRefused();
     void conditionMeetsValue_data();
     void conditionMeetsValue();
     void nullMeetsNoCondition_data();
@@ -202,6 +203,26 @@ void TestFilterParser::refuses()
     QFETCH(QString, text);
     QFETCH(QString, error);
     QCOMPARE(refusal(text), error);
+}
+
+void TestFilterParser::everyCutIsTakenOrRefused()
+{
+    // Every text a filter can stop at, or lose one character of, is either read or refused
+    // with a DbError naming a position inside the text or just past it.
+    const QStringList filters{QStringLiteral("A = 'D''Ávila' and B<>-2.5 AND C >= 57"),
+                              QStringLiteral("\tX<'''' and Y<=.5 and Z>'a''b'")};
+    for (const QString& filter : filters)
+        for (qsizetype cut = 0; cut < filter.size(); ++cut)
+            for (const QString& text : {filter.left(cut), filter.left(cut) + filter.mid(cut + 1)}) {
+                const QString error = refusal(text);
+                if (error == QLatin1String("(accepted)"))
+                    continue;
+                const qsizetype at = error.indexOf(QStringLiteral("posição "));
+                QVERIFY2(at > 0, qPrintable(error));
+                bool ok = false;
+                const int position = error.mid(at + 8, error.indexOf(QLatin1Char(')'), at) - at - 8).toInt(&ok);
+                QVERIFY2(ok && position >= 1 && position <= text.size() + 1, qPrintable(error));
+            }
 }
 
 void TestFilterParser::conditionMeetsValue_data()
