@@ -2,6 +2,7 @@
 
 #include "DbAccess.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -237,6 +238,15 @@ FollowUpdate LogFollower::start()
                                            {{QStringLiteral("desde"), since}, {QStringLiteral("alto"), m_highestRun}})) {
             if (!passes(run))
                 continue;
+            // Known from now on, as it is now: a run that closed, or a missing number that came,
+            // since the reads above is not reported again by the next poll.
+            m_missingRuns.erase(run.run);
+            Followed& followed = m_runs[run.run];
+            if (followed.lastActivity == 0)
+                followed.lastActivity = at;
+            followed.info = run;
+            if (run.ended())
+                followed.endSeen = at;
             update.started << run;
             if (run.ended())
                 update.ended << run;
@@ -260,7 +270,8 @@ FollowUpdate LogFollower::start()
         });
         query.close();
     }
-    // Finished runs of the backlog, for their module and to hear of their late rows.
+    // Runs of the backlog not followed yet (finished ones, mostly), for their module and to hear
+    // of their late rows.
     QList<qint64> unknown;
     for (const Occurrence& o : std::as_const(backlog))
         if (!m_runs.count(o.run) && (unknown.isEmpty() || !unknown.contains(o.run)))
@@ -270,9 +281,10 @@ FollowUpdate LogFollower::start()
     for (const QList<qint64>& part : chunks(unknown, kRunsPerList))
         for (const RunInfo& run : readRuns(QStringLiteral("PROCESSO in (%1)").arg(numberList(part))))
             finished.insert(run.run, run);
+    QSet<qint64> metInBacklog;  // runs first met here, followed from their rows of the backlog
     for (const Occurrence& o : std::as_const(backlog)) {
         auto it = m_runs.find(o.run);
-        if (it != m_runs.end() && !it->second.ended()) {
+        if (it != m_runs.end() && !it->second.ended() && !metInBacklog.contains(o.run)) {
             // A running run: what is above its highest sequence comes with the next poll.
             if (o.sequence > it->second.highestSequence)
                 continue;
@@ -280,9 +292,14 @@ FollowUpdate LogFollower::start()
             const auto run = finished.constFind(o.run);
             if (run == finished.cend() || !passes(*run))
                 continue;
+            // Mostly a finished run; a missing number that came since the reads above may
+            // still be running, and is followed to its end.
+            m_missingRuns.erase(o.run);
             Followed& followed = m_runs[o.run];
             followed.info = *run;
-            followed.endSeen = at;
+            if (run->ended())
+                followed.endSeen = at;
+            metInBacklog.insert(o.run);
             it = m_runs.find(o.run);
         }
         it->second.highestSequence = std::max(it->second.highestSequence, o.sequence);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,16 +23,20 @@ namespace Sentinela::Cli {
 namespace {
 
 int g_signalSocket[2] = {-1, -1};
+volatile std::sig_atomic_t g_quitAsked = 0;
 
 extern "C" void signalToSocket(int)
 {
+    g_quitAsked = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
 }
 
 // Ctrl-C and TERM become a quit of the event loop: the signal handler only writes a byte to a
 // socket, and the loop reads it (the way Qt's documentation handles Unix signals). The quit
-// comes after the poll in progress; a second Ctrl-C does not wait for it.
+// comes after the poll in progress; a second Ctrl-C does not wait for it. Made before the log is
+// opened, so that a Ctrl-C while it still is ends the command as cleanly as a later one
+// (quitAsked() says so before the loop runs).
 class QuitOnSignal {
 public:
     QuitOnSignal()
@@ -44,6 +49,7 @@ public:
             [[maybe_unused]] const ssize_t read = ::read(g_signalSocket[1], &byte, 1);
             QCoreApplication::quit();
         });
+        g_quitAsked = 0;
         struct sigaction action {};
         action.sa_handler = signalToSocket;
         sigemptyset(&action.sa_mask);
@@ -63,6 +69,8 @@ public:
     }
     QuitOnSignal(const QuitOnSignal&) = delete;
     QuitOnSignal& operator=(const QuitOnSignal&) = delete;
+
+    bool quitAsked() const { return g_quitAsked != 0; }
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -182,13 +190,32 @@ int tail(const ParsedArguments& args)
         throw UsageError(QStringLiteral("--kind filtra ocorrências, e --summary não mostra ocorrências"));
     const int intervalMs = positiveInteger(args, QStringLiteral("interval"), 1000, 3600 * 1000);
     const bool color = useColor(args);
-    const LogLocation location = parseLogLocation(args.positional.at(0));
+    LogLocation location = parseLogLocation(args.positional.at(0));
+    // The password is asked for before Ctrl-C is taken over: at its prompt a Ctrl-C ends the
+    // command at once, as anywhere else.
+    if (location.kind != LogDatabaseKind::SQLite && !location.passwordInName) {
+        location.password = resolvePassword(location);
+        location.passwordInName = true;
+    }
 
-    LogConnection connection(location, LogConnection::Access::ReadOnly);
-    connection.requireLogTables();
-    QuitOnSignal quitOnSignal;
+    const QuitOnSignal quitOnSignal;
+    std::unique_ptr<LogConnection> opened;
+    try {
+        opened = std::make_unique<LogConnection>(location, LogConnection::Access::ReadOnly);
+        opened->requireLogTables();
+    } catch (const Db::DbError&) {
+        // Asked to stop while the log was being opened: that it could not be is no news.
+        if (quitOnSignal.quitAsked())
+            return 0;
+        throw;
+    }
+    LogConnection& connection = *opened;
+    if (quitOnSignal.quitAsked())
+        return 0;
     Tail follower(connection, options, summary, color);
     follower.start();
+    if (quitOnSignal.quitAsked())
+        return 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { follower.tick(); });
     timer.start(intervalMs);
@@ -209,8 +236,9 @@ Command tailCommand()
         "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
         "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
         "por maior que seja o log; execuções antigas ainda em andamento continuam sendo acompanhadas. Se o banco "
-        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0); um "
-        "segundo Ctrl-C não espera a leitura em andamento.\n\n") +
+        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0), "
+        "também enquanto o log ainda está sendo aberto; um segundo Ctrl-C não espera a leitura (nem a conexão) em "
+        "andamento e termina na hora (saída 130).\n\n") +
         logNamingHelp();
     syntax.options = {
         {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só as execuções deste módulo"), true},

@@ -6,9 +6,15 @@
 #include "LogFollower.h"
 #include "TailLines.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace ToolsTest;
 using Sentinela::Follow::FollowOptions;
@@ -35,6 +41,68 @@ QList<qint64> runsOf(const QList<Sentinela::Follow::RunInfo>& runs)
 }
 
 const QDateTime kOld(QDate(2025, 1, 10), QTime(9, 0));
+
+// Runs an action once, when a statement whose text contains `text` begins on an SQLite
+// connection, before it reads anything: a host's write that lands between two reads of the
+// follower. The action must write through another connection.
+class WhenStatementBegins {
+public:
+    WhenStatementBegins(const QSqlDatabase& db, const QString& text, std::function<void()> action)
+        : m_text(text), m_action(std::move(action))
+    {
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3* const*>(handle.constData());
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &WhenStatementBegins::traced, this);
+    }
+    ~WhenStatementBegins()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    WhenStatementBegins(const WhenStatementBegins&) = delete;
+    WhenStatementBegins& operator=(const WhenStatementBegins&) = delete;
+
+    bool hooked() const { return m_db != nullptr; }
+    bool fired() const { return m_fired; }
+
+private:
+    static int traced(unsigned, void* context, void* statement, void*)
+    {
+        auto* self = static_cast<WhenStatementBegins*>(context);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!self->m_fired && sql && QString::fromUtf8(sql).contains(self->m_text)) {
+            self->m_fired = true;
+            self->m_action();
+        }
+        return 0;
+    }
+
+    sqlite3* m_db = nullptr;
+    QString m_text;
+    std::function<void()> m_action;
+    bool m_fired = false;
+};
+
+// Every statement on the connection, each `?` bound to `at`; false (and a warning) on the first failure.
+bool execAll(QSqlDatabase db, const QStringList& statements, const QDateTime& at)
+{
+    for (const QString& sql : statements) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql)) {
+            qWarning() << sql << q.lastError().text();
+            return false;
+        }
+        for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i)
+            q.addBindValue(at);
+        if (!q.exec()) {
+            qWarning() << sql << q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -340,6 +408,93 @@ private slots:
         QCOMPARE(update.ended.at(1).status, QStringLiteral("E"));
         QCOMPARE(update.ended.at(1).start.secsTo(update.ended.at(1).end), qint64(150));
         QVERIFY(follower.poll().isEmpty());
+    }
+
+    void rowsCommittedDuringStart_data()
+    {
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<QString>("during");       // the start's read before which the host writes
+        QTest::addColumn<QStringList>("change");   // what it writes then
+        QTest::addColumn<QList<qint64>>("started");
+        QTest::addColumn<QList<qint64>>("ended");
+        QTest::addColumn<QStringList>("backlog");
+        QTest::addColumn<QStringList>("later");    // written after the gaps were given up
+        QTest::addColumn<QList<qint64>>("endedLater");
+        QTest::addColumn<QStringList>("keysLater");
+        const QString endRun5 = QStringLiteral("update ITC_LOG_PROCESSO set FIM = ?, STATUS = 'C' where PROCESSO = 5");
+        QTest::newRow("summary: a followed run ends")
+            << true << QStringLiteral("INICIO >=") << QStringList{endRun5} << QList<qint64>{5} << QList<qint64>{5}
+            << QStringList() << QStringList() << QList<qint64>() << QStringList();
+        QTest::newRow("summary: a missing run comes")
+            << true << QStringLiteral("INICIO >=")
+            << QStringList{"insert into ITC_LOG_PROCESSO values (4, 'CENTRAL.EXE', 'Padrão', 'x', ?, ?, 'C')"}
+            << QList<qint64>{4, 5} << QList<qint64>{4} << QStringList() << QStringList{endRun5} << QList<qint64>{5}
+            << QStringList();
+        QTest::newRow("occurrences: a missing run comes, still running")
+            << false << QStringLiteral("EXECUCAO >=")
+            << QStringList{"insert into ITC_LOG_PROCESSO values (4, 'CENTRAL.EXE', 'Padrão', 'x', ?, null, 'A')",
+                           "insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                           "ENTRADA_SAIDA, DETALHADO) values (4, 1, ?, 'x', 'N', 'S', 'N')"}
+            << QList<qint64>() << QList<qint64>() << QStringList{"5.1", "4.1"}
+            << QStringList{"insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                           "ENTRADA_SAIDA, DETALHADO) values (4, 2, ?, 'x', 'N', 'S', 'N')",
+                           "update ITC_LOG_PROCESSO set FIM = ?, STATUS = 'C' where PROCESSO = 4"}
+            << QList<qint64>{4} << QStringList{"4.2"};
+    }
+
+    // A host commits while start() goes through its reads (run 4 was missing, run 5 running):
+    // what start() reported is not reported again, and a run it met is followed to its end.
+    void rowsCommittedDuringStart()
+    {
+        QFETCH(bool, summary);
+        QFETCH(QString, during);
+        QFETCH(QStringList, change);
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("durante"), m_dir.path());
+        QVERIFY(log.ok() && history(log));
+        QDateTime clock = QDateTime::currentDateTime();
+        QVERIFY(log.run(5, clock.addSecs(-60), QStringLiteral("A")) && log.occurrence(5, 1, clock.addSecs(-60)));
+        const QString otherName = log.connectionName() + QStringLiteral("-host");
+        {
+            QSqlDatabase host = log.openAnother(otherName);
+            QVERIFY(host.isOpen());
+            FollowOptions options;
+            options.occurrences = !summary;
+            options.sinceMinutes = 5;
+            options.gapSeconds = 60;
+            LogFollower follower(log.db(), options);
+            follower.setClock([&] { return clock; });
+            bool written = false;
+            FollowUpdate update;
+            {
+                WhenStatementBegins hook(log.db(), during, [&] { written = execAll(host, change, clock); });
+                QVERIFY(hook.hooked());
+                update = follower.start();
+                QVERIFY(hook.fired());
+            }
+            QVERIFY(written);
+            QTEST(runsOf(update.started), "started");
+            QTEST(runsOf(update.ended), "ended");
+            QTEST(keys(update), "backlog");
+
+            clock = clock.addSecs(61);
+            update = follower.poll();
+            const auto numbers = [](const QList<Sentinela::Follow::RunInfo>& runs) {
+                QStringList texts;
+                for (const qint64 run : runsOf(runs))
+                    texts << QString::number(run);
+                return texts.join(QLatin1Char(' '));
+            };
+            QVERIFY2(update.isEmpty(), qPrintable(QStringLiteral("again: started [%1], ended [%2], occurrences [%3]")
+                                                      .arg(numbers(update.started), numbers(update.ended),
+                                                           keys(update).join(QLatin1Char(' ')))));
+            QFETCH(QStringList, later);
+            QVERIFY(execAll(host, later, clock));
+            update = follower.poll();
+            QVERIFY(update.started.isEmpty());
+            QTEST(runsOf(update.ended), "endedLater");
+            QTEST(keys(update), "keysLater");
+        }
+        Sentinela::Test::dropConnection(otherName);
     }
 
     void pollsReadThroughIndexes_data()

@@ -4,6 +4,7 @@
 #include "LogBuilder.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,6 +12,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace ToolsTest;
 
@@ -59,11 +66,13 @@ public:
         return m_errors.contains(text);
     }
 
-    // Ctrl-C: the exit status, or -1 when it did not end.
-    int interrupt()
+    qint64 pid() const { return m_process.processId(); }
+
+    // Ctrl-C: the exit status, or -1 when it did not end (or was killed by a signal).
+    int interrupt(int timeoutMs = 30000)
     {
         ::kill(pid_t(m_process.processId()), SIGINT);
-        if (!m_process.waitForFinished(30000))
+        if (!m_process.waitForFinished(timeoutMs))
             return -1;
         readLines();
         m_errors += QString::fromUtf8(m_process.readAllStandardError());
@@ -71,6 +80,7 @@ public:
     }
 
     const QString& errors() const { return m_errors; }
+    QProcess& process() { return m_process; }
 
 private:
     void readLines()
@@ -102,6 +112,59 @@ QString runHost(const QString& kind, const QString& database, const QStringList&
     }
     return QString::fromUtf8(host.readAllStandardOutput());
 }
+
+// Whether the process handles the signal itself (SigCgt of its /proc status).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+    return false;
+}
+
+// Whether the condition held before the deadline.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// A server that takes connections on the loopback and never answers them.
+class SilentServer {
+public:
+    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
 
 const QRegularExpression kLine(QStringLiteral(
     "^(\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2})  (\\S+)  (\\d+)  (\\d+)  (Erro  |Normal|SQL   |XML   |      )  (.*)$"));
@@ -226,7 +289,7 @@ private slots:
         QVERIFY(log.occurrence(9, 2, now, QStringLiteral("N"), QStringLiteral("seguiu")));
         const QStringList lines = tail.waitForLines(int(expected.size()));
         QCOMPARE(tail.interrupt(), 0);
-        QCOMPARE(lines.size(), expected.size());
+        QVERIFY2(lines.size() == expected.size(), qPrintable(lines.join(QLatin1Char('\n'))));
         for (qsizetype i = 0; i < expected.size(); ++i)
             QVERIFY2(QRegularExpression(expected.at(i)).match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
     }
@@ -248,15 +311,60 @@ private slots:
         terminal.setProcessEnvironment(env);
         terminal.start(QStringLiteral("script"),
                        {QStringLiteral("-qfec"),
-                        QStringLiteral("timeout --preserve-status -s INT 3 '%1' tail '%2' --since 1 --interval 100")
+                        QStringLiteral("exec '%1' tail '%2' --since 1 --interval 100")
                             .arg(QStringLiteral(SENTINELA_COMMAND), log.database()),
                         QStringLiteral("/dev/null")});
-        QVERIFY(terminal.waitForFinished(60000));
-        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY(terminal.waitForStarted(30000));
+        // Ctrl-C typed on the terminal once the lines are there, however long the start took.
+        QString shown;
+        const bool allShown = waitFor([&] {
+            shown += QString::fromUtf8(terminal.readAllStandardOutput());
+            return shown.contains(QStringLiteral("Normal  seguiu\r\n")) || terminal.state() != QProcess::Running;
+        }) && shown.contains(QStringLiteral("Normal  seguiu\r\n"));
+        terminal.write("\x03");
+        const bool ended = terminal.waitForFinished(60000);
+        if (!ended)
+            terminal.kill();
+        shown += QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(allShown, qPrintable(shown));
+        QVERIFY(ended);
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
         QCOMPARE(terminal.exitCode(), 0);
         QVERIFY2(shown.contains(QStringLiteral("\x1b[31m")) && shown.contains(QStringLiteral("Erro    falhou\x1b[0m")),
                  qPrintable(shown));
-        QVERIFY(shown.contains(QStringLiteral("Normal  seguiu\r\n")));
+    }
+
+    void ctrlCWhileTheLogOpens_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("once: ends when the connection gives up, status 0") << 1;
+        QTest::newRow("twice: ends at once, by the signal") << 2;
+    }
+
+    // The server of the log takes the connection and never answers: a Ctrl-C then is not lost
+    // (nor does it kill the command), and a second one does not wait.
+    void ctrlCWhileTheLogOpens()
+    {
+        QFETCH(int, presses);
+        const SilentServer server;
+        QVERIFY(server.port() > 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SENTINELA_SENHA"), QStringLiteral("x"));
+        TailProcess tail({QStringLiteral("postgresql://postgres@127.0.0.1:%1/log").arg(server.port())}, env);
+        QVERIFY(tail.started());
+        QVERIFY2(waitFor([&] { return catches(tail.pid(), SIGINT) || tail.process().state() != QProcess::Running; }) &&
+                     catches(tail.pid(), SIGINT),
+                 "Ctrl-C is not taken over while the log opens");
+        if (presses == 1) {
+            QCOMPARE(tail.interrupt(90000), 0);
+            QCOMPARE(tail.errors(), QString());
+            return;
+        }
+        ::kill(pid_t(tail.pid()), SIGINT);
+        // The first one taken, the signal is the system's again.
+        QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }));
+        QCOMPARE(tail.interrupt(), -1);
+        QCOMPARE(tail.process().exitStatus(), QProcess::CrashExit);
     }
 
     // The PostgreSQL server of the log stops while tail follows it and starts again: tail says
