@@ -5,9 +5,12 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Sentinela {
 
@@ -51,7 +54,7 @@ QLineEdit* FilterRowGrid::addFilterEdit(int column)
     edit->setClearButtonEnabled(true);
     const int index = int(m_edits.size());
     connect(edit, &QLineEdit::textChanged, this,
-            [this, index](const QString& text) { emit filterChanged(m_columns.at(index), text); });
+            [this, index](const QString& text) { applyFilter(m_columns.at(index), text); });
     m_edits << edit;
     m_columns << column;
     if (!m_heightSet && m_edits.size() == 1)
@@ -87,12 +90,38 @@ void FilterRowGrid::clearFilterTexts()
         const QSignalBlocker quiet(edit);
         edit->clear();
     }
+    m_model->clearFilters();
 }
 
 int FilterRowGrid::dataSetRow(int viewRow) const
 {
     const QModelIndex index = m_model->mapToSource(m_model->index(viewRow, 0));
     return index.isValid() ? index.row() : -1;
+}
+
+void FilterRowGrid::applyFilter(int column, const QString& text)
+{
+    // Filtering removes rows, the current one among them; the view then makes a neighbour
+    // current and scrolls to it, back to the column that was current, maybe far to the left,
+    // or leaves no row current at all once every row went. The place the user scrolled to is
+    // put back, and the first row left made current, in a column already in view.
+    QScrollBar* bar = m_view->horizontalScrollBar();
+    const int scrolled = bar->value();
+    const QPersistentModelIndex before(m_model->mapToSource(m_view->currentIndex()));
+    if (column >= 0)
+        m_model->setColumnFilter(column, text);
+    const bool stayed = before.isValid() && m_model->mapFromSource(before).isValid();
+    if ((!stayed || !m_view->currentIndex().isValid()) && m_model->rowCount() > 0) {
+        const QHeaderView* header = m_view->horizontalHeader();
+        int current = header->logicalIndexAt(0);
+        for (int visual = 0; current < 0 && visual < header->count(); ++visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                current = header->logicalIndex(visual);
+        m_view->setCurrentIndex(m_model->index(0, std::max(0, current)));
+    }
+    bar->setValue(scrolled);
+    placeFilterEdits();
+    emit filterChanged(column, text);
 }
 
 bool FilterRowGrid::eventFilter(QObject* watched, QEvent* event)

@@ -3,9 +3,14 @@
 //
 // Each edit of the filter row stands over the column it filters, whatever the columns'
 // widths, order and visibility and however far the view is scrolled to the side; an edit
-// over no column, or over a hidden one, is hidden. The grid does not filter: it reports the
-// texts typed by filterChanged, and the window applies them (to filterModel(), as a rule) in
-// its own way.
+// over no column, or over a hidden one, is hidden.
+//
+// As the user types, the grid sets the text as its column's condition in filterModel() and
+// keeps the user's place: the view stays scrolled to the side where it was, so the edit typed
+// in stays in view; the current row stays current while it passes, and when it is filtered
+// out (or there was none) the first row left becomes current, in a column in view. Then it
+// reports the text by filterChanged, for what the window shows beyond the grid (a total, the
+// current row's details).
 //
 // Thread: the thread of the windows. The grid owns its view, the filter row and its edits;
 // the model it shows is the caller's.
@@ -43,7 +48,7 @@ public:
     const QList<QLineEdit*>& filterEdits() const noexcept { return m_edits; }
     QLineEdit* filterEdit(int edit) const;
     void setFilterRowHeight(int height);
-    // Empties every edit without reporting it (the model's conditions are the caller's).
+    // Empties every edit and lets every row through again, without reporting it.
     void clearFilterTexts();
 
     // The row of the filter model's source behind a row of the view, or -1.
@@ -55,7 +60,8 @@ public slots:
     void placeFilterEdits();
 
 signals:
-    // The text of the edit over a model column changed (typed, or set by the program).
+    // The text of the edit over a model column (-1: none) changed, typed or set by the
+    // program; the grid has already filtered its rows by it.
     void filterChanged(int column, const QString& text);
     // The edits were put over their columns.
     void filterEditsPlaced();
@@ -64,6 +70,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text of an edit as the condition of its column, keeping the user's place.
+    void applyFilter(int column, const QString& text);
+
     FilterRowModel* m_model;
     QWidget* m_filterBar;
     QTableView* m_view;

@@ -2,8 +2,8 @@
 // FilterRowModel: the conditions of a grid's filter row, as a proxy over the grid's model.
 //
 // A row passes when, for every column with a filter text, the text the cell shows contains it
-// (letters compared without regard to case). The model filters; what sets its texts is the
-// window, usually from FilterRowGrid::filterChanged.
+// (letters compared without regard to case). The model filters; FilterRowGrid sets its texts
+// as the user types in the filter row.
 // Thread: the thread of the windows. It does not own its source model.
 
 #include <QHash>

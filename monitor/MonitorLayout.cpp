@@ -91,7 +91,6 @@ FilterRowGrid* gradeComFiltro(const QString& gridName, const QString& viewName, 
         }
         view->setColumnHidden(c, !column->visible);
     }
-    QObject::connect(grid, &FilterRowGrid::filterChanged, filter, &FilterRowModel::setColumnFilter);
     return grid;
 }
 

@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableView>
@@ -289,7 +288,7 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     layout->addLayout(detalhe);
 
     QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
-    connect(cxgrdMonitor, &FilterRowGrid::filterChanged, this, &TfrmPesquisaLog::AplicaFiltroGrade);
+    connect(cxgrdMonitor, &FilterRowGrid::filterChanged, this, &TfrmPesquisaLog::GradeFiltrada);
     connect(cxgrdMonitor, &FilterRowGrid::filterEditsPlaced, this, &TfrmPesquisaLog::AlinhaTotal);
     connect(cabecalho, &QHeaderView::customContextMenuRequested, this, &TfrmPesquisaLog::MenuColunas);
     connect(gdrMonitor->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { AtualizaDetalhe(); });
@@ -338,27 +337,10 @@ void TfrmPesquisaLog::AlinhaTotal()
         lblTotal->setIndent(std::max(0, gdrMonitor->horizontalHeader()->sectionViewportPosition(processo)));
 }
 
-void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
+void TfrmPesquisaLog::GradeFiltrada()
 {
-    // Filtering removes rows, the current one among them; the view then makes another row
-    // current and scrolls to it, back to the grid's first column. The grid stays where the
-    // user scrolled it (so the edit typed in stays in view), and the first row left becomes
-    // current, in a column already in view, when the current row went.
-    QScrollBar* barra = gdrMonitor->horizontalScrollBar();
-    const int rolagem = barra->value();
-    const QModelIndex antes = dtsLog->mapToSource(gdrMonitor->currentIndex());
-    const QPersistentModelIndex atualAntes(antes);
-    if (origem >= 0)
-        dtsLog->setColumnFilter(origem, texto);
-    const bool ficou = atualAntes.isValid() && dtsLog->mapFromSource(atualAntes).isValid();
-    if ((!ficou || !gdrMonitor->currentIndex().isValid()) && dtsLog->rowCount() > 0) {
-        int coluna = gdrMonitor->horizontalHeader()->logicalIndexAt(0);
-        if (coluna < 0)
-            coluna = std::max(0, ColunaOrigem(QStringLiteral("PROCESSO")));
-        gdrMonitor->setCurrentIndex(dtsLog->index(0, coluna));
-    }
-    barra->setValue(rolagem);
-    cxgrdMonitor->placeFilterEdits();
+    // The grid filtered its rows keeping the user's place and a current row; the footer and
+    // the detail panel follow.
     AtualizaTotal();
     AtualizaDetalhe();
 }
@@ -366,7 +348,6 @@ void TfrmPesquisaLog::AplicaFiltroGrade(int origem, const QString& texto)
 void TfrmPesquisaLog::LimpaFiltroGrade()
 {
     cxgrdMonitor->clearFilterTexts();
-    dtsLog->clearFilters();
 }
 
 void TfrmPesquisaLog::AtualizaTotal()

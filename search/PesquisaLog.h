@@ -165,7 +165,7 @@ private:
     void AtualizaDetalhe();
     // The footer's count stands under the first column.
     void AlinhaTotal();
-    void AplicaFiltroGrade(int origem, const QString& texto);
+    void GradeFiltrada();
     void LimpaFiltroGrade();
     void AtualizaTotal();
     void MenuColunas(const QPoint& ponto);

@@ -10,6 +10,9 @@
 # Defaults: build/release and docs/images. Pictures, for each kind K (sqlite, firebird, postgresql):
 #   monitor-K-resumido.png   the summary form as it opens
 #   monitor-K-completo.png   the complete form after "Completo" and "Atualizar Log"
+#   monitor-K-filtro.png     the window 900 wide, a row of the complete grid clicked at the
+#                            left, the grid scrolled to its right end, "erro" typed in the
+#                            filter edit of its last column
 # and, on SQLite: monitor-lista-modulos.png (the module list just opened, then two items
 # ticked by clicking them: monitor-lista-marcada.png), monitor-linha-de-estado.png (the footer
 # and the status line), monitor-pausado.png (the refresh paused) and monitor-rolagem.png (the
@@ -107,6 +110,27 @@ run_kind() {
   click jvbtbtnatualizalog
   sleep 1.5
   shot "monitor-$kind-completo.png"
+  # The filter row of a grid scrolled to the side, as a user types in it: the window made
+  # narrower than the grid, a row clicked at the left, the grid scrolled to its right end by
+  # the wheel over its scroll bar, "erro" typed in the filter edit of the last column.
+  local win
+  win=$(xdotool search --onlyvisible --name "Monitor do Log" | head -1)
+  xdotool windowsize "$win" 900 800
+  sleep 0.5
+  click gdrMonitorCompleto 60 30
+  read_map
+  read -r bx by bw bh <<< "${AT[gdrMonitorCompletoRolagem]}"
+  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click --repeat 15 --delay 30 5
+  sleep 0.3
+  read_map
+  click cxcltipoFiltro
+  xdotool type --delay 20 erro
+  sleep 0.5
+  shot "monitor-$kind-filtro.png" 900x800+0+0
+  xdotool key ctrl+a BackSpace
+  xdotool windowsize "$win" 1280 800
+  sleep 0.5
+  read_map
   if [ "$kind" = sqlite ]; then
     read -r lx ly _ _ <<< "${AT[cbbModulos]}"
     click cbbModulos

@@ -14,17 +14,22 @@
 // placed at the top left of the screen, 1280 x 800, and the program prints one line
 // "name x y width height" with the screen geometry of each control a script clicks, then
 // "pronto"; and each time the connection dialog opens, the same for its controls, then
-// "dialogo".
+// "dialogo". The filter edits of the complete grid and its horizontal scroll bar
+// ("gdrMonitorCompletoRolagem") get a new line whenever they move, are resized or shown.
 
 #include "ConfiguracaoMonitor.h"
 #include "LogTablesDdl.h"
 #include "MonitorEntry.h"
 #include "ONDFuncoes.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -202,16 +207,41 @@ void preenche(QSqlDatabase& db, const Opcoes& o)
     db.commit();
 }
 
+void imprimeControle(const QWidget* w, const QString& nome)
+{
+    const QPoint canto = w->mapToGlobal(QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", qPrintable(nome), canto.x(), canto.y(), w->width(), w->height());
+    std::fflush(stdout);
+}
+
 void imprimeControles(QWidget* janela, std::initializer_list<const char*> nomes)
 {
-    for (const char* nome : nomes) {
-        const auto* w = janela->findChild<QWidget*>(QLatin1String(nome));
-        if (!w)
-            continue;
-        const QPoint canto = w->mapToGlobal(QPoint(0, 0));
-        std::printf("%s %d %d %d %d\n", nome, canto.x(), canto.y(), w->width(), w->height());
-    }
+    for (const char* nome : nomes)
+        if (const auto* w = janela->findChild<QWidget*>(QLatin1String(nome)))
+            imprimeControle(w, QLatin1String(nome));
 }
+
+// Prints where a control is, under a name, each time it moves, is resized or shown: the filter
+// row's edits follow the grid's columns as the user widens them or scrolls.
+class Vigia : public QObject {
+public:
+    using QObject::QObject;
+    void vigia(QWidget* w, const QString& nome)
+    {
+        w->setProperty("nomeNoMapa", nome);
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type tipo = event->type();
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isVisible() && (tipo == QEvent::Move || tipo == QEvent::Resize || tipo == QEvent::Show))
+            imprimeControle(w, w->property("nomeNoMapa").toString());
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Prints where the connection dialog's controls are each time it opens, then "dialogo".
 void vigiaDialogo()
@@ -251,6 +281,12 @@ void mostraMapa()
                                    "chkDetalhado", "cbbModulos", "cbbProcessos", "cbbConfiguracao", "edtReg",
                                    "gdrMonitorCompleto", "gdrLogResumido", "btnPesquisar", "btnConexao", "stbEstado"});
         vigiaDialogo();
+        auto* vigia = new Vigia(monitor);
+        if (auto* grade = monitor->findChild<QAbstractScrollArea*>(QStringLiteral("gdrMonitorCompleto")))
+            vigia->vigia(grade->horizontalScrollBar(), QStringLiteral("gdrMonitorCompletoRolagem"));
+        if (auto* linha = monitor->findChild<QWidget*>(QStringLiteral("gdrMonitorCompletoLinhaFiltro")))
+            for (QLineEdit* filtro : linha->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                vigia->vigia(filtro, filtro->objectName());
         const QPoint janela = monitor->mapToGlobal(QPoint(0, 0));
         std::printf("frmMonitor %d %d %d %d\npronto\n", janela.x(), janela.y(), monitor->width(), monitor->height());
         std::fflush(stdout);

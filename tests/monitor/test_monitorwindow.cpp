@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QLabel>
@@ -167,6 +168,8 @@ private slots:
     void checkListPopupAsWideAsItsItems();
     void refreshKeepsThePlaceOrFollows_data();
     void refreshKeepsThePlaceOrFollows();
+    void filterRowKeepsThePlace_data();
+    void filterRowKeepsThePlace();
     void failedConnectionAfterOkClearsTheGrid();
     void statusLine_data();
     void statusLine();
@@ -986,6 +989,96 @@ void TestMonitorWindow::refreshKeepsThePlaceOrFollows()
         QCOMPARE(m.rowWhere(QStringLiteral("PROCESSO"), run), 0);
     }
     QVERIFY(consistent());
+}
+
+void TestMonitorWindow::filterRowKeepsThePlace_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("widened");   // the column the user widens, so that the grid scrolls
+    QTest::addColumn<int>("filtered");  // a right-hand column, whose edit the user types in
+    QTest::addColumn<QString>("current");  // the text of the current row in that column
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("left");      // rows the filter lets through
+    // Complete form: "Tipo" is the last column; summary form: "Status".
+    QTest::newRow("complete, the current row filtered out") << true << 4 << 5 << "Erro" << "norm" << 6;
+    QTest::newRow("complete, the current row passes") << true << 4 << 5 << "Normal" << "norm" << 6;
+    QTest::newRow("summary, the current row filtered out") << false << 3 << 5 << "Erro" << "d" << 2;
+    QTest::newRow("summary, the current row passes") << false << 3 << 5 << "Concluído" << "d" << 2;
+}
+
+// Typing in the filter row of a grid scrolled to the side: the grid stays where the user
+// scrolled it and the edit typed in stays over its column, in view; the current row stays
+// current while it passes, and when it is filtered out the first row left becomes current.
+void TestMonitorWindow::filterRowKeepsThePlace()
+{
+    QFETCH(bool, complete);
+    QFETCH(int, widened);
+    QFETCH(int, filtered);
+    QFETCH(QString, current);
+    QFETCH(QString, typed);
+    QFETCH(int, left);
+    Sample sample;
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    if (complete) {
+        m.selectView(0);
+        m.refresh();
+    }
+    FilterRowGrid* grid = complete ? m.window->cxgrdMonitorCompleto : m.window->cxgrdLogResumido;
+    QTableView* view = grid->view();
+    QAbstractItemModel* model = view->model();
+    QScrollBar* bar = view->horizontalScrollBar();
+    view->setColumnWidth(widened, 900);  // as the user widens it
+    QApplication::processEvents();
+    QVERIFY2(bar->maximum() > 0, "the grid is wider than its view");
+
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r)
+        if (model->index(r, filtered).data().toString() == current)
+            row = r;
+    QVERIFY2(row >= 0, qPrintable(current));
+    const int dataSetRow = grid->dataSetRow(row);
+    const bool passes = current.contains(typed, Qt::CaseInsensitive);
+    // The user clicked a row at the left, then scrolled the grid to its right end.
+    view->setFocus();
+    view->setCurrentIndex(model->index(row, 0));
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+
+    QLineEdit* edit = grid->filterEdit(filtered);
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible());
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QApplication::processEvents();
+    QCOMPARE(model->rowCount(), left);
+    QCOMPARE(bar->value(), scrolled);
+    QVERIFY(edit->isVisible());
+    QWidget* filterRow = grid->filterBar();
+    QVERIFY2(filterRow->rect().intersects(edit->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3").arg(edit->x()).arg(edit->width()).arg(filterRow->width())));
+    QCOMPARE(edit->geometry().left(), view->horizontalHeader()->sectionViewportPosition(filtered) +
+                                          view->viewport()->mapTo(grid, QPoint(0, 0)).x() - filterRow->x());
+    QVERIFY(view->currentIndex().isValid());
+    if (passes)
+        QCOMPARE(grid->dataSetRow(view->currentIndex().row()), dataSetRow);
+    else
+        QCOMPARE(view->currentIndex().row(), 0);
+    // The data module's cursor follows the current row (a double click opens its run).
+    QCOMPARE(m.window->dataModule()->cdsLogFinal().recNo(), grid->dataSetRow(view->currentIndex().row()));
+
+    // Nothing left, then emptied again: every row back, a current row again, the grid where
+    // it was.
+    QTest::keyClicks(edit, QStringLiteral("xyz"));
+    QCOMPARE(model->rowCount(), 0);
+    edit->clear();
+    QApplication::processEvents();
+    QVERIFY(model->rowCount() > left);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(bar->value(), scrolled);
 }
 
 // "Ok" with settings that do not connect: the rows of the database before are no longer
