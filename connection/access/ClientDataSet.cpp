@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 
+#include "CellValues.h"
 #include "FilterParser.h"
 #include "Textos.h"
 #include <QDate>
@@ -11,43 +12,9 @@ namespace Sentinela::Db {
 
 namespace {
 
-bool isIntegral(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isNumeric(int typeId)
 {
     return isIntegral(typeId) || typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
-
-QString textOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // Orders two cell values: null first, numbers by value, date-times by time, texts by their

@@ -1,5 +1,6 @@
 #include "FilterParser.h"
 
+#include "CellValues.h"
 #include "DbAccess.h"
 #include "Textos.h"
 
@@ -12,40 +13,6 @@ namespace Sentinela::Db {
 namespace {
 
 using Condition = FilterParser::Condition;
-
-bool isIntegral(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString textOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
 
 // Walks one filter text; lives for one parse.
 class Reader {
