@@ -50,13 +50,20 @@ public:
             QCoreApplication::quit();
         });
         g_quitAsked = 0;
-        struct sigaction action {};
-        action.sa_handler = signalToSocket;
-        sigemptyset(&action.sa_mask);
-        // A second Ctrl-C ends the program at once (a poll may be waiting on a frozen server).
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
+        sigaction(SIGINT, &action(), &m_previousInt);
+        sigaction(SIGTERM, &action(), &m_previousTerm);
+    }
+    // Takes Ctrl-C and TERM back after a database client library took them over. Firebird's
+    // client installs handlers of its own when it first connects, which shut every attachment
+    // down on a Ctrl-C: the poll under way would then fail ("connection shutdown") and the
+    // command end with an error instead of cleanly. After the first Ctrl-C it leaves the
+    // default in place, so that a second one still ends the program at once.
+    void takeBack() const
+    {
+        if (quitAsked())
+            return;
+        sigaction(SIGINT, &action(), nullptr);
+        sigaction(SIGTERM, &action(), nullptr);
     }
     ~QuitOnSignal()
     {
@@ -73,6 +80,19 @@ public:
     bool quitAsked() const { return g_quitAsked != 0; }
 
 private:
+    static const struct sigaction& action()
+    {
+        static const struct sigaction handler = [] {
+            struct sigaction a {};
+            a.sa_handler = signalToSocket;
+            sigemptyset(&a.sa_mask);
+            // A second Ctrl-C ends the program at once (a poll may be waiting on a frozen server).
+            a.sa_flags = SA_RESTART | SA_RESETHAND;
+            return a;
+        }();
+        return handler;
+    }
+
     std::unique_ptr<QSocketNotifier> m_notifier;
     struct sigaction m_previousInt {};
     struct sigaction m_previousTerm {};
@@ -118,8 +138,10 @@ bool useColor(const ParsedArguments& args)
 
 class Tail {
 public:
-    Tail(LogConnection& connection, const Follow::FollowOptions& options, bool summary, bool color)
-        : m_connection(connection), m_follower(connection.db(), options), m_summary(summary), m_color(color)
+    Tail(LogConnection& connection, const QuitOnSignal& quitOnSignal, const Follow::FollowOptions& options,
+         bool summary, bool color)
+        : m_connection(connection), m_quitOnSignal(quitOnSignal), m_follower(connection.db(), options),
+          m_summary(summary), m_color(color)
     {
     }
 
@@ -132,6 +154,7 @@ public:
         try {
             if (m_failing) {
                 m_connection.reopen();
+                m_quitOnSignal.takeBack();
                 m_follower.setDatabase(m_connection.db());
             }
             print(m_follower.poll());
@@ -171,6 +194,7 @@ private:
     }
 
     LogConnection& m_connection;
+    const QuitOnSignal& m_quitOnSignal;
     Follow::LogFollower m_follower;
     bool m_summary;
     bool m_color;
@@ -210,9 +234,10 @@ int tail(const ParsedArguments& args)
         throw;
     }
     LogConnection& connection = *opened;
+    quitOnSignal.takeBack();
     if (quitOnSignal.quitAsked())
         return 0;
-    Tail follower(connection, options, summary, color);
+    Tail follower(connection, quitOnSignal, options, summary, color);
     follower.start();
     if (quitOnSignal.quitAsked())
         return 0;

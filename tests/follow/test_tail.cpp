@@ -215,7 +215,8 @@ private slots:
         const QString secondRun = second.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
 
         const QStringList lines = tail.waitForLines(22);
-        QCOMPARE(tail.interrupt(), 0);
+        const int status = tail.interrupt();
+        QVERIFY2(status == 0, qPrintable(QStringLiteral("status %1: %2").arg(status).arg(tail.errors())));
         QCOMPARE(tail.errors(), QString());
         QCOMPARE(lines.size(), 22);
         QStringList order;
