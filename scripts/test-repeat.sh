@@ -29,15 +29,16 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/script
 log=$(mktemp /tmp/sentinela-repeat.XXXXXX)
 for i in $(seq "$runs"); do
   start=$(date +%s)
+  results=""
   for build in release asan; do
     if ! ctest --test-dir "build/$build" -j"$JOBS" --output-on-failure > "$log" 2>&1; then
       cat "$log"
       echo "run $i of $runs: the $build suite failed"
       exit 1
     fi
-    passed[$i]="${passed[$i]:-}$build: $(grep -o '[0-9]*% tests passed.*' "$log") "
+    results+="$build: $(grep -o '[0-9]*% tests passed.*' "$log") "
   done
-  echo "run $i of $runs: ${passed[$i]}($(( $(date +%s) - start )) s)"
+  echo "run $i of $runs: ${results}($(( $(date +%s) - start )) s)"
 done
 rm -f "$log"
 echo "$runs runs in a row green"
