@@ -4,22 +4,18 @@
 #include "DbWork.h"
 #include "LocalClock.h"
 #include "NumberReservations.h"
-#include "Platform.h"
 #include "Textos.h"
+#include "TraceFile.h"
 
-#include <QFile>
 #include <QHostInfo>
 #include <QPointer>
 #include <QStringMatcher>
 #include <QSqlDriver>
-#include <QThread>
 
 #include <algorithm>
 
-#include <atomic>
 #include <exception>
 #include <limits>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,8 +30,6 @@ using Db::Work;
 namespace {
 
 constexpr int kPieceLength = 3990;
-constexpr int kTraceAttempts = 5;
-constexpr int kTraceWaitMs = 100;
 constexpr qint64 kLargestNumber = std::numeric_limits<int32_t>::max();
 // How many times a writer takes the next number after another process took the one it chose.
 constexpr int kNumberAttempts = 64;
@@ -82,42 +76,23 @@ bool informix(const QSqlDatabase& db)
     return last.informix;
 }
 
-// --- One call of the host, as the trace file's summaries see it -------------------------------
+// --- One call of the host ---------------------------------------------------------------------
 
-std::atomic<quint64> g_nextThread{1};
-thread_local const quint64 t_thread = g_nextThread++;
-thread_local quint64 t_calls = 0;
-thread_local quint64 t_call = 0;        // the host call running on this thread (0: none)
-thread_local bool t_callFailed = false;  // it has left a failure in the trace file
-std::atomic<bool> g_repeatsPending{false};
-void writePendingRepeats();
-
-// Marks one host call; when the outermost one ends without a failure, repeats that were
-// counted meanwhile are written down (recording works again).
+// Marks one host call for the trace file's summaries (TraceFile.h): when the outermost one ends
+// without a failure, repeats counted meanwhile are written down (recording works again).
 class HostCall {
 public:
-    HostCall() : m_outer(t_call == 0), m_exceptions(std::uncaught_exceptions())
+    HostCall() : m_outer(!Trace::callRunning()), m_exceptions(std::uncaught_exceptions())
     {
-        if (m_outer) {
-            t_call = (t_thread << 40) | (++t_calls & ((quint64(1) << 40) - 1));
-            t_callFailed = false;
-        }
+        if (m_outer)
+            Trace::beginCall();
     }
     // The call did not do what it was asked (a registration that returns -1).
-    static void failed() noexcept { t_callFailed = true; }
+    static void failed() noexcept { Trace::markCallFailed(); }
     ~HostCall()
     {
-        if (!m_outer)
-            return;
-        const bool failed = t_callFailed || std::uncaught_exceptions() > m_exceptions;
-        t_call = 0;
-        if (!failed && g_repeatsPending.load(std::memory_order_relaxed)) {
-            try {
-                writePendingRepeats();
-            } catch (...) {
-                // The summary is lost with the trace file; the call itself worked.
-            }
-        }
+        if (m_outer)
+            Trace::endCall(std::uncaught_exceptions() > m_exceptions);
     }
     HostCall(const HostCall&) = delete;
     HostCall& operator=(const HostCall&) = delete;
@@ -252,63 +227,6 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
             GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
         }
     }
-}
-
-// --- The trace file's record of repeated failures ------------------------------------------
-
-struct Repeat {
-    QString origin;  // the connection (its name and database)
-    QString command;
-    QString reason;
-    qint64 writtenAt = 0;  // msecs since the epoch
-    qint64 window = 0;
-    quint64 call = 0;       // the call that wrote its lines
-    int count = 0;          // counted since then
-    QDateTime first, last;
-};
-
-constexpr qint64 kFirstWindowMs = 60 * 1000;
-constexpr qint64 kLongestWindowMs = 60 * 60 * 1000;
-constexpr size_t kRepeatsRemembered = 32;
-
-struct TraceState {
-    std::recursive_mutex mutex;  // the lines of one library instance never interleave
-    std::list<Repeat> repeats;   // most recent first
-    ~TraceState()
-    {
-        try {
-            writePending();
-        } catch (...) {
-            // Unloading: a summary that cannot be written is lost.
-        }
-    }
-    void writePending()
-    {
-        const std::lock_guard<std::recursive_mutex> lock(mutex);
-        for (auto it = repeats.rbegin(); it != repeats.rend(); ++it) {
-            if (it->count == 0)
-                continue;
-            const QString format = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-            const int count = it->count;
-            it->count = 0;
-            GravaArquivoLog(QStringLiteral("Exceção repetida %1 %2 entre %3 e %4: %5")
-                                .arg(count)
-                                .arg(count == 1 ? QStringLiteral("vez") : QStringLiteral("vezes"))
-                                .arg(it->first.toString(format), it->last.toString(format), it->reason));
-        }
-        g_repeatsPending = false;
-    }
-};
-
-TraceState& traceState()
-{
-    static TraceState state;
-    return state;
-}
-
-void writePendingRepeats()
-{
-    traceState().writePending();
 }
 
 }  // namespace
@@ -512,79 +430,6 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
 void LiberaConexao(const QSqlDatabase& Conexao) noexcept
 {
     Db::releaseConnection(Conexao);
-}
-
-// --- Trace file ---------------------------------------------------------------------------
-
-QString traceFilePath(const QDate& day)
-{
-    return Platform::hostExecutableFolder() + QStringLiteral("ONDServer_") + day.toString(QStringLiteral("yyyyMMdd")) +
-           QStringLiteral("_1.log");
-}
-
-void GravaArquivoLog(const QString& Texto)
-{
-    if (Texto.isEmpty())
-        return;
-    const std::lock_guard<std::recursive_mutex> lock(traceState().mutex);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = traceFilePath(now.date());
-    if (!QFile::exists(path))
-        return;
-    const QByteArray line =
-        (QStringLiteral("   ") + now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(": ") + Texto +
-         QStringLiteral("\r\n"))
-            .toLocal8Bit();
-    for (int attempt = 0; attempt < kTraceAttempts; ++attempt) {
-        QFile reader(path);
-        if (reader.open(QIODevice::ReadOnly)) {
-            const Platform::ExclusiveFileLock fileLock(reader.handle());
-            if (fileLock.acquired()) {
-                QFile appender(path);
-                if (!appender.open(QIODevice::WriteOnly | QIODevice::Append))
-                    throw TraceFileError(appender.errorString());
-                if (appender.write(line) != line.size() || !appender.flush())
-                    throw TraceFileError(appender.errorString());
-                appender.close();
-                return;
-            }
-        }
-        QThread::msleep(kTraceWaitMs);
-    }
-}
-
-void GravaFalha(const QSqlDatabase& Conexao, const QString& Comando, const QString& Motivo)
-{
-    TraceState& state = traceState();
-    const QString origin = Conexao.connectionName() + u'|' + Conexao.databaseName();
-    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    t_callFailed = true;
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    auto it = std::find_if(state.repeats.begin(), state.repeats.end(), [&](const Repeat& r) {
-        return r.command == Comando && r.reason == Motivo && r.origin == origin;
-    });
-    if (it != state.repeats.end() && it->call != t_call && nowMs - it->writtenAt < it->window) {
-        if (it->count++ == 0)
-            it->first = now;
-        it->last = now;
-        g_repeatsPending = true;
-        return;
-    }
-    state.writePending();
-    GravaArquivoLog(QStringLiteral("Comando: ") + Comando);
-    GravaArquivoLog(QStringLiteral("Exceção: ") + Motivo);
-    if (it == state.repeats.end()) {
-        state.repeats.push_front(Repeat{origin, Comando, Motivo, nowMs, kFirstWindowMs, t_call, 0, {}, {}});
-        if (state.repeats.size() > kRepeatsRemembered)
-            state.repeats.pop_back();
-    } else {
-        if (it->call != t_call)
-            it->window = std::min(it->window * 2, kLongestWindowMs);
-        it->writtenAt = nowMs;
-        it->call = t_call;
-        state.repeats.splice(state.repeats.begin(), state.repeats, it);
-    }
 }
 
 }  // namespace Sentinela

@@ -22,16 +22,11 @@
 #include <QString>
 
 #include "Error.h"
+#include "TraceFile.h"
 
 #include <cstdint>
 
 namespace Sentinela {
-
-// An error of the trace file writer after the file was opened; it is passed to the host.
-class TraceFileError : public Error {
-public:
-    using Error::Error;
-};
 
 // A call that would need a run or occurrence number past 2147483647 (the host's numbers are
 // 32-bit): it wrote nothing, left the counter as it was and left its trace lines; the host
@@ -59,19 +54,6 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
 
 // Frees what the writers keep for the connection on this thread (its prepared statements).
 void LiberaConexao(const QSqlDatabase& Conexao) noexcept;
-
-// Trace file: "ONDServer_<yyyymmdd>_1.log" in the host program's folder, written only when
-// it exists.
-QString traceFilePath(const QDate& day);
-void GravaArquivoLog(const QString& Texto);
-
-// The two lines of a failure ("Comando: ", "Exceção: ") on a connection. The same failure on
-// the same connection again, in another call, within a while of its lines (a minute, doubling
-// up to an hour while it goes on), is counted instead of written; the count goes into one
-// line ("Exceção repetida N vezes entre ... e ...: ...") when another failure is written,
-// when a call succeeds again, or when the library is unloaded. The lines of one call are
-// never summarised.
-void GravaFalha(const QSqlDatabase& Conexao, const QString& Comando, const QString& Motivo);
 
 // The pieces a statement text is stored in (at most 3990 characters each).
 QStringList splitStatement(const QString& Texto);

@@ -5,8 +5,8 @@
 //       prints "ready", waits for a line on its input, then registers <count> runs with the same
 //       texts as every other process, writes one occurrence into each and prints each number.
 //   sentinela_test_host statements <kind> <database>
-//       registers a run, prints "ready <run>" and writes statement records of five pieces
-//       until it is killed.
+//       registers a run, prints "ready <run>" and writes statement records of five pieces,
+//       each after a plain occurrence, until it is killed.
 //   sentinela_test_host holdlock <sqlite file>
 //       takes SQLite's write lock, prints "held" and keeps it until its input ends.
 //
@@ -119,6 +119,9 @@ int writeStatements(QSqlDatabase& db)
         statement += QString(kLength - statement.size(), QLatin1Char('x'));
         char16_t* longText = lib.SentinelaAlocaTextoLongo(reinterpret_cast<const char16_t*>(statement.utf16()),
                                                           int32_t(statement.size()));
+        // A plain occurrence between statement records, as hosts write them.
+        lib.GravaOcorrenciaLog(conexao, run, &sequencia, Text(QStringLiteral("antes do comando %1").arg(i)),
+                               Text(QStringLiteral("N")), Text(QStringLiteral("S")), Text(QStringLiteral("N")));
         lib.GravaSQLLog(conexao, run, &sequencia, Text(QStringLiteral("Comando")), longText, 1);
         lib.SentinelaLiberaTextoLongo(longText);
     }
