@@ -82,10 +82,10 @@ bool informix(const QSqlDatabase& db)
 // without a failure, repeats counted meanwhile are written down (recording works again).
 class HostCall {
 public:
-    HostCall() : m_outer(!Trace::callRunning()), m_exceptions(std::uncaught_exceptions())
+    explicit HostCall(const QSqlDatabase& db) : m_outer(!Trace::callRunning()), m_exceptions(std::uncaught_exceptions())
     {
         if (m_outer)
-            Trace::beginCall();
+            Trace::beginCall(db);
     }
     // The call did not do what it was asked (a registration that returns -1).
     static void failed() noexcept { Trace::markCallFailed(); }
@@ -150,7 +150,7 @@ bool isStartMessage(const QString& text)
 void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                      const QString& Tipo, const QString& EntradaSaida, const QString& Detalhado, bool callerAdvances)
 {
-    const HostCall call;
+    const HostCall call(Conexao);
     const Db::Statement* command = informix(Conexao) ? &kLargestOccurrenceNvl : &kLargestOccurrence;
     std::optional<Work> work;
     try {
@@ -250,7 +250,7 @@ QString localIPv4Address()
 int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QString& Configuracao,
                        const QString& Descricao)
 {
-    const HostCall call;
+    const HostCall call(Conexao);
     // A transaction that cannot be begun is the host's to hear of.
     Work work(Conexao, Work::Scope::Transaction);
     const Db::Statement& largestStatement = informix(Conexao) ? kLargestRunNvl : kLargestRun;
@@ -299,7 +299,7 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
 
 void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Status)
 {
-    const HostCall call;
+    const HostCall call(Conexao);
     Work work(Conexao, Work::Scope::Statement);
     forgetHostHoldsWhenIdle(work);
     const QString status = work.queryHasRow(kRunErrors, {Value::integer(Processo)}) ? QStringLiteral("E") : Status;
@@ -348,7 +348,7 @@ QStringList splitStatement(const QString& Texto)
 void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                  const QString& Texto, bool GravaOcorrenciaTambem)
 {
-    const HostCall call;
+    const HostCall call(Conexao);
     const QString descricao = ehTextoEmBranco(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
     const int32_t before = Sequencia;
     RecordReservations reservations;
@@ -397,7 +397,7 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
 void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, const QString& EntradaSaida,
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem)
 {
-    const HostCall call;
+    const HostCall call(Conexao);
     QString descricao = Descricao;
     if (ehTextoEmBranco(descricao))
         descricao = EntradaSaida == QLatin1String("S") ? QStringLiteral("XML Envio") : QStringLiteral("XML Retorno");

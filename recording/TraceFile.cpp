@@ -89,7 +89,7 @@ bool callRunning() noexcept
     return t_call != 0;
 }
 
-void beginCall() noexcept
+void beginCall(const QSqlDatabase&) noexcept
 {
     t_call = (t_thread << 40) | (++t_calls & ((quint64(1) << 40) - 1));
     t_callFailed = false;

@@ -32,11 +32,12 @@ void GravaArquivoLog(const QString& Texto);
 // never summarised.
 void GravaFalha(const QSqlDatabase& Conexao, const QString& Comando, const QString& Motivo);
 
-// The host calls, as the summaries see them: one begins and ends on a thread; a call that
-// failed (a failure traced, a registration refused, an exception) ends as failed.
+// The host calls, as the summaries see them: one begins and ends on a thread, on the connection
+// the host passed; a call that failed (a failure traced, a registration refused, an exception)
+// ends as failed.
 namespace Trace {
 bool callRunning() noexcept;
-void beginCall() noexcept;
+void beginCall(const QSqlDatabase& db) noexcept;
 void markCallFailed() noexcept;
 // Ends the running call; when it did not fail, repeats counted meanwhile are written down.
 void endCall(bool exceptionPassed) noexcept;
