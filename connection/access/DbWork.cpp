@@ -1,6 +1,7 @@
 #include "DbWork.h"
 
 #include "FirebirdNative.h"
+#include "PostgresNative.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -222,18 +223,6 @@ DbError::Kind firebirdKindOf(const QSqlError& error)
     return DbError::Kind::Failure;
 }
 
-DbError::Kind postgresKindOf(const QSqlError& error, const QSqlDatabase& db)
-{
-    const QString state = error.nativeErrorCode();
-    if (state == QLatin1String("23505"))
-        return DbError::Kind::KeyConflict;
-    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
-        return DbError::Kind::Busy;
-    if (!db.isOpen())
-        return DbError::Kind::LinkLost;  // Qt's driver closes a connection whose link broke
-    return DbError::Kind::Failure;
-}
-
 DbError::Kind sqliteKindOf(int extendedCode)
 {
     if (extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY)
@@ -299,18 +288,9 @@ public:
     void forgetStatements()
     {
         native.reset();
+        postgres.reset();
         for (auto& query : queries)
-            if (query)
-                stale.push_back(std::move(query));
-        dropStale(false);
-    }
-    // Qt's PostgreSQL results deallocate their statement on the connection when destroyed;
-    // a statement of an older link no longer exists there, and the failed DEALLOCATE would
-    // abort a transaction the host has open: those wait until the host has none.
-    void dropStale(bool hostHasNoTransaction)
-    {
-        if (backend != Backend::Postgres || hostHasNoTransaction || !driver || !driver->isOpen())
-            stale.clear();
+            query.reset();
     }
 
     const quint64 id;
@@ -324,11 +304,11 @@ public:
     int busyTimeoutMs = kQtSqliteBusyTimeoutMs;
     std::shared_ptr<WriterSignal> writers;
     std::array<std::unique_ptr<QSqlQuery>, kStatementSlots> queries;
-    std::vector<std::unique_ptr<QSqlQuery>> stale;
     // SQLite: the UTF-8 of the texts bound at each parameter position.
     QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     std::array<std::vector<char>, 33> texts;
     std::unique_ptr<Firebird::Attachment> native;
+    std::unique_ptr<Postgres::Link> postgres;  // the link, on PostgreSQL
     Work* active = nullptr;
 };
 
@@ -363,6 +343,8 @@ public:
             return;
         if (m_last == it->second.get())
             m_last = nullptr;
+        if (it->second->postgres && !it->second->driver.isNull() && it->second->driver->isOpen())
+            it->second->postgres->deallocate(QDeadlineTimer(kLockTimeoutSeconds * 1000));
         m_sessions.erase(it);
     }
 
@@ -539,6 +521,10 @@ void Work::learnHostTransaction()
         m_hostTransaction = !sqlite3_get_autocommit(session.sqlite);
         return;
     }
+    if (session.backend == Backend::Postgres) {
+        learnPostgresTransaction(followLink);
+        return;
+    }
     if (session.backend != Backend::Firebird && session.backend != Backend::Other) {
         const TransactionState state = transactionState(m_db);
         if (state != TransactionState::Unknown) {
@@ -577,10 +563,70 @@ void Work::learnHostTransaction()
     }
 }
 
+// PostgreSQL tells what the connection is doing without a round trip. A result the host left
+// unread is read away first, as its next statement through Qt's driver would do; a link that
+// broke (the server went away, or a call cut it after the server did not answer) is opened
+// again: the server ended whatever transaction it held.
+template <typename FollowLink>
+void Work::learnPostgresTransaction(const FollowLink& followLink)
+{
+    Session& session = *m_session;
+    const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
+    for (int attempt = 0;; ++attempt) {
+        PGconn* connection = postgresOf(m_db);
+        if (connection && (!session.postgres || session.postgres->handle() != connection))
+            session.postgres = std::make_unique<Postgres::Link>(connection);
+        Postgres::TransactionState state =
+            connection ? session.postgres->state() : Postgres::TransactionState::Broken;
+        if (state == Postgres::TransactionState::Busy) {
+            session.postgres->discardPending(deadline);
+            state = session.postgres->state();
+        }
+        if (state != Postgres::TransactionState::Broken) {
+            m_hostTransaction = state != Postgres::TransactionState::Idle;
+            return;
+        }
+        if (attempt > 0)
+            throw DbError(QStringLiteral("A ligação com o servidor PostgreSQL está interrompida"),
+                          DbError::Kind::LinkLost);
+        session.forgetStatements();
+        m_db.close();
+        if (!m_db.open())
+            throw DbError(errorText(m_db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+        followLink();
+    }
+}
+
+void Work::beginPostgres()
+{
+    const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
+    const QByteArray begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = " +
+                             QByteArray::number(std::clamp<qint64>(left, 1, kLockTimeoutSeconds * 1000));
+    m_session->postgres->execute(begin.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
+    m_ownTransaction = true;
+}
+
+bool Work::serialise(qint32 scope, qint64 key)
+{
+    if (m_session->backend != Backend::Postgres || m_hostTransaction)
+        return false;
+    if (!m_ownTransaction)
+        beginPostgres();
+    Work* owner = this;
+    while (owner->m_parent)
+        owner = owner->m_parent;
+    // Held until the transaction ends: every writer that allocates in the scope waits for it
+    // (at most the lock timeout), and then reads the numbers committed before.
+    const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(scope) + ", " +
+                            QByteArray::number(qint32(key)) + ")";
+    m_session->postgres->execute(lock.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
+    owner->m_ownTransaction = true;
+    return true;
+}
+
 void Work::beginOwn(Scope scope)
 {
     Session& session = *m_session;
-    session.dropStale(true);
     switch (session.backend) {
     case Backend::Sqlite: {
         sqlite3* handle = session.sqlite;
@@ -594,15 +640,8 @@ void Work::beginOwn(Scope scope)
         return;
     }
     case Backend::Postgres:
-        if (scope == Scope::Transaction) {
-            QSqlQuery begin(m_db);
-            const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
-            if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = %1")
-                                .arg(std::clamp<qint64>(left, 1, kLockTimeoutSeconds * 1000))))
-                throw DbError(errorText(begin.lastError(), "Não foi possível iniciar a transação"),
-                              postgresKindOf(begin.lastError(), m_db));
-            m_ownTransaction = true;
-        }
+        if (scope == Scope::Transaction)
+            beginPostgres();
         return;
     case Backend::Firebird: {
         const isc_db_handle handle = firebirdOf(m_db);
@@ -645,12 +684,12 @@ void Work::commit()
         session.native->commit();
         break;
     case Backend::Postgres:
+        session.postgres->execute("COMMIT", deadlineFor(kLockTimeoutSeconds * 1000));
+        break;
     case Backend::Odbc:
     case Backend::Other:
         if (!m_db.commit())
-            throw DbError(errorText(m_db.lastError(), "Não foi possível confirmar a transação"),
-                          session.backend == Backend::Postgres ? postgresKindOf(m_db.lastError(), m_db)
-                                                               : DbError::Kind::Failure);
+            throw DbError(errorText(m_db.lastError(), "Não foi possível confirmar a transação"));
         break;
     }
     m_committed = true;
@@ -684,6 +723,17 @@ void Work::end() noexcept
                 session.native->rollback();
             break;
         case Backend::Postgres:
+            if (session.postgres && session.postgres->state() != Postgres::TransactionState::Broken) {
+                try {
+                    // A second at least, also for a call whose time is up: cutting the link
+                    // instead would cost the next call a new connection.
+                    const QDeadlineTimer due = deadlineFor(kLockTimeoutSeconds * 1000);
+                    session.postgres->execute("ROLLBACK", QDeadlineTimer(std::max<qint64>(due.remainingTime(), 1000)));
+                } catch (...) {
+                    // The link is cut then: the server ends the transaction itself.
+                }
+            }
+            break;
         case Backend::Odbc:
         case Backend::Other:
             if (m_db.isOpen())
@@ -739,6 +789,7 @@ Work::Outcome Work::run(const Statement& statement, std::initializer_list<Value>
             return runFirebird(statement, values, want);
         return runQt(statement, values, want);
     case Backend::Postgres:
+        return runPostgres(statement, values, want);
     case Backend::Odbc:
     case Backend::Other:
         break;
@@ -748,16 +799,13 @@ Work::Outcome Work::run(const Statement& statement, std::initializer_list<Value>
 
 namespace {
 
-QSqlQuery& preparedQuery(Work::Session& session, QSqlDatabase& db, const Statement& statement, bool postgres)
+QSqlQuery& preparedQuery(Work::Session& session, QSqlDatabase& db, const Statement& statement)
 {
     std::unique_ptr<QSqlQuery>& entry = session.queries.at(size_t(statement.slot));
     if (!entry) {
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
-        QString text = statement.text.toString();
-        if (postgres && statement.keyed)
-            text += QStringLiteral(" ON CONFLICT DO NOTHING");
-        if (!query->prepare(text))
+        if (!query->prepare(statement.text.toString()))
             throw DbError(errorText(query->lastError(), "Não foi possível preparar o comando"));
         entry = std::move(query);
     }
@@ -778,10 +826,10 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
 {
     Session& session = *m_session;
     sqlite3* handle = session.sqlite;
-    sqlite3_stmt* stmt = sqliteStatementOf(preparedQuery(session, m_db, statement, false));
+    sqlite3_stmt* stmt = sqliteStatementOf(preparedQuery(session, m_db, statement));
     if (!stmt || sqlite3_db_handle(stmt) != handle) {
         session.queries.at(size_t(statement.slot)).reset();
-        stmt = sqliteStatementOf(preparedQuery(session, m_db, statement, false));
+        stmt = sqliteStatementOf(preparedQuery(session, m_db, statement));
         if (!stmt)
             throw DbError(QStringLiteral("Não foi possível preparar o comando"));
     }
@@ -883,14 +931,13 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
     return outcome;
 }
 
-// The drivers' own path: PostgreSQL, Firebird inside the host's transaction, ODBC and the rest.
+// The drivers' own path: Firebird inside the host's transaction, ODBC and the rest.
 Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Value> values, Want want)
 {
     Session& session = *m_session;
-    const bool postgres = session.backend == Backend::Postgres;
     const bool firebird = session.backend == Backend::Firebird;
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery& query = preparedQuery(session, m_db, statement, postgres);
+        QSqlQuery& query = preparedQuery(session, m_db, statement);
         int index = 0;
         for (const Value& value : values) {
             QVariant bound;
@@ -903,16 +950,8 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
                 bound = QVariant(QString(value.text().constData(), value.text().size()));
                 break;
             case Value::Type::Time:
-                if (postgres) {
-                    // The local wall time as text: a QDateTime goes to PostgreSQL as UTC and is
-                    // stored in the server's time zone, not the host's.
-                    char16_t text[32];
-                    const int length = isoText(value.time(), text);
-                    bound = QVariant(QString(reinterpret_cast<const QChar*>(text), length));
-                } else {
-                    bound = QVariant(QDateTime::fromMSecsSinceEpoch(value.time().utcMsecs, Qt::OffsetFromUTC,
-                                                                    value.time().offsetSeconds));
-                }
+                bound = QVariant(QDateTime::fromMSecsSinceEpoch(value.time().utcMsecs, Qt::OffsetFromUTC,
+                                                                value.time().offsetSeconds));
                 break;
             case Value::Type::Bytes:
                 bound = QVariant(value.bytes().isNull() ? QByteArray("") : value.bytes());
@@ -932,9 +971,7 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
                 session.queries.at(size_t(statement.slot)).reset();
                 continue;
             }
-            const DbError::Kind kind = postgres   ? postgresKindOf(error, m_db)
-                                       : firebird ? firebirdKindOf(error)
-                                                  : DbError::Kind::Failure;
+            const DbError::Kind kind = firebird ? firebirdKindOf(error) : DbError::Kind::Failure;
             if (kind == DbError::Kind::KeyConflict && want == Want::Insert) {
                 Outcome refused;
                 refused.inserted = false;
@@ -949,12 +986,31 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
                 query.finish();
                 throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
             }
-        } else if (want == Want::Insert && postgres && statement.keyed) {
-            outcome.inserted = query.numRowsAffected() != 0;
         }
         query.finish();
         return outcome;
     }
+}
+
+// PostgreSQL: the library's own statements through libpq, with or without the host's transaction.
+Work::Outcome Work::runPostgres(const Statement& statement, std::initializer_list<Value> values, Want want)
+{
+    Outcome outcome;
+    try {
+        const Postgres::Link::Outcome result = m_session->postgres->run(
+            statement, values, want == Want::Integer, deadlineFor(kLockTimeoutSeconds * 1000));
+        outcome.row = result.row;
+        outcome.integer = result.integer;
+        if (want == Want::Insert && statement.keyed)
+            outcome.inserted = result.affected != 0;
+    } catch (const DbError& error) {
+        if (error.kind() == DbError::Kind::KeyConflict && want == Want::Insert && !statement.keyed) {
+            outcome.inserted = false;
+            return outcome;
+        }
+        throw;
+    }
+    return outcome;
 }
 
 // Firebird outside the host's transaction: the library's own transaction and statements.

@@ -127,6 +127,12 @@ public:
     bool insert(const Statement& statement, std::initializer_list<Value> values);
     void execute(const Statement& statement, std::initializer_list<Value> values);
 
+    // Makes the allocation of numbers in (scope, key) one step with the insert for every writer
+    // of every process, where the database needs it to (PostgreSQL: an advisory lock until the
+    // library's own transaction ends, which this begins when the Work had none). False, and
+    // nothing done, elsewhere and inside the host's transaction.
+    bool serialise(qint32 scope, qint64 key);
+
     // Commits the library's own transaction; nothing when joined or in the host's.
     void commit();
     // Ends the Work now: rolls back the library's own transaction (never the host's). Later
@@ -146,6 +152,10 @@ private:
     Outcome runSqlite(const Statement& statement, std::initializer_list<Value> values, Want want);
     Outcome runQt(const Statement& statement, std::initializer_list<Value> values, Want want);
     Outcome runFirebird(const Statement& statement, std::initializer_list<Value> values, Want want);
+    Outcome runPostgres(const Statement& statement, std::initializer_list<Value> values, Want want);
+    template <typename FollowLink>
+    void learnPostgresTransaction(const FollowLink& followLink);
+    void beginPostgres();
     void beginOwn(Scope scope);
     void learnHostTransaction();
     void end() noexcept;

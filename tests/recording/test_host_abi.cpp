@@ -596,6 +596,7 @@ private slots:
             create.finish();
             lib.GravaXMLLog(handleOf(db), run, 9, Text(u"E"_qs), nullptr, Text(u"<depois/>"_qs), 0);
             QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select max(DESCRICAO) from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toString(), QString());
             QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_XML"_qs).toInt(), 1);
             lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"c"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
             QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA"_qs).toInt(), 5);
