@@ -2,6 +2,7 @@
 
 #include "BuildStamp.h"
 #include "DbWork.h"
+#include "HostBoundary.h"
 #include "LocalClock.h"
 #include "NumberReservations.h"
 #include "Textos.h"
@@ -31,7 +32,10 @@ namespace {
 
 constexpr int kPieceLength = 3990;
 constexpr qint64 kLargestNumber = std::numeric_limits<int32_t>::max();
-// How many times a writer takes the next number after another process took the one it chose.
+// How many times a writer takes the next number after another process took the one it chose,
+// where the database cannot make the allocation one step with the insert for every process.
+// Where it can (Work::serialise), a writer that lost a number once allocates under it and goes
+// on until the call's time is up: no number is refused for contention alone.
 constexpr int kNumberAttempts = 64;
 
 // --- The statements, one text each, every host value bound -----------------------------------
@@ -125,6 +129,30 @@ thread_local RecordReservations* RecordReservations::t_current = nullptr;
 // A failure while recording the exception occurrence of a failure is traced but not
 // recorded once more: that ends the chain.
 thread_local int t_failureDepth = 0;
+// Occurrences this thread failed to write, so that a failure can tell whether its exception
+// occurrence reached the log.
+thread_local quint64 t_failedOccurrences = 0;
+
+// A record was lost: its exception occurrence is written (once: not for the failure of an
+// exception occurrence), and the host hears it all the same, as the calling thread's last error
+// - what was lost, why, and whether the log holds the failure.
+void reportLostRecord(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& what,
+                      const QString& reason)
+{
+    QString message = what + QStringLiteral(": ") + reason;
+    if (t_failureDepth == 0) {
+        ++t_failureDepth;
+        struct DepthGuard {
+            ~DepthGuard() { --t_failureDepth; }
+        } guard;
+        const quint64 failedBefore = t_failedOccurrences;
+        GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
+        message += t_failedOccurrences == failedBefore
+                       ? QStringLiteral(" (a falha está no log como ocorrência de erro)")
+                       : QStringLiteral(" (a ocorrência de erro sobre a falha também não foi gravada)");
+    }
+    Boundary::setLastError(message);
+}
 
 void forgetHostHoldsWhenIdle(const Work& work)
 {
@@ -170,6 +198,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         Reservation reservation(work->databaseId(), Processo, work->connectionId());
         qint64 wanted = Sequencia;
         qint64 number = 0;
+        bool serialised = false;
         for (int attempt = 0;; ++attempt) {
             command = &largestStatement;
             const qint64 largest = work->queryInteger(largestStatement, {Value::integer(Processo)});
@@ -188,13 +217,16 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
                              {Value::integer(Processo), Value::integer(number), Value::time(now), Value::text(message),
                               Value::text(Tipo), Value::text(EntradaSaida), Value::text(detalhado)}))
                 break;
-            // Another process took the number first: the next one.
+            // Another process took the number first: the next one, from now on allocated in one
+            // step with the insert where the database can make it so.
             reservation.release();
             wanted = number + 1;
-            if (attempt + 1 >= kNumberAttempts)
+            if (!serialised)
+                serialised = work->serialise(Work::Allocation::Occurrences, Processo);
+            if ((!serialised && attempt + 1 >= kNumberAttempts) || work->timeIsUp())
                 throw DbError(QStringLiteral("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
                                   .arg(Processo)
-                                  .arg(kNumberAttempts),
+                                  .arg(attempt + 1),
                               DbError::Kind::KeyConflict);
         }
         work->commit();
@@ -219,13 +251,9 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         GravaFalha(Conexao, command->text.toString(), reason);
         if (insideOwnRecord)
             throw RecordFailed(reason);
-        if (t_failureDepth == 0) {
-            ++t_failureDepth;
-            struct DepthGuard {
-                ~DepthGuard() { --t_failureDepth; }
-            } guard;
-            GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
-        }
+        ++t_failedOccurrences;
+        reportLostRecord(Conexao, Processo, Sequencia,
+                         QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo), reason);
     }
 }
 
@@ -251,15 +279,18 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
                        const QString& Descricao)
 {
     const HostCall call(Conexao);
-    // A transaction that cannot be begun is the host's to hear of.
-    Work work(Conexao, Work::Scope::Transaction);
     const Db::Statement& largestStatement = informix(Conexao) ? kLargestRunNvl : kLargestRun;
     QString command = largestStatement.text.toString();
+    std::optional<Work> started;
     try {
+        // A connection that cannot be used, or a transaction that cannot be begun, is a failed
+        // registration like any other (the host hears why, the trace file keeps it).
+        Work& work = started.emplace(Conexao, Work::Scope::Transaction);
         forgetHostHoldsWhenIdle(work);
         Reservation reservation(work.databaseId(), NumberReservations::kRuns, work.connectionId());
         qint64 wanted = 0;
         qint64 number = 0;
+        bool serialised = false;
         for (int attempt = 0;; ++attempt) {
             command = largestStatement.text.toString();
             const qint64 largest = work.queryInteger(largestStatement, {});
@@ -277,10 +308,11 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
                 break;
             reservation.release();  // another process registered this number first
             wanted = number + 1;
-            if (attempt + 1 >= kNumberAttempts) {
-                HostCall::failed();
-                return -1;
-            }
+            if (!serialised)
+                serialised = work.serialise(Work::Allocation::Runs, 0);
+            if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
+                throw DbError(QStringLiteral("Nenhum número de processo livre após %1 tentativas").arg(attempt + 1),
+                              DbError::Kind::KeyConflict);
         }
         // A registration whose commit fails was rolled back: no run, so no number.
         work.commit();
@@ -290,9 +322,16 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
         throw;
     } catch (const TraceFileError&) {
         throw;
-    } catch (const std::exception&) {
-        // Not registered; the transaction this call began is rolled back with the work.
-        HostCall::failed();
+    } catch (const std::exception& error) {
+        // Not registered; the transaction this call began is rolled back with the work. The
+        // host hears why, and the trace file keeps it.
+        QString reason = errorMessage(error);
+        if (reason.trimmed().isEmpty())
+            reason = QStringLiteral("o banco de dados não disse por quê");
+        if (started)
+            started->abandon();
+        GravaFalha(Conexao, command, reason);
+        Boundary::setLastError(QStringLiteral("O processo não foi registrado no log: ") + reason);
         return -1;
     }
 }
@@ -390,7 +429,8 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
         if (work)
             work->abandon();  // the record goes whole or not at all, when the transaction is the library's
         reservations.held.clear();
-        GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
+        reportLostRecord(Conexao, Processo, Sequencia,
+                         QStringLiteral("O comando SQL do processo %1 não foi gravado no log").arg(Processo), reason);
     }
 }
 
@@ -423,7 +463,8 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
         if (work)
             work->abandon();
         reservations.held.clear();
-        GravaExcecaoLog(Conexao, Processo, local, reason);
+        reportLostRecord(Conexao, Processo, local,
+                         QStringLiteral("O XML do processo %1 não foi gravado no log").arg(Processo), reason);
     }
 }
 

@@ -606,19 +606,57 @@ void Work::beginPostgres()
     m_ownTransaction = true;
 }
 
-bool Work::serialise(qint32 scope, qint64 key)
+bool Work::timeIsUp() const noexcept
 {
-    if (m_session->backend != Backend::Postgres || m_hostTransaction)
+    return t_budget.depth > 0 && t_budget.started && t_budget.deadline.hasExpired();
+}
+
+// Firebird has no lock of its own to take: a row locked until the transaction ends is the next
+// best thing - the run's row for its occurrences (a run that has its row), the newest run for a
+// registration (the one every registration reads). A holder that committed meanwhile makes the
+// locking read fail as an update conflict: it is read again.
+constexpr Statement kLockRun{kStatementSlots - 1,
+                             u"select PROCESSO from ITC_LOG_PROCESSO where PROCESSO = :PROCESSO with lock"};
+constexpr Statement kLockNewestRun{
+    kStatementSlots - 2,
+    u"select PROCESSO from ITC_LOG_PROCESSO where PROCESSO = (select max(PROCESSO) from ITC_LOG_PROCESSO) with lock"};
+
+bool Work::serialise(Allocation allocation, qint64 run)
+{
+    if (m_hostTransaction)
+        return false;
+    if (m_session->backend == Backend::Firebird) {
+        // A transaction that waits for the run's row must hold nothing another writer could wait
+        // for in turn (a failed insert leaves its transaction holding the key it tried, until
+        // the transaction ends): it starts afresh, which is possible while it wrote nothing else.
+        Work& owner = outermost();
+        if (!owner.m_ownTransaction || owner.m_committed || owner.m_wrote)
+            return false;
+        m_session->native->rollback();
+        const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
+        m_session->native->begin(int(std::clamp<qint64>((left + 999) / 1000, 1, kLockTimeoutSeconds)));
+        for (;;) {
+            try {
+                if (allocation == Allocation::Occurrences)
+                    return this->run(kLockRun, {Value::integer(run)}, Want::AnyRow).row;
+                return this->run(kLockNewestRun, {}, Want::AnyRow).row;
+            } catch (const DbError& error) {
+                if (error.kind() != DbError::Kind::Busy || timeIsUp())
+                    throw;
+            }
+        }
+    }
+    if (m_session->backend != Backend::Postgres)
         return false;
     if (!m_ownTransaction)
         beginPostgres();
-    Work* owner = this;
-    while (owner->m_parent)
-        owner = owner->m_parent;
+    Work* owner = &outermost();
     // Held until the transaction ends: every writer that allocates in the scope waits for it
     // (at most the lock timeout), and then reads the numbers committed before.
+    // The two keys: the allocation, and the run (registrations have one scope per database).
+    const qint32 scope = allocation == Allocation::Runs ? 0x53544e01 : 0x53544e02;
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(scope) + ", " +
-                            QByteArray::number(qint32(key)) + ")";
+                            QByteArray::number(allocation == Allocation::Runs ? 0 : qint32(run)) + ")";
     m_session->postgres->execute(lock.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
     owner->m_ownTransaction = true;
     return true;
@@ -748,6 +786,14 @@ void Work::end() noexcept
     }
 }
 
+Work& Work::outermost() noexcept
+{
+    Work* owner = this;
+    while (owner->m_parent)
+        owner = owner->m_parent;
+    return *owner;
+}
+
 void Work::finishSqliteWrite()
 {
     if (m_session->writers)
@@ -781,20 +827,25 @@ Work::Outcome Work::run(const Statement& statement, std::initializer_list<Value>
 {
     if (!m_active)
         throw DbError(QStringLiteral("O trabalho na conexão já terminou"));
-    switch (m_session->backend) {
-    case Backend::Sqlite:
-        return runSqlite(statement, values, want);
-    case Backend::Firebird:
-        if (!m_hostTransaction)
-            return runFirebird(statement, values, want);
+    const Outcome outcome = [&] {
+        switch (m_session->backend) {
+        case Backend::Sqlite:
+            return runSqlite(statement, values, want);
+        case Backend::Firebird:
+            if (!m_hostTransaction)
+                return runFirebird(statement, values, want);
+            return runQt(statement, values, want);
+        case Backend::Postgres:
+            return runPostgres(statement, values, want);
+        case Backend::Odbc:
+        case Backend::Other:
+            break;
+        }
         return runQt(statement, values, want);
-    case Backend::Postgres:
-        return runPostgres(statement, values, want);
-    case Backend::Odbc:
-    case Backend::Other:
-        break;
-    }
-    return runQt(statement, values, want);
+    }();
+    if (want == Want::Nothing || (want == Want::Insert && outcome.inserted))
+        outermost().m_wrote = true;
+    return outcome;
 }
 
 namespace {

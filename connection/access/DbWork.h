@@ -92,7 +92,8 @@ private:
     const QByteArray* m_bytes = nullptr;
 };
 
-// Statements of the write path have a slot each, fixed by their writer.
+// Statements of the write path have a slot each, fixed by their writer (the last two are the
+// Work's own, for serialise()).
 inline constexpr int kStatementSlots = 16;
 
 struct Statement {
@@ -127,11 +128,15 @@ public:
     bool insert(const Statement& statement, std::initializer_list<Value> values);
     void execute(const Statement& statement, std::initializer_list<Value> values);
 
-    // Makes the allocation of numbers in (scope, key) one step with the insert for every writer
-    // of every process, where the database needs it to (PostgreSQL: an advisory lock until the
-    // library's own transaction ends, which this begins when the Work had none). False, and
-    // nothing done, elsewhere and inside the host's transaction.
-    bool serialise(qint32 scope, qint64 key);
+    // Makes the allocation of a number one step with its insert for every writer of every
+    // process, until the library's own transaction ends (begun here when the Work had none):
+    // PostgreSQL takes an advisory lock on the allocation (registrations, or the occurrences of
+    // the run), Firebird locks the run's row (occurrences of a run that has one). False, and
+    // nothing done, where that cannot be had: other databases, the host's transaction.
+    enum class Allocation { Runs, Occurrences };
+    bool serialise(Allocation allocation, qint64 run);
+    // The time the call may wait for the database (CallBudget) has run out.
+    bool timeIsUp() const noexcept;
 
     // Commits the library's own transaction; nothing when joined or in the host's.
     void commit();
@@ -160,6 +165,7 @@ private:
     void learnHostTransaction();
     void end() noexcept;
     void finishSqliteWrite();
+    Work& outermost() noexcept;
 
     QSqlDatabase& m_db;
     Session* m_session = nullptr;
@@ -168,6 +174,7 @@ private:
     bool m_hostTransaction = false;
     bool m_ownTransaction = false;  // of this Work (or, when joined, of the outer one)
     bool m_committed = false;
+    bool m_wrote = false;  // of the outermost Work: a row written (a key refused is none)
     bool m_busyHandlerSet = false;
     struct BusyWait;
     std::unique_ptr<BusyWait> m_busy;

@@ -7,6 +7,10 @@
 //   sentinela_test_host statements <kind> <database>
 //       registers a run, prints "ready <run>" and writes statement records of five pieces,
 //       each after a plain occurrence, until it is killed.
+//   sentinela_test_host occurrences <kind> <database> <run> <threads> <count>
+//       prints "ready", waits for a line on its input, then writes <count> occurrences into run
+//       <run> from each of <threads> threads (a connection each); prints a line for every call
+//       that set the last error.
 //   sentinela_test_host holdlock <sqlite file>
 //       takes SQLite's write lock, prints "held" and keeps it until its input ends.
 //
@@ -27,8 +31,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,9 +72,8 @@ struct Text {
     operator const char16_t*() const { return value.c_str(); }
 };
 
-QSqlDatabase openLog(const QString& kind, const QString& database)
+QSqlDatabase openLog(const QString& kind, const QString& database, const QString& name = QStringLiteral("host"))
 {
-    const QString name = QStringLiteral("host");
     if (kind == QLatin1String("firebird"))
         return Sentinela::Test::FirebirdServer::open(database, name);
     if (kind == QLatin1String("postgresql"))
@@ -127,6 +134,42 @@ int writeStatements(QSqlDatabase& db)
     }
 }
 
+int writeOccurrences(const QString& kind, const QString& database, int32_t run, int threads, int count)
+{
+    say("ready");
+    std::string go;
+    std::getline(std::cin, go);
+    std::atomic<int> failures{0};
+    std::mutex output;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([&, t] {
+            const QString name = QStringLiteral("host-%1").arg(t);
+            {
+                QSqlDatabase db = openLog(kind, database, name);
+                SentinelaConexao* conexao = reinterpret_cast<SentinelaConexao*>(&db);
+                int32_t sequencia = 1;
+                for (int i = 0; i < count; ++i) {
+                    lib.GravaOcorrenciaLog(conexao, run, &sequencia,
+                                           Text(QStringLiteral("processo %1 linha %2 #%3").arg(getpid()).arg(t).arg(i)),
+                                           Text(QStringLiteral("N")), Text(QStringLiteral("S")),
+                                           Text(QStringLiteral("N")));
+                    const QString error = QString::fromUtf16(lib.SentinelaUltimoErro());
+                    if (!error.isEmpty()) {
+                        ++failures;
+                        const std::lock_guard<std::mutex> lock(output);
+                        say("erro " + error.toStdString());
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    for (auto& writer : writers)
+        writer.join();
+    return failures == 0 ? 0 : 1;
+}
+
 int holdWriteLock(QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -150,6 +193,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString mode = args.at(1);
+    if (mode == QLatin1String("occurrences"))
+        return writeOccurrences(args.at(2), args.value(3), args.value(4).toInt(), args.value(5).toInt(),
+                                args.value(6).toInt());
     int status = 2;
     {
         QSqlDatabase db = mode == QLatin1String("holdlock") ? openLog(QStringLiteral("sqlite"), args.at(2))

@@ -280,18 +280,24 @@ private slots:
         {
             QSqlDatabase db = Sentinela::Test::openSqlite(m_dir.filePath(u"missing.db"_qs), name, false);
             int32_t sequencia = 1;
+            // Every failure reaches the host as its last error, and the trace file.
             QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), nullptr, nullptr), -1);
-            QCOMPARE(lib.lastError(), QString());
+            QVERIFY2(lib.lastError().startsWith(u"O processo não foi registrado no log: no such table: ITC_LOG_PROCESSO"_qs),
+                     qPrintable(lib.lastError()));
             lib.GravaOcorrenciaLog(handleOf(db), 1, &sequencia, Text(u"sem tabela"_qs), Text(u"N"_qs), Text(u"S"_qs),
                                    Text(u"N"_qs));
-            QCOMPARE(lib.lastError(), QString());
+            QVERIFY2(lib.lastError().startsWith(u"A ocorrência do processo 1 não foi gravada no log: no such table"_qs),
+                     qPrintable(lib.lastError()));
+            QVERIFY2(lib.lastError().endsWith(u"(a ocorrência de erro sobre a falha também não foi gravada)"_qs),
+                     qPrintable(lib.lastError()));
             lib.EncerraProcesso(handleOf(db), 1, Text(u"C"_qs));
             QVERIFY(lib.lastError().contains(u"ITC_LOG_OCORRENCIA"_qs));
         }
         Sentinela::Test::dropConnection(name);
         const QStringList lines = traceLines();
-        QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[1].contains(u"no such table"_qs));
+        QCOMPARE(lines.size(), 6);  // the registration, the occurrence and its exception occurrence
+        QVERIFY(lines[1].contains(u"no such table: ITC_LOG_PROCESSO"_qs));
+        QVERIFY(lines[3].contains(u"no such table: ITC_LOG_OCORRENCIA"_qs));
         QFile::remove(traceFileToday());
     }
 
@@ -748,10 +754,16 @@ private slots:
             server.reset();  // stops the server and removes its data
 
             lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"depois"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
-            QCOMPARE(lib.lastError(), QString());
+            QVERIFY2(lib.lastError().startsWith(u"A ocorrência do processo 1 não foi gravada no log: "_qs),
+                     qPrintable(lib.lastError()));
             lib.GravaSQLLog(handleOf(db), run, &sequencia, nullptr, LongText(u"select 1"_qs).value, 1);
+            QVERIFY2(lib.lastError().startsWith(u"O comando SQL do processo 1 não foi gravado no log: "_qs),
+                     qPrintable(lib.lastError()));
             lib.GravaXMLLog(handleOf(db), run, sequencia, Text(u"S"_qs), nullptr, Text(u"<a/>"_qs), 1);
+            QVERIFY2(lib.lastError().startsWith(u"O XML do processo 1 não foi gravado no log: "_qs),
+                     qPrintable(lib.lastError()));
             QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QVERIFY2(lib.lastError().startsWith(u"O processo não foi registrado no log: "_qs), qPrintable(lib.lastError()));
             lib.EncerraProcesso(handleOf(db), run, Text(u"C"_qs));
             QVERIFY(!lib.lastError().isEmpty());
         }

@@ -63,16 +63,17 @@ private slots:
         QVERIFY2(lib().load(), dlerror());
     }
 
-    // Four host programs register 100 runs each at the same moment, all with the same texts
-    // (the same program on several machines). Every run gets a number of its own, every
-    // process hears the number of the row it inserted, and no two runs' occurrences merge.
+    // Twelve host programs register 200 runs each at the same moment, all with the same texts
+    // (the same program on several machines). Every run gets a number of its own (none is
+    // refused for the contention), every process hears the number of the row it inserted, and
+    // no two runs' occurrences merge.
     void registrationsFromSeveralProcesses_data() { kinds(); }
     void registrationsFromSeveralProcesses()
     {
         QFETCH(QString, kind);
         SENTINELA_REQUIRE_SERVER(kind);
-        constexpr int kProcesses = 4;
-        constexpr int kEach = 100;
+        constexpr int kProcesses = 12;
+        constexpr int kEach = 200;
         const QString database = createLog(kind, m_dir.path(), u"varios"_qs);
         QVERIFY(!database.isEmpty());
 
@@ -84,8 +85,12 @@ private slots:
             QCOMPARE(readLine(*host), u"ready"_qs);
             pids.insert(host.get(), host->processId());
         }
-        for (auto& host : hosts)
+        // Written out now: a QProcess sends its input only while it is waited on, so without
+        // this each host would start when the test waits for it, one after the other.
+        for (auto& host : hosts) {
             host->write("go\n");
+            QVERIFY(host->waitForBytesWritten(10000));
+        }
 
         QMap<int, qint64> ownerOf;  // run number -> the process that was told it
         QStringList problems;
@@ -102,9 +107,10 @@ private slots:
                 else
                     ownerOf.insert(run, pids.value(host.get()));
             }
-            QCOMPARE(host->exitCode(), 0);
+            if (host->exitCode() != 0)
+                problems << u"exit %1"_qs.arg(host->exitCode());
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 5).join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 5).join(u'\n') + u" (%1)"_qs.arg(problems.size())));
         QCOMPARE(ownerOf.size(), kProcesses * kEach);
 
         const QString name = u"check-"_qs + kind;
@@ -125,6 +131,53 @@ private slots:
                          qPrintable(rows.value(2).toString()));
             }
             QCOMPARE(runs, kProcesses * kEach);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // One run written by four threads in each of eight host programs at once (a run whose
+    // steps are spread over workers): every occurrence is stored under a number of its own,
+    // no call is refused for the contention, and no exception occurrence is left.
+    void oneRunFromEightProcessesOfFourThreads_data() { kinds(); }
+    void oneRunFromEightProcessesOfFourThreads()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        constexpr int kProcesses = 8;
+        constexpr int kThreads = 4;
+        constexpr int kEach = 200;
+        const QString database = createLog(kind, m_dir.path(), u"compartilhado"_qs);
+        QVERIFY(!database.isEmpty());
+        const QString name = u"shared-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, database, name);
+            const int32_t run = lib().IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            QVERIFY(run > 0);
+            std::vector<std::unique_ptr<QProcess>> hosts;
+            for (int p = 0; p < kProcesses; ++p)
+                hosts.push_back(startHost({u"occurrences"_qs, kind, database, QString::number(run),
+                                           QString::number(kThreads), QString::number(kEach)}));
+            for (auto& host : hosts)
+                QCOMPARE(readLine(*host), u"ready"_qs);
+            for (auto& host : hosts) {
+                host->write("go\n");
+                QVERIFY(host->waitForBytesWritten(10000));
+            }
+            QStringList errors;
+            for (auto& host : hosts) {
+                QVERIFY(host->waitForFinished(240000));
+                errors << QString::fromUtf8(host->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+                errors << QString::fromUtf8(host->readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+                if (host->exitCode() != 0)
+                    errors << u"exit %1"_qs.arg(host->exitCode());
+            }
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.mid(0, 5).join(u'\n') + u" (%1 lines)"_qs.arg(errors.size())));
+            const int total = kProcesses * kThreads * kEach;
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = %1"_qs.arg(run)).toInt(), total);
+            QCOMPARE(scalar(db, u"select count(distinct SEQUENCIA) from ITC_LOG_OCORRENCIA where PROCESSO = %1"_qs.arg(run))
+                         .toInt(),
+                     total);
+            QCOMPARE(scalar(db, u"select max(DESCRICAO) from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toString(), QString());
         }
         Sentinela::Test::dropConnection(name);
     }

@@ -71,12 +71,17 @@ private slots:
 
             QVERIFY(server.kill());
             constexpr int kCalls = 200;
-            for (int i = 0; i < kCalls; ++i)
+            int told = 0;  // the host hears of every row lost
+            for (int i = 0; i < kCalls; ++i) {
                 record(db, run, sequencia, u"durante %1"_qs.arg(i));
-            QCOMPARE(lib().lastError(), QString());  // occurrence failures are the trace file's
+                told += lib().lastError().startsWith(u"A ocorrência do processo %1 não foi gravada no log"_qs.arg(run));
+            }
+            QCOMPARE(told, kCalls);
             QCOMPARE(lib().IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QVERIFY(lib().lastError().startsWith(u"O processo não foi registrado no log: "_qs));
+            // The cause once (and the registration's), the repeats counted in one line.
             const QStringList during = traceLines();
-            QVERIFY2(during.size() >= 2 && during.size() <= 8, qPrintable(during.join(u'\n')));
+            QVERIFY2(during.size() >= 4 && during.size() <= 10, qPrintable(during.join(u'\n')));
 
             QVERIFY(server.restart());
             record(db, run, sequencia, u"de volta"_qs);
@@ -84,7 +89,7 @@ private slots:
             QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = 'de volta'"_qs).toInt(), 1);
             QCOMPARE(lib().IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 2);
             const QStringList after = traceLines();
-            QVERIFY2(after.size() > during.size() && after.last().contains(u"repetida"_qs), qPrintable(after.join(u'\n')));
+            QVERIFY2(after.filter(u"Exceção repetida"_qs).size() == 1 && after.size() <= 10, qPrintable(after.join(u'\n')));
         }
         Sentinela::Test::dropConnection(name);
     }
