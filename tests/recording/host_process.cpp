@@ -13,6 +13,10 @@
 //       that set the last error.
 //   sentinela_test_host holdlock <sqlite file>
 //       takes SQLite's write lock, prints "held" and keeps it until its input ends.
+//   sentinela_test_host failures <sqlite file> <count> return|exit|dlclose
+//       writes <count> occurrences into a log without tables (each one fails), prints "done",
+//       and ends: returning from main, with std::exit, or (dlclose) unloading the library,
+//       printing "unloaded" and waiting for a line on its input before it returns.
 //
 // <kind> is sqlite, firebird or postgresql; the servers are the ones the SENTINELA_FB_* and
 // SENTINELA_PG_* variables name. Exit status 0 when everything it was asked to do worked.
@@ -32,6 +36,7 @@
 
 #include <cstdio>
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -182,6 +187,53 @@ int holdWriteLock(QSqlDatabase& db)
     return 0;
 }
 
+// Every call fails the same way (the log has no tables): the trace file gets the first one and
+// a count of the others.
+void writeFailingOccurrences(QSqlDatabase& db, int count)
+{
+    SentinelaConexao* conexao = reinterpret_cast<SentinelaConexao*>(&db);
+    int32_t sequencia = 1;
+    for (int i = 0; i < count; ++i)
+        lib.GravaOcorrenciaLog(conexao, 1, &sequencia, Text(QStringLiteral("perdida %1").arg(i)), Text(QStringLiteral("N")),
+                               Text(QStringLiteral("S")), Text(QStringLiteral("N")));
+}
+
+int recordFailures(QSqlDatabase& db, int count, const QString& end)
+{
+    if (end != QLatin1String("dlclose")) {
+        writeFailingOccurrences(db, count);
+        say("done");
+        if (end == QLatin1String("exit"))
+            std::exit(0);
+        return 0;
+    }
+    // The library's per-thread data keeps it loaded until the threads that called it have
+    // ended: the calls run on a thread of their own, on a connection of its own.
+    const QString database = db.databaseName();
+    std::thread worker([&database, count] {
+        {
+            QSqlDatabase own = Sentinela::Test::openSqlite(database, QStringLiteral("worker"), false);
+            writeFailingOccurrences(own, count);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("worker"));
+    });
+    worker.join();
+    say("done");
+    // The handle load() took and this one: both released, the library is unloaded.
+    void* handle = dlopen(SENTINELA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle || dlclose(handle) != 0 || dlclose(handle) != 0)
+        return 1;
+    if (void* still = dlopen(SENTINELA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(still);
+        say("still loaded");
+        return 1;
+    }
+    say("unloaded");
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -189,7 +241,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3 || !lib.load()) {
-        std::fprintf(stderr, "uso: %s register|statements|holdlock ... (%s)\n", argv[0], dlerror());
+        std::fprintf(stderr, "uso: %s register|statements|holdlock|failures ... (%s)\n", argv[0], dlerror());
         return 2;
     }
     const QString mode = args.at(1);
@@ -198,8 +250,8 @@ int main(int argc, char** argv)
                                 args.value(6).toInt());
     int status = 2;
     {
-        QSqlDatabase db = mode == QLatin1String("holdlock") ? openLog(QStringLiteral("sqlite"), args.at(2))
-                                                            : openLog(args.at(2), args.value(3));
+        const bool sqliteOnly = mode == QLatin1String("holdlock") || mode == QLatin1String("failures");
+        QSqlDatabase db = sqliteOnly ? openLog(QStringLiteral("sqlite"), args.at(2)) : openLog(args.at(2), args.value(3));
         if (!db.isOpen()) {
             std::fprintf(stderr, "open: %s\n", qPrintable(db.lastError().text()));
             return 2;
@@ -210,6 +262,8 @@ int main(int argc, char** argv)
             status = writeStatements(db);
         else if (mode == QLatin1String("holdlock"))
             status = holdWriteLock(db);
+        else if (mode == QLatin1String("failures"))
+            status = recordFailures(db, args.value(3).toInt(), args.value(4));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("host"));

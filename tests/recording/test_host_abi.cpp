@@ -728,15 +728,6 @@ private slots:
         const QString database = server->createLog(u"gone"_qs);
         QVERIFY(!database.isEmpty());
 
-        // A failure repeated by an earlier row is summarised at the next call that works: one
-        // that works first, so that this row's trace starts with its own failure.
-        {
-            QSqlDatabase scratch = openLog(u"sqlite"_qs, u"gone-antes-"_qs + kind);
-            int32_t sequencia = 1;
-            lib.GravaOcorrenciaLog(handleOf(scratch), 1, &sequencia, Text(u"ok"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
-            QCOMPARE(lib.lastError(), QString());
-        }
-        Sentinela::Test::dropConnection(u"gone-antes-"_qs + kind);
         QFile trace(traceFileToday());
         QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
         trace.close();
@@ -768,8 +759,11 @@ private slots:
             QVERIFY(!lib.lastError().isEmpty());
         }
         Sentinela::Test::dropConnection(name);
-        const QStringList lines = traceLines();
+        QStringList lines = traceLines();
         const QString all = lines.join(u'\n');
+        // What an earlier row's connection counted is summarised before this row's first failure.
+        while (!lines.isEmpty() && lines.first().contains(u"Exceção repetida"_qs))
+            lines.removeFirst();
         QVERIFY2(lines.size() >= 4, qPrintable(all));
         QVERIFY2(lines[0].contains(u"Comando: "_qs), qPrintable(all));
         QVERIFY2(lines[1].contains(u"Exceção: "_qs), qPrintable(all));
