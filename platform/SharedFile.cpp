@@ -1,6 +1,7 @@
 #include "SharedFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -74,16 +75,32 @@ bool setLock(int fd, qint64 byte, short type)
 
 }  // namespace
 
-std::unique_ptr<SharedFile> SharedFile::open(const QString& path, Mode mode, int* error)
+std::unique_ptr<SharedFile> SharedFile::open(const QString& path, Mode mode, int* error, bool* created)
 {
     const QByteArray native = QFile::encodeName(path);
-    int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    if (mode == Mode::CreateIfMissing)
-        flags |= O_CREAT;
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int flags = (mode == Mode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = -1;
+    if (created)
+        *created = false;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        if (mode == Mode::CreateIfMissing) {
+            do {
+                fd = ::open(native.constData(), flags | O_CREAT | O_EXCL, 0666);
+            } while (fd < 0 && errno == EINTR);
+            if (fd >= 0) {
+                if (created)
+                    *created = true;
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        do {
+            fd = ::open(native.constData(), flags);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != ENOENT || mode != Mode::CreateIfMissing)
+            break;  // else removed in between: create it after all
+    }
     if (fd < 0) {
         if (error)
             *error = errno;
@@ -215,6 +232,21 @@ bool SharedFile::remove(const QString& path, int* error)
     return false;
 }
 
+bool SharedFile::syncFolderOf(const QString& path, int* error)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (error)
+            *error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 qint64 SharedFile::sizeOf(const QString& path) noexcept
 {
     struct stat info {};
@@ -225,7 +257,7 @@ qint64 SharedFile::sizeOf(const QString& path) noexcept
 
 #else  // no open-file-description locks: the journal is not available
 
-std::unique_ptr<SharedFile> SharedFile::open(const QString&, Mode, int* error)
+std::unique_ptr<SharedFile> SharedFile::open(const QString&, Mode, int* error, bool*)
 {
     if (error)
         *error = ENOSYS;
@@ -243,6 +275,7 @@ bool SharedFile::write(qint64, const char*, qint64) { return false; }
 bool SharedFile::truncate(qint64) { return false; }
 bool SharedFile::syncData() { return false; }
 bool SharedFile::remove(const QString& path, int*) { return QFile::remove(path) || !QFile::exists(path); }
+bool SharedFile::syncFolderOf(const QString&, int*) { return false; }
 qint64 SharedFile::sizeOf(const QString& path) noexcept
 {
     QFile file(path);

@@ -30,8 +30,9 @@ public:
     };
 
     // Opens for reading and writing (ReadOnly: reading). Null on failure, with the system's error code in *error.
-    // A file that is created gets the permissions the process's umask leaves of 0666.
-    static std::unique_ptr<SharedFile> open(const QString& path, Mode mode, int* error);
+    // A file that is created gets the permissions the process's umask leaves of 0666, and
+    // *created says so.
+    static std::unique_ptr<SharedFile> open(const QString& path, Mode mode, int* error, bool* created = nullptr);
     ~SharedFile();
     SharedFile(const SharedFile&) = delete;
     SharedFile& operator=(const SharedFile&) = delete;
@@ -59,6 +60,8 @@ public:
 
     // Removes the file a path names; true when it is gone (also when it was not there).
     static bool remove(const QString& path, int* error);
+    // The folder's entries reach the disk (a file just created there survives a power cut).
+    static bool syncFolderOf(const QString& path, int* error);
     // The size of the file a path names, -1 when there is none (or it cannot be read).
     static qint64 sizeOf(const QString& path) noexcept;
     // A system error code as a person reads it: "disco cheio", "permissão negada", ...

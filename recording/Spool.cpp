@@ -130,12 +130,14 @@ struct Appender {
     std::unique_ptr<SharedFile> file;
     qint64 wholeEnd = 0;
     qint64 seenSize = -1;  // the size when wholeEnd was learnt (-1: never)
+    bool folderUnsynced = false;  // this process created the file and its name may not be on disk yet
 
     void forget()
     {
         file.reset();
         wholeEnd = 0;
         seenSize = -1;
+        folderUnsynced = false;
     }
 
     // Appends a frame under the file's append lock. With `create`, a file that the path no longer
@@ -144,7 +146,7 @@ struct Appender {
     void append(const QString& path, const QByteArray& frame, bool create)
     {
         const QDeadlineTimer deadline(kAppendWaitMs);
-        for (int attempt = 0;; ++attempt) {
+        for (;;) {
             if (!file) {
                 if (!create)
                     throw Error(fileFailure(path, ENOENT));
@@ -153,9 +155,12 @@ struct Appender {
                     throw Error(QStringLiteral("Não foi possível criar a pasta do diário local %1.")
                                     .arg(QDir::toNativeSeparators(folder)));
                 int error = 0;
-                file = SharedFile::open(path, SharedFile::Mode::CreateIfMissing, &error);
+                bool created = false;
+                file = SharedFile::open(path, SharedFile::Mode::CreateIfMissing, &error, &created);
                 if (!file)
                     throw Error(fileFailure(path, error));
+                // The new file's name reaches the disk with the first entry's sync.
+                folderUnsynced = created;
             }
             if (!file->lock(kAppendLockByte, deadline)) {
                 const int error = file->lastError();
@@ -171,7 +176,7 @@ struct Appender {
             // A replay removed the file (and maybe another process began a new one).
             file->unlock(kAppendLockByte);
             forget();
-            if (!create || attempt >= 8)
+            if (!create || deadline.hasExpired())
                 throw Error(fileFailure(path, ENOENT));
         }
         struct Unlock {
@@ -200,6 +205,10 @@ struct Appender {
         }
         wholeEnd += frame.size();
         seenSize = wholeEnd;
+        // The entry is in the file either way; a folder that could not be synced is tried again
+        // with the next entry.
+        if (folderUnsynced && SharedFile::syncFolderOf(path, nullptr))
+            folderUnsynced = false;
     }
 };
 
@@ -631,6 +640,11 @@ ReplayResult Journal::replay(const std::function<bool(const Entry&)>& write, QDe
                 return failed(file.lastError());
             if (!pending.empty())
                 continue;
+            // An empty file stays: it is one an appender has just made and is about to lock.
+            if (file.size() == 0) {
+                result.empty = true;
+                return result;
+            }
             int error = 0;
             if (!file.isNamedBy(s.path))
                 return failed(file.lastError());

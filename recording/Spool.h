@@ -144,7 +144,8 @@ QString journalFileName(const QString& identity);
 struct ReplayResult {
     int written = 0;     // entries the writer took
     int damaged = 0;     // entries that could not be read back (the disk lost them): dropped
-    bool empty = false;  // nothing is left: the file was removed (or never was there)
+    bool empty = false;  // nothing is left: the file was removed (or never was there; an empty
+                         // file that an appender has just made stays for it)
     bool busy = false;   // another thread or process is replaying it: nothing was done
     QString error;       // why the file could not be replayed on (Portuguese); empty when it
                          // was not the file's fault (the writer refused, the deadline came)

@@ -1,9 +1,10 @@
 // A host process of its own for the journal tests that need several processes on one journal:
 //
-//   sentinela_test_spool append <journal> <tag> <count>
+//   sentinela_test_spool append <journal> <tag> <count> [<pause µs>]
 //       prints "ready", waits for a line on its input, then appends <count> occurrences whose
 //       description is "<tag>:<i>" (every 25th with a 300 KB description, so that appends of
-//       several processes span many pages each) and prints "done".
+//       several processes span many pages each), pausing up to <pause µs> after each, and
+//       prints "done".
 //   sentinela_test_spool replay <journal> [<pause ms> [<hold at>]]
 //       replays the journal, printing for each entry it is handed "<run> <sequencia> <text>"
 //       (the description; a registration's: its module) and settling a registration's run as
@@ -34,7 +35,7 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-int append(const QString& path, const QString& tag, int count)
+int append(const QString& path, const QString& tag, int count, int pauseUs)
 {
     Spool::Journal journal = Spool::Journal::atPath(path);
     say(QStringLiteral("ready"));
@@ -50,6 +51,8 @@ int append(const QString& path, const QString& tag, int count)
         occurrence.tipo = QStringLiteral("N");
         occurrence.detalhado = i % 25 == 0 ? big : QString();
         journal.append(occurrence);
+        if (pauseUs > 0)
+            QThread::usleep((i * 7919) % pauseUs);
     }
     say(QStringLiteral("done"));
     return 0;
@@ -93,8 +96,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     try {
         const QString mode = args.value(0);
-        if (mode == QLatin1String("append") && args.size() == 4)
-            return append(args.at(1), args.at(2), args.at(3).toInt());
+        if (mode == QLatin1String("append") && (args.size() == 4 || args.size() == 5))
+            return append(args.at(1), args.at(2), args.at(3).toInt(), args.value(4).toInt());
         if (mode == QLatin1String("replay") && args.size() >= 2 && args.size() <= 4)
             return replay(args.at(1), args.value(2).toInt(), args.value(3).toInt());
         if (mode == QLatin1String("settings")) {

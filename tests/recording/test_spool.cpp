@@ -355,8 +355,10 @@ private slots:
         const QString path = freshPath();
         std::vector<std::unique_ptr<QProcess>> hosts;
         for (int p = 0; p < kProcesses; ++p) {
+            // While replaying, pauses between appends let the replay catch up and remove the file
+            // again and again while the others append.
             hosts.push_back(startHelper({QStringLiteral("append"), path, QStringLiteral("p%1").arg(p),
-                                         QString::number(kEach)}));
+                                         QString::number(kEach), QString::number(replaying ? 3000 : 0)}));
             QCOMPARE(readLine(*hosts.back()), QStringLiteral("ready"));
         }
         for (auto& host : hosts)
@@ -382,6 +384,7 @@ private slots:
                 },
                 QDeadlineTimer::Forever);
         };
+        int removals = 0;
         bool running = true;
         QElapsedTimer bound;
         bound.start();
@@ -390,12 +393,20 @@ private slots:
             running = false;
             for (auto& host : hosts)
                 running = running || host->state() != QProcess::NotRunning;
-            if (!replaying || takeAll().written == 0)
+            if (!replaying) {
                 QTest::qWait(10);
+                continue;
+            }
+            const Spool::ReplayResult result = takeAll();
+            QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+            if (result.empty && result.written > 0)
+                ++removals;
+            if (result.written == 0)
+                QTest::qWait(1);
         }
         for (auto& host : hosts) {
             QVERIFY(host->state() == QProcess::NotRunning || host->waitForFinished(60000));
-            QCOMPARE(host->exitCode(), 0);
+            QVERIFY2(host->exitCode() == 0, host->readAllStandardError().constData());
             QCOMPARE(QString::fromUtf8(host->readAllStandardOutput()).trimmed(), QStringLiteral("done"));
         }
         if (replaying) {
@@ -410,6 +421,8 @@ private slots:
             }
             QCOMPARE(listing.unreadableBytes, 0);
         }
+        if (replaying)
+            qInfo("the file was removed %d times while the processes appended", removals);
         QVERIFY(inOrder);
         QCOMPARE(delivered.size(), kProcesses * kEach);
         for (auto it = delivered.cbegin(); it != delivered.cend(); ++it)
@@ -615,7 +628,8 @@ private slots:
     }
 
     // hasEntries follows the file: this process's appends and replays at once, another
-    // process's journal within a moment.
+    // process's journal within a moment. An append after another process emptied the journal
+    // goes to a new file.
     void hasEntriesFollowsTheFile()
     {
         const QString path = freshPath();
@@ -630,6 +644,14 @@ private slots:
         other->write("go\n");
         QVERIFY(other->waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(journal.hasEntries(), 10000);
+
+        // Another process's replay removes the file this process appended to: the next append
+        // begins a new file at the same path.
+        auto replayer = startHelper({QStringLiteral("replay"), path});
+        QVERIFY(replayer->waitForFinished(30000));
+        QVERIFY(!QFile::exists(path));
+        journal.append(occurrence(1, 2, QStringLiteral("b")));
+        QCOMPARE(described(listed(path)), QStringList{describe(occurrence(1, 2, QStringLiteral("b")))});
     }
 
     // Off unless asked for; SENTINELA_JOURNAL says on, off or where; configure() wins over it.
