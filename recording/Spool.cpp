@@ -141,8 +141,9 @@ struct Appender {
     }
 
     // Appends a frame under the file's append lock. With `create`, a file that the path no longer
-    // names is left for the one it names now (made when missing); without, that is a failure.
-    // Throws Error; on failure the file is as it was.
+    // names is left for the one it names now (made when missing); without, that is a failure
+    // and the file stays open (a replay reads on through it). Throws Error; on failure the file
+    // is as it was.
     void append(const QString& path, const QByteArray& frame, bool create)
     {
         const QDeadlineTimer deadline(kAppendWaitMs);
@@ -159,7 +160,7 @@ struct Appender {
                 file = SharedFile::open(path, SharedFile::Mode::CreateIfMissing, &error, &created);
                 if (!file)
                     throw Error(fileFailure(path, error));
-                // The new file's name reaches the disk with the first entry's sync.
+                // Its name goes to the disk too, after its first entry.
                 folderUnsynced = created;
             }
             if (!file->lock(kAppendLockByte, deadline)) {
@@ -168,15 +169,18 @@ struct Appender {
                     throw Error(QStringLiteral("O diário local %1 ficou bloqueado por outro processo por mais de %2 s.")
                                     .arg(QDir::toNativeSeparators(path))
                                     .arg(kAppendWaitMs / 1000));
-                forget();
+                if (create)
+                    forget();
                 throw Error(fileFailure(path, error));
             }
             if (file->isNamedBy(path))
                 break;
             // A replay removed the file (and maybe another process began a new one).
             file->unlock(kAppendLockByte);
+            if (!create)
+                throw Error(fileFailure(path, ENOENT));
             forget();
-            if (!create || deadline.hasExpired())
+            if (deadline.hasExpired())
                 throw Error(fileFailure(path, ENOENT));
         }
         struct Unlock {
@@ -555,6 +559,7 @@ ReplayResult Journal::replay(const std::function<bool(const Entry&)>& write, QDe
         });
         if (!walk.ok)
             return std::nullopt;
+        result.unreadableBytes += walk.skippedBytes;
         return walk.wholeEnd;
     };
     std::optional<qint64> scannedTo = collect(0, true);

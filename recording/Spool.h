@@ -144,6 +144,7 @@ QString journalFileName(const QString& identity);
 struct ReplayResult {
     int written = 0;     // entries the writer took
     int damaged = 0;     // entries that could not be read back (the disk lost them): dropped
+    qint64 unreadableBytes = 0;  // bytes between entries that were no entry (damage): skipped
     bool empty = false;  // nothing is left: the file was removed (or never was there; an empty
                          // file that an appender has just made stays for it)
     bool busy = false;   // another thread or process is replaying it: nothing was done

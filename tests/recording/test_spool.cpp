@@ -339,6 +339,50 @@ private slots:
         QCOMPARE(listing.unreadableBytes, 0);
     }
 
+    // Bytes damaged on the disk cost only the entry they hit, and are counted: a damaged payload
+    // is a damaged entry, a damaged header a stretch of unreadable bytes; the entries after it
+    // still come.
+    void damageCostsOnlyTheEntryItHits_data()
+    {
+        QTest::addColumn<int>("at");  // into the second frame
+        QTest::newRow("a payload byte") << Spool::Format::kHeaderSize + 5;
+        QTest::newRow("a header byte") << 9;
+    }
+    void damageCostsOnlyTheEntryItHits()
+    {
+        QFETCH(int, at);
+        const QString path = freshPath();
+        Spool::Journal journal = Spool::Journal::atPath(path);
+        const QList<Entry> entries{occurrence(1, 1, "um"), occurrence(1, 2, "dois"), occurrence(1, 3, "três")};
+        for (const Entry& e : entries)
+            journal.append(e);
+        const QList<Spool::ListedEntry> frames = listed(path);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(frames.at(1).offset + at);
+            char byte = 0;
+            file.getChar(&byte);
+            file.seek(frames.at(1).offset + at);
+            file.putChar(char(byte ^ 0x5A));
+        }
+        const bool payload = at >= Spool::Format::kHeaderSize;
+        Spool::Listing listing;
+        const QStringList after = described(listed(path, &listing));
+        QCOMPARE(after.size(), payload ? 3 : 2);
+        QCOMPARE(after.first(), describe(entries.at(0)));
+        QCOMPARE(after.last(), describe(entries.at(2)));
+        QCOMPARE(listing.unreadableBytes, payload ? 0 : frames.at(1).size);
+
+        journal.append(occurrence(1, 4, "quatro"));  // goes after them all
+        Spool::ReplayResult result;
+        QCOMPARE(replayAll(journal, &result),
+                 (QStringList{describe(entries.at(0)), describe(entries.at(2)), describe(occurrence(1, 4, "quatro"))}));
+        QCOMPARE(result.damaged, payload ? 1 : 0);
+        QCOMPARE(result.unreadableBytes, payload ? 0 : frames.at(1).size);
+        QVERIFY(result.empty);
+    }
+
     // Several host processes appending to one journal at once lose nothing and tear nothing;
     // the same while this process replays it over and over, each entry handed over once.
     void severalProcessesAppendAtOnce_data()
