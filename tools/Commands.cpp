@@ -12,7 +12,7 @@ namespace Sentinela::Cli {
 const QList<Command>& commands()
 {
     static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
-                                    exportCommand()};
+                                    exportCommand(), journalCommand()};
     return all;
 }
 

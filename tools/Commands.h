@@ -39,5 +39,6 @@ Command monitorCommand();
 Command purgeCommand();
 Command tailCommand();
 Command exportCommand();
+Command journalCommand();
 
 }  // namespace Sentinela::Cli
