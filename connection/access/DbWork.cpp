@@ -472,6 +472,8 @@ Work::Work(QSqlDatabase& db, Scope scope) : m_db(db)
     try {
         if (!m_hostTransaction)
             beginOwn(scope);
+        else if (session.backend == Backend::Sqlite)
+            claimSqliteWriteLock();
     } catch (...) {
         end();
         throw;
@@ -660,6 +662,29 @@ bool Work::serialise(Allocation allocation, qint64 run)
     m_session->postgres->execute(lock.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
     owner->m_ownTransaction = true;
     return true;
+}
+
+// Inside the host's SQLite transaction, the write lock is taken before anything is read: a
+// transaction that reads first and writes later is refused for good (SQLITE_BUSY_SNAPSHOT) when
+// another connection commits in between, whereas one that asks for the lock first waits its turn.
+// A transaction of the host's that has read already and was outdated meanwhile can no longer
+// write at all: that is said, with what the host can do about it.
+void Work::claimSqliteWriteLock()
+{
+    sqlite3* handle = m_session->sqlite;
+    if (sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE)
+        return;
+    if (sqlite3_exec(handle, "UPDATE ITC_LOG_OCORRENCIA SET PROCESSO = PROCESSO WHERE 0", nullptr, nullptr, nullptr) ==
+        SQLITE_OK)
+        return;
+    const int extended = sqlite3_extended_errcode(handle);
+    if (extended == SQLITE_BUSY_SNAPSHOT)
+        throw DbError(QStringLiteral("a transação do programa neste log SQLite não pode mais gravar: outra conexão "
+                                     "gravou no log depois que a transação leu dele. Inicie a transação com BEGIN "
+                                     "IMMEDIATE (ou grave no log antes de ler dele nela), para que as gravações do log "
+                                     "esperem a vez em vez de se perderem"),
+                      DbError::Kind::Busy);
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(extended));
 }
 
 void Work::beginOwn(Scope scope)

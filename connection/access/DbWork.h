@@ -162,6 +162,7 @@ private:
     void learnPostgresTransaction(const FollowLink& followLink);
     void beginPostgres();
     void beginOwn(Scope scope);
+    void claimSqliteWriteLock();
     void learnHostTransaction();
     void end() noexcept;
     void finishSqliteWrite();

@@ -351,6 +351,72 @@ private slots:
         QCOMPARE(runA, 2);
     }
 
+    // A host that logs inside its own SQLite transaction (WAL) while another connection writes
+    // the log. A transaction that has read nothing yet still records: the library takes the
+    // write lock before it reads, waiting for the other writer. One whose snapshot another
+    // writer outdated can no longer write: every call in it says so, and why, and the trace
+    // file has it; the host's rows are not silently dropped.
+    void hostTransactionBesideAnotherWriter_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("nothing read yet") << false;
+        QTest::newRow("read before the other writer") << true;
+    }
+    void hostTransactionBesideAnotherWriter()
+    {
+        QFETCH(bool, readFirst);
+        QFile trace(traceFileToday());
+        QVERIFY(trace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        trace.close();
+        const QString name = u"transacao-wal-%1"_qs.arg(readFirst);
+        const QString other = name + u"-outro"_qs;
+        {
+            QSqlDatabase db = openLog(u"sqlite"_qs, name);
+            QSqlQuery(db).exec(u"pragma journal_mode=wal"_qs);
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            QSqlDatabase writer = Sentinela::Test::openSqlite(db.databaseName(), other, false);
+            QSqlQuery write(writer);
+            int32_t sequencia = 1;
+            QVERIFY(db.transaction());
+            std::thread committer;
+            if (readFirst) {
+                QVERIFY(QSqlQuery(db).exec(u"select count(*) from ITC_LOG_PROCESSO"_qs));
+                QVERIFY(write.exec(u"insert into ITC_LOG_PROCESSO values (99, 'x', 'x', 'x', null, null, 'A')"_qs));
+            } else {
+                // The other writer holds the lock while the host's call starts, and commits later.
+                QVERIFY(write.exec(u"begin immediate"_qs));
+                QVERIFY(write.exec(u"insert into ITC_LOG_PROCESSO values (99, 'x', 'x', 'x', null, null, 'A')"_qs));
+                committer = std::thread([&] {
+                    QThread::msleep(300);
+                    write.exec(u"commit"_qs);
+                });
+            }
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"na transação"_qs), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            const QString first = lib.lastError();
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"ainda nela"_qs), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            const QString second = lib.lastError();
+            if (committer.joinable())
+                committer.join();
+            QVERIFY(db.commit());
+            if (readFirst) {
+                for (const QString& error : {first, second})
+                    QVERIFY2(error.contains(u"não pode mais gravar"_qs) && error.contains(u"BEGIN IMMEDIATE"_qs),
+                             qPrintable(error));
+                QVERIFY2(traceLines().join(u'\n').contains(u"BEGIN IMMEDIATE"_qs), qPrintable(traceLines().join(u'\n')));
+            } else {
+                QCOMPARE(first, QString());
+                QCOMPARE(second, QString());
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = %1"_qs.arg(run)).toInt(), 2);
+            }
+            write.finish();
+        }
+        Sentinela::Test::dropConnection(other);
+        Sentinela::Test::dropConnection(name);
+        QFile::remove(traceFileToday());
+    }
+
     // A registration on another connection of the host does not wait for a thread whose own
     // transaction holds a run it registered and has not committed yet.
     void registrationsDoNotWaitForAnotherThreadsOpenRun_data()
