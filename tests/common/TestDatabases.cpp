@@ -51,6 +51,25 @@ QSqlDatabase openSqlite(const QString& path, const QString& connectionName, bool
     return db;
 }
 
+namespace {
+
+// The test servers' databases do not wait for the disk at each commit (as the PostgreSQL test
+// server runs with fsync off): tests that run side by side on a small machine would otherwise
+// measure the disk. The password goes through the environment, not the command line.
+void withoutForcedWrites(const QString& target, const QString& user, const QString& password)
+{
+    QProcess gfix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+    gfix.setProcessEnvironment(environment);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), target});
+    if (!gfix.waitForFinished(30000) || gfix.exitCode() != 0)
+        qWarning() << "gfix -write async:" << gfix.readAllStandardError() << gfix.readAllStandardOutput();
+}
+
+}  // namespace
+
 bool FirebirdServer::available()
 {
     return !env("SENTINELA_FB_PORT").isEmpty() && !env("SENTINELA_FB_PASSWORD").isEmpty();
@@ -96,9 +115,11 @@ QString FirebirdServer::createDatabase(const QString& fileName)
         qWarning() << "isql-fb:" << errors;
     // Only a database this program made is its to drop: one that was there already (a name
     // another program uses) stays.
-    if (finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0 && errors.trimmed().isEmpty())
+    if (finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0 && errors.trimmed().isEmpty()) {
         CreatedDatabases::addFirebird({host().toStdString(), port(), user().toStdString(), password().toStdString()},
                                       path.toStdString());
+        withoutForcedWrites(target, user(), password());
+    }
     return path;
 }
 
@@ -281,6 +302,8 @@ QString PrivateServer::createLog(const QString& name)
                        .toUtf8());
         isql.closeWriteChannel();
         isql.waitForFinished(30000);
+        withoutForcedWrites(QStringLiteral("127.0.0.1/%1:%2").arg(port()).arg(database), QStringLiteral("SYSDBA"),
+                            password());
     } else {
         database = name.toLower();
         {
