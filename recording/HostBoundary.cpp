@@ -31,7 +31,9 @@ QString hostLongText(SentinelaTextoLongo text)
     std::memcpy(&bytes, reinterpret_cast<const char*>(text) - sizeof(int32_t), sizeof(int32_t));
     if (bytes <= 0)
         return QString();
-    return QString(reinterpret_cast<const QChar*>(text), bytes / 2);
+    // Read in place, as the other texts: the host's text lives for the call, and a statement of
+    // 100 MB is never copied whole (its pieces are written from it one by one).
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text), bytes / 2);
 }
 
 void clearLastError()

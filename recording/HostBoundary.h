@@ -16,7 +16,7 @@ namespace Sentinela::Boundary {
 
 // A zero-terminated UTF-16 text of the host (null is the empty text), valid for the call.
 QString hostText(SentinelaTexto text);
-// A length-prefixed wide text of the host, copied (null is the empty text).
+// A length-prefixed wide text of the host (null is the empty text), valid for the call.
 QString hostLongText(SentinelaTextoLongo text);
 
 void clearLastError();

@@ -80,6 +80,58 @@ bool informix(const QSqlDatabase& db)
     return last.informix;
 }
 
+// Texts as their columns hold them. A database that refuses a text longer than its column (or,
+// PostgreSQL, one with a NUL) would lose the whole row for it: the text is cut to the column's
+// width instead, the cut marked at its end, NULs replaced, and the host told in its last error.
+class TextFitting {
+public:
+    explicit TextFitting(Work& work) : m_work(work) {}
+    TextFitting(const TextFitting&) = delete;
+    TextFitting& operator=(const TextFitting&) = delete;
+
+    // The text itself when it fits (no copy); otherwise `storage`, made to fit.
+    const QString& fit(QStringView table, QStringView column, const QString& text, QString& storage)
+    {
+        const int width = m_work.textWidth(table, column);
+        const bool nul = m_work.refusesNulInText() && text.contains(QChar(u'\0'));
+        if (!nul && (width <= 0 || text.size() <= width))
+            return text;
+        storage = text;
+        if (nul) {
+            storage.replace(QChar(u'\0'), QChar(0xFFFD));
+            note(QStringLiteral("%1.%2: caracteres nulos trocados por \uFFFD").arg(table, column));
+        }
+        if (width > 0 && storage.size() > width) {
+            const qsizetype original = storage.size();
+            const QString marker = width >= 60 ? QStringLiteral(" [cortado: %1 caracteres]").arg(original)
+                                   : width >= 2 ? QStringLiteral("\u2026")
+                                                : QString();
+            qsizetype keep = width - marker.size();
+            if (keep > 0 && storage.at(keep - 1).isHighSurrogate())
+                --keep;  // never half a character
+            storage.truncate(keep);
+            storage += marker;
+            note(QStringLiteral("%1.%2 cortado de %3 para %4 caracteres").arg(table, column).arg(original).arg(width));
+        }
+        return storage;
+    }
+
+    // What the host's call had cut so far; the call's end tells the host (HostCall).
+    static QStringList& notes()
+    {
+        thread_local QStringList t_notes;
+        return t_notes;
+    }
+
+private:
+    static void note(const QString& text)
+    {
+        if (!notes().contains(text))
+            notes().append(text);
+    }
+    Work& m_work;
+};
+
 // --- One call of the host ---------------------------------------------------------------------
 
 // Marks one host call for the trace file's summaries (TraceFile.h): when the outermost one ends
@@ -88,15 +140,26 @@ class HostCall {
 public:
     explicit HostCall(const QSqlDatabase& db) : m_outer(!Trace::callRunning()), m_exceptions(std::uncaught_exceptions())
     {
-        if (m_outer)
+        if (m_outer) {
             Trace::beginCall(db);
+            TextFitting::notes().clear();
+        }
     }
     // The call did not do what it was asked (a registration that returns -1).
     static void failed() noexcept { Trace::markCallFailed(); }
     ~HostCall()
     {
-        if (m_outer)
-            Trace::endCall(std::uncaught_exceptions() > m_exceptions);
+        if (!m_outer)
+            return;
+        Trace::endCall(std::uncaught_exceptions() > m_exceptions);
+        QStringList& cuts = TextFitting::notes();
+        if (!cuts.isEmpty()) {
+            // After a failure of the call, its message comes first.
+            const QString failure = QString::fromUtf16(Boundary::lastError());
+            const QString cut = QStringLiteral("texto cortado para caber no log: ") + cuts.join(QStringLiteral("; "));
+            Boundary::setLastError(failure.isEmpty() ? cut.at(0).toUpper() + cut.mid(1) : failure + QStringLiteral("; ") + cut);
+            cuts.clear();
+        }
     }
     HostCall(const HostCall&) = delete;
     HostCall& operator=(const HostCall&) = delete;
@@ -195,6 +258,14 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
             message += QStringLiteral(" - ") + localIPv4Address();
         }
 
+        TextFitting fitting(*work);
+        QString fittedMessage, fittedTipo, fittedEntradaSaida, fittedDetalhado;
+        const QString& storedMessage = fitting.fit(u"ITC_LOG_OCORRENCIA", u"DESCRICAO", message, fittedMessage);
+        const QString& storedTipo = fitting.fit(u"ITC_LOG_OCORRENCIA", u"TIPO", Tipo, fittedTipo);
+        const QString& storedEntradaSaida =
+            fitting.fit(u"ITC_LOG_OCORRENCIA", u"ENTRADA_SAIDA", EntradaSaida, fittedEntradaSaida);
+        const QString& storedDetalhado = fitting.fit(u"ITC_LOG_OCORRENCIA", u"DETALHADO", detalhado, fittedDetalhado);
+
         Reservation reservation(work->databaseId(), Processo, work->connectionId());
         qint64 wanted = Sequencia;
         qint64 number = 0;
@@ -214,8 +285,9 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
             command = &kInsertOccurrence;
             const Db::LocalTime now = localNow();
             if (work->insert(kInsertOccurrence,
-                             {Value::integer(Processo), Value::integer(number), Value::time(now), Value::text(message),
-                              Value::text(Tipo), Value::text(EntradaSaida), Value::text(detalhado)}))
+                             {Value::integer(Processo), Value::integer(number), Value::time(now),
+                              Value::text(storedMessage), Value::text(storedTipo), Value::text(storedEntradaSaida),
+                              Value::text(storedDetalhado)}))
                 break;
             // Another process took the number first: the next one, from now on allocated in one
             // step with the insert where the database can make it so.
@@ -287,6 +359,11 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
         // registration like any other (the host hears why, the trace file keeps it).
         Work& work = started.emplace(Conexao, Work::Scope::Transaction);
         forgetHostHoldsWhenIdle(work);
+        TextFitting fitting(work);
+        QString fittedModulo, fittedConfiguracao, fittedDescricao;
+        const QString& modulo = fitting.fit(u"ITC_LOG_PROCESSO", u"MODULO", Modulo, fittedModulo);
+        const QString& configuracao = fitting.fit(u"ITC_LOG_PROCESSO", u"CONFIGURACAO", Configuracao, fittedConfiguracao);
+        const QString& descricao = fitting.fit(u"ITC_LOG_PROCESSO", u"DESCRICAO", Descricao, fittedDescricao);
         Reservation reservation(work.databaseId(), NumberReservations::kRuns, work.connectionId());
         qint64 wanted = 0;
         qint64 number = 0;
@@ -303,8 +380,8 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
             }
             command = kInsertRun.text.toString();
             const Db::LocalTime now = localNow();
-            if (work.insert(kInsertRun, {Value::integer(number), Value::text(Modulo), Value::text(Configuracao),
-                                         Value::text(Descricao), Value::time(now)}))
+            if (work.insert(kInsertRun, {Value::integer(number), Value::text(modulo), Value::text(configuracao),
+                                         Value::text(descricao), Value::time(now)}))
                 break;
             reservation.release();  // another process registered this number first
             wanted = number + 1;
@@ -342,8 +419,11 @@ void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Sta
     Work work(Conexao, Work::Scope::Statement);
     forgetHostHoldsWhenIdle(work);
     const QString status = work.queryHasRow(kRunErrors, {Value::integer(Processo)}) ? QStringLiteral("E") : Status;
+    TextFitting fitting(work);
+    QString fittedStatus;
     const Db::LocalTime now = localNow();
-    work.execute(kCloseRun, {Value::time(now), Value::text(status), Value::integer(Processo)});
+    work.execute(kCloseRun, {Value::time(now), Value::text(fitting.fit(u"ITC_LOG_PROCESSO", u"STATUS", status, fittedStatus)),
+                             Value::integer(Processo)});
     work.commit();
 }
 
@@ -361,9 +441,9 @@ void GravaExcecaoLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
                     QStringLiteral("S"), QStringLiteral("N"));
 }
 
-QStringList splitStatement(const QString& Texto)
+std::vector<Piece> statementPieces(QStringView Texto)
 {
-    QStringList pieces;
+    std::vector<Piece> pieces;
     qsizetype start = 0;
     const qsizetype length = Texto.size();
     const auto restIsBlank = [&](qsizetype from) {
@@ -378,9 +458,17 @@ QStringList splitStatement(const QString& Texto)
         if (pieceLength == kPieceLength && start + pieceLength < length &&
             Texto.at(start + pieceLength - 1).isHighSurrogate() && Texto.at(start + pieceLength).isLowSurrogate())
             --pieceLength;
-        pieces.append(Texto.mid(start, pieceLength));
+        pieces.push_back(Piece{start, pieceLength});
         start += pieceLength;
     }
+    return pieces;
+}
+
+QStringList splitStatement(const QString& Texto)
+{
+    QStringList pieces;
+    for (const Piece& piece : statementPieces(Texto))
+        pieces.append(Texto.mid(piece.start, piece.length));
     return pieces;
 }
 
@@ -411,11 +499,17 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
                       QStringLiteral("Sequência de ocorrências esgotada no processo %1: depois do registro do comando "
                                      "o contador passaria de 2147483647")
                           .arg(Processo));
-        const QStringList pieces = splitStatement(Texto);
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
+        TextFitting fitting(*work);
+        QString fittedDescricao, fittedPiece;
+        const QString& pieceDescricao = fitting.fit(u"ITC_LOG_SQL", u"DESCRICAO", descricao, fittedDescricao);
+        const std::vector<Piece> pieces = statementPieces(Texto);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            // The piece in place, in the host's text: a statement is never copied whole.
+            const QString piece = QString::fromRawData(Texto.constData() + pieces[i].start, pieces[i].length);
             const Db::LocalTime now = localNow();
-            work->execute(kInsertPiece, {Value::integer(Processo), Value::integer(Sequencia), Value::integer(i),
-                                         Value::time(now), Value::text(descricao), Value::text(pieces.at(i))});
+            work->execute(kInsertPiece, {Value::integer(Processo), Value::integer(Sequencia), Value::integer(qint64(i)),
+                                         Value::time(now), Value::text(pieceDescricao),
+                                         Value::text(fitting.fit(u"ITC_LOG_SQL", u"SQL", piece, fittedPiece))});
         }
         work->commit();
         ++Sequencia;
@@ -450,9 +544,12 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
             writeOccurrence(Conexao, Processo, local, descricao, QStringLiteral("X"), EntradaSaida, QStringLiteral("S"),
                             false);
         const QByteArray payload = Texto.toLocal8Bit();
+        TextFitting fitting(*work);
+        QString fittedDescricao;
         const Db::LocalTime now = localNow();
         work->execute(kInsertPayload, {Value::integer(Processo), Value::integer(local), Value::time(now),
-                                       Value::text(descricao), Value::bytes(payload)});
+                                       Value::text(fitting.fit(u"ITC_LOG_XML", u"DESCRICAO", descricao, fittedDescricao)),
+                                       Value::bytes(payload)});
         work->commit();
     } catch (const NumberRangeExhausted&) {
         throw;

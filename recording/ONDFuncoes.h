@@ -25,6 +25,7 @@
 #include "TraceFile.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Sentinela {
 
@@ -55,7 +56,13 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
 // Frees what the writers keep for the connection on this thread (its prepared statements).
 void LiberaConexao(const QSqlDatabase& Conexao) noexcept;
 
-// The pieces a statement text is stored in (at most 3990 characters each).
+// The pieces a statement text is stored in (at most 3990 characters each): where each begins in
+// the text, and its length; and the same as copies.
+struct Piece {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+std::vector<Piece> statementPieces(QStringView Texto);
 QStringList splitStatement(const QString& Texto);
 
 }  // namespace Sentinela

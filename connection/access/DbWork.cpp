@@ -4,6 +4,7 @@
 #include "PostgresNative.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -289,6 +291,7 @@ public:
     {
         native.reset();
         postgres.reset();
+        widths.reset();
         for (auto& query : queries)
             query.reset();
     }
@@ -309,6 +312,8 @@ public:
     std::array<std::vector<char>, 33> texts;
     std::unique_ptr<Firebird::Attachment> native;
     std::unique_ptr<Postgres::Link> postgres;  // the link, on PostgreSQL
+    // The widths of the log tables' text columns ("TABLE.COLUMN"), read once per link.
+    std::optional<QHash<QString, int>> widths;
     Work* active = nullptr;
 };
 
@@ -809,6 +814,44 @@ void Work::end() noexcept
             sqlite3_busy_timeout(handle, session.busyTimeoutMs);  // Qt's own handler again
         m_busyHandlerSet = false;
     }
+}
+
+int Work::textWidth(QStringView table, QStringView column)
+{
+    Session& session = *m_session;
+    if (session.backend != Backend::Postgres && session.backend != Backend::Firebird)
+        return 0;
+    if (!session.widths) {
+        QHash<QString, int> widths;
+        {
+            // Through Qt's driver, its result read whole (nothing stays pending on the link),
+            // in whatever transaction runs on the connection.
+            QSqlQuery catalog(m_db);
+            const QString sql =
+                session.backend == Backend::Postgres
+                    ? QStringLiteral("select upper(table_name), upper(column_name), character_maximum_length "
+                                     "from information_schema.columns where table_schema = current_schema() and "
+                                     "upper(table_name) like 'ITC\\_LOG\\_%' and character_maximum_length is not null")
+                    : QStringLiteral("select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME), "
+                                     "f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf join RDB$FIELDS f on "
+                                     "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME starting with "
+                                     "'ITC_LOG_' and f.RDB$CHARACTER_LENGTH is not null and f.RDB$FIELD_TYPE in (14, 37)");
+            if (catalog.exec(sql))
+                while (catalog.next())
+                    widths.insert(catalog.value(0).toString().trimmed() + u'.' + catalog.value(1).toString().trimmed(),
+                                  catalog.value(2).toInt());
+        }
+        session.widths = std::move(widths);
+    }
+    QString key;
+    key.reserve(table.size() + column.size() + 1);
+    key.append(table).append(u'.').append(column);
+    return session.widths->value(key, 0);
+}
+
+bool Work::refusesNulInText() const noexcept
+{
+    return m_session->backend == Backend::Postgres;
 }
 
 Work& Work::outermost() noexcept

@@ -138,6 +138,13 @@ public:
     // The time the call may wait for the database (CallBudget) has run out.
     bool timeIsUp() const noexcept;
 
+    // The characters the database keeps at most in a text column of the log tables, as its
+    // catalog declares them (read once per link); 0 where it keeps any length (SQLite) or does
+    // not say.
+    int textWidth(QStringView table, QStringView column);
+    // The database keeps no NUL character in a text (PostgreSQL).
+    bool refusesNulInText() const noexcept;
+
     // Commits the library's own transaction; nothing when joined or in the host's.
     void commit();
     // Ends the Work now: rolls back the library's own transaction (never the host's). Later

@@ -178,6 +178,51 @@ private slots:
         Sentinela::Test::dropConnection(name);
     }
 
+    // Texts longer than their columns, or a NUL inside a statement: the row is never lost for
+    // its text. A server keeps what the column holds, the cut marked at the end of the stored
+    // text, and the host's last error says what was cut; SQLite keeps everything.
+    void textsTheColumnsCannotHold_data() { kinds(); }
+    void textsTheColumnsCannotHold()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const bool server = kind != u"sqlite"_qs;
+        const QString name = u"cortes-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            SentinelaConexao* conexao = handleOf(db);
+            const int32_t run = lib.IncluiProcesso(conexao, Text(QString(80, u'M')), Text(u"C"_qs), Text(QString(5000, u'd')));
+            QVERIFY(run > 0);
+            QCOMPARE(lib.lastError().startsWith(u"Texto cortado para caber no log: ITC_LOG_PROCESSO.MODULO cortado de 80 para 50"_qs),
+                     server);
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(conexao, run, &sequencia, Text(QString(5000, u'x')), Text(u"N"_qs), Text(u"S"_qs),
+                                   Text(u"N"_qs));
+            QCOMPARE(lib.lastError().contains(u"ITC_LOG_OCORRENCIA.DESCRICAO cortado de 5000 para 1000 caracteres"_qs), server);
+            const QString stored =
+                scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where PROCESSO = %1 and TIPO = 'N'"_qs.arg(run)).toString();
+            if (server) {
+                QCOMPARE(stored.size(), 1000);
+                QVERIFY2(stored.endsWith(u"x [cortado: 5000 caracteres]"_qs), qPrintable(stored.right(40)));
+            } else {
+                QCOMPARE(stored, QString(5000, u'x'));
+            }
+            QCOMPARE(scalar(db, u"select max(MODULO) from ITC_LOG_PROCESSO"_qs).toString().size(), server ? 50 : 80);
+
+            const QString statement = u"select 'antes"_qs + QChar(u'\0') + u"depois' from t"_qs;
+            lib.GravaSQLLog(conexao, run, &sequencia, Text(u"Com NUL"_qs), LongText(statement).value, 1);
+            const bool replaced = kind == u"postgresql"_qs;
+            QCOMPARE(lib.lastError().contains(u"ITC_LOG_SQL.SQL: caracteres nulos trocados"_qs), replaced);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = %1 and TIPO = 'S'"_qs.arg(run)).toInt(), 1);
+            QString expected = statement;
+            if (replaced)
+                expected.replace(QChar(u'\0'), QChar(0xFFFD));
+            QCOMPARE(scalar(db, u"select SQL from ITC_LOG_SQL where PROCESSO = %1"_qs.arg(run)).toString(), expected);
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toInt(), 0);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
     void eightThreadsShareOneRun_data() { kinds(); }
     void eightThreadsShareOneRun()
     {

@@ -673,17 +673,19 @@ private slots:
 
             int32_t sequencia = 1;
             GravaOcorrencia(db, 1, sequencia, u"Iniciando processamento"_qs, u"N"_qs, u"S"_qs, u"N"_qs);
-            GravaOcorrencia(db, 1, sequencia, QString(1500, u'x'), u"N"_qs, u"S"_qs, u"N"_qs);  // too long for varchar(1000)
+            // Too long for varchar(1000): kept as the column holds it, not lost to an exception
+            // occurrence (the server would refuse it: see `tooLong`).
+            GravaOcorrencia(db, 1, sequencia, QString(1500, u'x'), u"N"_qs, u"S"_qs, u"N"_qs);
             QCOMPARE(sequencia, 3);
             const auto rows = occurrences(db, 1);
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows[1].sequencia, 2);
-            QCOMPARE(rows[1].tipo, u"E"_qs);
-            QVERIFY2(std::any_of(tooLong.cbegin(), tooLong.cend(),
-                                 [&](const QString& word) { return rows[1].descricao.contains(word, Qt::CaseInsensitive); }),
-                     qPrintable(rows[1].descricao));
+            QCOMPARE(rows[1].tipo, u"N"_qs);
+            QCOMPARE(rows[1].descricao.size(), 1000);
+            QVERIFY(!std::any_of(tooLong.cbegin(), tooLong.cend(),
+                                 [&](const QString& word) { return rows[1].descricao.contains(word, Qt::CaseInsensitive); }));
             EncerraProcesso(db, 1, u"C"_qs);
-            QCOMPARE(scalar(db, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString().trimmed(), u"E"_qs);
+            QCOMPARE(scalar(db, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).toString().trimmed(), u"C"_qs);
             QVERIFY(!scalar(db, u"select FIM from ITC_LOG_PROCESSO where PROCESSO = 1"_qs).isNull());
         }
         Test::dropConnection(name);
