@@ -477,6 +477,65 @@ private slots:
         Test::dropConnection(name);
     }
 
+    // A healthy server that is slow to answer is no silent one: a statement waiting for a lock
+    // longer than the deadline, or a call begun with its deadline already past, ends as it would
+    // unwatched, and the link stays.
+    void slowAnswerKeepsTheLink_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("lock-wait") << u"lock-wait"_qs;
+        QTest::newRow("deadline-past") << u"deadline-past"_qs;
+    }
+    void slowAnswerKeepsTheLink()
+    {
+        QFETCH(QString, wait);
+        if (!firebird())
+            QSKIP(qPrintable(u"no private Firebird server: "_qs + m_firebird->failure()));
+        const QString holderName = u"segura-"_qs + wait;
+        const QString name = u"espera-"_qs + wait;
+        {
+            QSqlDatabase holder = m_firebird->open(m_firebirdLog, holderName);
+            QSqlDatabase db = m_firebird->open(m_firebirdLog, name);
+            QVERIFY(holder.isOpen() && db.isOpen());
+            QVERIFY(QSqlQuery(holder).exec(u"insert into VIGIA (ID) values (77)"_qs));
+            Db::Firebird::Attachment native(firebirdHandle(db));
+            Db::DbError::Kind kind = Db::DbError::Kind::Failure;
+            QString error = u"(nenhum erro)"_qs;
+            if (wait == u"lock-wait"_qs) {
+                // The holder's transaction keeps the row locked for longer than the deadline.
+                QVERIFY(holder.transaction());
+                QVERIFY(QSqlQuery(holder).exec(u"update VIGIA set ID = 78 where ID = 77"_qs));
+                native.begin(2);
+                native.setDeadline(QDeadlineTimer(300));
+                Db::Firebird::Statement& update = native.statement(0, u"update VIGIA set ID = 79 where ID = 77"_qs);
+                try {
+                    update.execute();
+                } catch (const Db::DbError& e) {
+                    error = e.message();
+                    kind = e.kind();
+                }
+                holder.rollback();
+                QCOMPARE(kind, Db::DbError::Kind::Busy);
+                native.rollback();
+            } else {
+                native.setDeadline(QDeadlineTimer(0));
+                native.begin(1);
+                qint64 rows = -1;
+                QVERIFY(native.statement(0, u"select count(*) from VIGIA"_qs).firstRow(&rows));
+                native.commit();
+            }
+            QVERIFY2(!native.lost(), qPrintable(error));
+            native.setDeadline(QDeadlineTimer(10000));
+            native.begin(1);
+            qint64 rows = -1;
+            QVERIFY(native.statement(1, u"select count(*) from VIGIA where ID = 77"_qs).firstRow(&rows));
+            native.commit();
+            QVERIFY(rows >= 1);
+        }
+        Test::dropConnection(name);
+        Test::dropConnection(holderName);
+    }
+
     // Opening again on a stopped server, a port that never answers or one that drops connection
     // attempts gives up at the deadline with the silent server's error, and leaves the host's
     // connect options as they were; the stopped servers, running again, open.
