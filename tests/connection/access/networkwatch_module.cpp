@@ -1,7 +1,11 @@
 // A library of its own holding the network watch, which the test loads and unloads: unloading it
-// must join the watch's thread, not leave it sleeping in code that is gone.
+// must join the watch's thread, not leave it sleeping in code that is gone. Its action calls the
+// Firebird client, as the library's own do, so that the thread ends with the client's state for
+// it.
 
 #include "NetworkWatch.h"
+
+#include <ibase.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -13,7 +17,12 @@ extern "C" __attribute__((visibility("default"))) int sentinelaWatchFires(int de
 {
     std::atomic<bool> ran{false};
     {
-        const Sentinela::Db::NetworkWatch::Guard guard(QDeadlineTimer(deadlineMs), [&ran]() noexcept { ran = true; });
+        const Sentinela::Db::NetworkWatch::Guard guard(QDeadlineTimer(deadlineMs), [&ran]() noexcept {
+            ISC_STATUS_ARRAY status = {};
+            isc_db_handle none = 0;
+            fb_cancel_operation(status, &none, fb_cancel_abort);  // (no such attachment)
+            ran = true;
+        });
         QElapsedTimer waited;
         waited.start();
         while (!guard.fired() && waited.elapsed() < 10000)
