@@ -1,5 +1,8 @@
 #include "DbAccess.h"
 
+#include "FirebirdNative.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -384,6 +387,90 @@ void ensureOpen(QSqlDatabase& db)
         throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
     if (!db.isOpen() && !db.open())
         throw DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"));
+}
+
+DbError serverSilent(qint64 waitedMs, bool opening)
+{
+    const QString time = waitedMs >= 1000 ? QStringLiteral("%1 s").arg((waitedMs + 500) / 1000)
+                                          : QStringLiteral("0,%1 s").arg(std::clamp<qint64>((waitedMs + 99) / 100, 1, 9));
+    return DbError(opening ? QStringLiteral("O servidor não respondeu em %1 ao abrir a conexão").arg(time)
+                           : QStringLiteral("O servidor não respondeu em %1; a conexão com ele foi encerrada").arg(time),
+                   DbError::Kind::LinkLost);
+}
+
+namespace {
+
+// The value of a "key=value" option in a driver's connect options (separated by ';'), or -1.
+qint64 connectOption(const QString& options, QLatin1StringView key)
+{
+    for (const QString& option : options.split(u';', Qt::SkipEmptyParts)) {
+        if (option.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const qint64 value = option.section(u'=', 1).trimmed().toLongLong(&ok);
+        return ok ? value : -1;
+    }
+    return -1;
+}
+
+// Puts a time limit in seconds into the connect options, unless the host's own is shorter.
+QString withTimeout(const QString& options, QLatin1StringView key, qint64 seconds)
+{
+    const qint64 own = connectOption(options, key);
+    if (own > 0 && own <= seconds)
+        return options;
+    QString bounded = options.trimmed();
+    if (!bounded.isEmpty() && !bounded.endsWith(u';'))
+        bounded += u';';
+    return bounded + key + u'=' + QString::number(seconds);  // the last one counts
+}
+
+}  // namespace
+
+void openBounded(QSqlDatabase& db, QDeadlineTimer deadline)
+{
+    if (!db.isValid())
+        throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+    if (db.isOpen())
+        return;
+    const QString driver = db.driverName();
+    QElapsedTimer waited;
+    waited.start();
+    // The drivers count in whole seconds: the time left, rounded up.
+    const qint64 seconds = deadline.isForever() ? 0 : std::clamp<qint64>((deadline.remainingTime() + 999) / 1000, 1, 3600);
+    const auto failed = [&](bool timedOut) {
+        if (timedOut)
+            return serverSilent(waited.elapsed(), true);
+        return DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+    };
+
+    if (seconds == 0 || (driver != QLatin1String("QIBASE") && driver != QLatin1String("QPSQL") &&
+                         driver != QLatin1String("QODBC"))) {
+        if (!db.open())
+            throw failed(false);
+        return;
+    }
+    if (driver == QLatin1String("QIBASE")) {
+        // Qt's driver takes no connect timeout: the client would wait its ConnectionTimeout
+        // (180 s unless its firebird.conf says otherwise) for a silent server.
+        if (!Firebird::serverAnswers(db, deadline))
+            throw failed(true);
+        if (!db.open())
+            throw failed(false);
+        return;
+    }
+    // Qt's drivers hand their connect options to the client: libpq's conninfo (where the last
+    // of a key counts; its least timeout is 2 s), ODBC's connection attributes.
+    const bool postgres = driver == QLatin1String("QPSQL");
+    const qint64 limit = postgres ? std::max<qint64>(seconds, 2) : seconds;
+    const QString hostOptions = db.connectOptions();
+    db.setConnectOptions(withTimeout(hostOptions, postgres ? QLatin1StringView("connect_timeout")
+                                                           : QLatin1StringView("SQL_ATTR_LOGIN_TIMEOUT"),
+                                     limit));
+    const bool opened = db.open();
+    db.setConnectOptions(hostOptions);
+    if (!opened)
+        throw failed(waited.elapsed() >= limit * 1000 - 100);
 }
 
 void releaseCachedStatements(const QSqlDatabase& db) noexcept

@@ -16,6 +16,7 @@
 // and leases a prepared statement from its thread's cache, handing it back when it goes.
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
@@ -60,6 +61,28 @@ void setDriverName(const QSqlDatabase& db, const QString& name);
 
 // Opens the connection when it is closed (datasets do so before they run). Throws DbError.
 void ensureOpen(QSqlDatabase& db);
+
+// The error of a call whose server did not answer within waitedMs, of kind LinkLost: "O servidor
+// não respondeu em N s; ..." (opening: "... ao abrir a conexão").
+DbError serverSilent(qint64 waitedMs, bool opening = false);
+
+// Opens a closed connection waiting for its server at most until the deadline, as each driver
+// allows it, the drivers counting in whole seconds (rounded up, at least one):
+//   QIBASE   the server is probed first (Firebird::serverAnswers: a TCP connection, then an
+//            attachment of its own under the client's connect timeout), since Qt's driver takes
+//            no timeout and would wait the client's ConnectionTimeout (180 s by default), or
+//            the kernel's connect retries (over two minutes); Qt's open follows once the server
+//            answered, and is not bounded itself.
+//   QPSQL    libpq's connect_timeout (at least two seconds, libpq's least; per address the host
+//            name resolves to) in the connect options during the open.
+//   QODBC    SQL_ATTR_LOGIN_TIMEOUT in the connect options during the open.
+// A connect timeout of the host's own that is shorter stays. The host's connect options are
+// given back as they were after the open, whatever its outcome. Not bounded: the resolution of
+// the host's name, and what a driver sends once connected (QPSQL's version query and session
+// settings). Nothing when the connection is open. Throws DbError of kind LinkLost when it
+// cannot be opened: serverSilent(..., true) when the server did not answer in time, the
+// driver's error otherwise.
+void openBounded(QSqlDatabase& db, QDeadlineTimer deadline);
 
 // Begins a read-committed transaction unless one is already active on the connection.
 // Returns true when this call began it. Never touches a transaction the caller began, and
