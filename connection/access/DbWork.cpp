@@ -1,6 +1,7 @@
 #include "DbWork.h"
 
 #include "FirebirdNative.h"
+#include "NetworkWatch.h"
 #include "PostgresNative.h"
 
 #include <QDeadlineTimer>
@@ -36,6 +37,8 @@ namespace {
 // servers (SQLite waits the connection's busy timeout instead).
 constexpr int kLockTimeoutSeconds = 5;
 constexpr int kQtSqliteBusyTimeoutMs = 5000;  // Qt's QSQLITE_BUSY_TIMEOUT when the host sets none
+// What a statement inside the host's Firebird transaction may wait past the call's own time.
+constexpr qint64 kHostTransactionGraceMs = 10000;
 
 enum class Backend { Sqlite, Postgres, Firebird, Odbc, Other };
 
@@ -462,7 +465,7 @@ Work::Work(QSqlDatabase& db, Scope scope) : m_db(db)
         return;
     }
     m_session = &session;
-    ensureOpen(db);
+    openBounded(db, deadlineFor(kLockTimeoutSeconds * 1000));
     learnHostTransaction();
     session.active = this;
     if (session.backend == Backend::Sqlite) {
@@ -540,8 +543,11 @@ void Work::learnHostTransaction()
         }
     }
     // The driver refuses a second transaction without a message: begin one to learn.
+    const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
     for (int attempt = 0;; ++attempt) {
         const QSqlError kept = takeDriverError(m_db);
+        const NetworkWatch::Guard watch = Firebird::watchAttachment(
+            firebirdOf(m_db), session.backend == Backend::Firebird ? deadline : QDeadlineTimer(QDeadlineTimer::Forever));
         if (m_db.transaction()) {
             if (session.backend == Backend::Firebird) {
                 // Qt's driver would give a SNAPSHOT transaction waiting without limit: the
@@ -550,9 +556,13 @@ void Work::learnHostTransaction()
             } else {
                 m_ownTransaction = true;  // the driver's transaction is the library's own now
             }
+            if (watch.fired())
+                throw serverSilent(watch.watchedMs());
             m_hostTransaction = false;
             return;
         }
+        if (watch.fired())
+            throw serverSilent(watch.watchedMs());  // the next call opens the connection again
         const QSqlError error = m_db.lastError();
         if (error.type() == QSqlError::NoError || error.text().trimmed().isEmpty()) {
             restoreDriverError(m_db, kept);
@@ -563,9 +573,9 @@ void Work::learnHostTransaction()
             session.backend == Backend::Firebird ? firebirdKindOf(error) : DbError::Kind::Failure;
         if (kind != DbError::Kind::LinkLost || attempt > 0)
             throw DbError(errorText(error, "Não foi possível iniciar a transação"), kind);
+        session.forgetStatements();
         m_db.close();
-        if (!m_db.open())
-            throw DbError(errorText(m_db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+        openBounded(m_db, deadline);
         followLink();
     }
 }
@@ -598,8 +608,7 @@ void Work::learnPostgresTransaction(const FollowLink& followLink)
                           DbError::Kind::LinkLost);
         session.forgetStatements();
         m_db.close();
-        if (!m_db.open())
-            throw DbError(errorText(m_db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+        openBounded(m_db, deadline);
         followLink();
     }
 }
@@ -715,7 +724,11 @@ void Work::beginOwn(Scope scope)
         const isc_db_handle handle = firebirdOf(m_db);
         if (!session.native || session.native->handle() != handle)
             session.native = std::make_unique<Firebird::Attachment>(handle);
-        const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
+        // Every call of the client on the attachment ends by the call's deadline (at the latest
+        // a second past its lock timeout: a lock wait cannot be told from a silent server).
+        const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
+        session.native->setDeadline(deadline);
+        const qint64 left = deadline.remainingTime();
         session.native->begin(int(std::clamp<qint64>((left + 999) / 1000, 1, kLockTimeoutSeconds)));
         m_ownTransaction = true;
         return;
@@ -1055,6 +1068,20 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
 {
     Session& session = *m_session;
     const bool firebird = session.backend == Backend::Firebird;
+    // Inside the host's Firebird transaction, which waits for locks without limit, a wait cannot
+    // be told from a silent server: the bound is longer there, and when it passes the link is
+    // cut (and the host's transaction with it) rather than held for as long as the server hangs.
+    const NetworkWatch::Guard watch = Firebird::watchAttachment(
+        firebirdOf(m_db),
+        firebird ? QDeadlineTimer(std::max<qint64>(deadlineFor(kLockTimeoutSeconds * 1000).remainingTime(), 0) +
+                                  kHostTransactionGraceMs)
+                 : QDeadlineTimer(QDeadlineTimer::Forever));
+    const auto silent = [&] {
+        if (watch.fired()) {
+            session.queries.at(size_t(statement.slot)).reset();
+            throw serverSilent(watch.watchedMs());
+        }
+    };
     for (int attempt = 0;; ++attempt) {
         QSqlQuery& query = preparedQuery(session, m_db, statement);
         int index = 0;
@@ -1084,6 +1111,7 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
         if (!query.exec()) {
             const QSqlError error = query.lastError();
             query.finish();
+            silent();
             // A statement prepared inside an earlier transaction of the host still names that
             // transaction: prepared again, it runs in the current one.
             if (firebird && attempt == 0 && error.nativeErrorCode() == QLatin1String("-901")) {
@@ -1101,12 +1129,14 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
         Outcome outcome;
         if (want == Want::Integer || want == Want::AnyRow) {
             outcome.row = query.next();
+            silent();
             if (outcome.row && want == Want::Integer && !exactInteger(query.value(0), &outcome.integer)) {
                 query.finish();
                 throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
             }
         }
         query.finish();
+        silent();
         return outcome;
     }
 }
