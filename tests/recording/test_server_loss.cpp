@@ -132,7 +132,9 @@ private slots:
     }
 
     // Frozen (SIGSTOP): a call on the frozen server waits, and only it: another thread of the
-    // host records on another log meanwhile. Thawed, the waiting call completes.
+    // host records on another log meanwhile. The waiting call fails by its bound (a few seconds,
+    // not for as long as the server stays frozen), saying the server did not answer; thawed,
+    // the next call on the same connection records again.
     void stalledServerHoldsUpOnlyItsConnection_data() { serverKinds(); }
     void stalledServerHoldsUpOnlyItsConnection()
     {
@@ -143,9 +145,11 @@ private slots:
         const QString database = server.createLog(u"parado"_qs);
         const QString otherLog = createLog(u"sqlite"_qs, m_dir.path(), u"outro"_qs);
 
-        std::atomic<int> stage{0};  // 1: connected, 2: go, 3: done
+        std::atomic<int> stage{0};  // 1: connected, 2: go, 3: the frozen call returned, 4: thawed, 5: done
         std::atomic<qint64> servingPid{0};
         QString stalledError = u"?"_qs;
+        QString afterError = u"?"_qs;
+        int recordedAfter = -1;
         std::thread stalled([&] {
             const QString name = u"parado-"_qs + kind;
             {
@@ -159,6 +163,13 @@ private slots:
                 record(db, run, sequencia, u"congelado"_qs);
                 stalledError = lib().lastError();
                 stage = 3;
+                while (stage < 4)
+                    QThread::msleep(1);
+                record(db, run, sequencia, u"descongelado"_qs);
+                afterError = lib().lastError();
+                recordedAfter =
+                    scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = 'descongelado'"_qs).toInt();
+                stage = 5;
             }
             Sentinela::Test::dropConnection(name);
         });
@@ -179,16 +190,24 @@ private slots:
             Sentinela::Test::dropConnection(u"outro"_qs);
             otherDone = true;
         });
+        // The server stays frozen for up to 40 s; the call must not.
         QElapsedTimer timer;
         timer.start();
-        while (!otherDone && timer.elapsed() < 30000)
+        while ((!otherDone || stage.load() < 3) && timer.elapsed() < 40000)
             QThread::msleep(5);
-        const bool otherFinishedWhileFrozen = otherDone && stage.load() == 2;
+        const bool otherFinishedWhileFrozen = otherDone && stage.load() >= 2;
+        const bool stalledReturnedWhileFrozen = stage.load() >= 3;
         QCOMPARE(::kill(pid_t(servingPid.load()), SIGCONT), 0);
         other.join();
+        while (stage.load() < 3)
+            QThread::msleep(1);
+        stage = 4;
         stalled.join();
         QVERIFY2(otherFinishedWhileFrozen, "the other log waited for the frozen server");
-        QCOMPARE(stalledError, QString());
+        QVERIFY2(stalledReturnedWhileFrozen, "the call on the frozen server waited for as long as it stayed frozen");
+        QVERIFY2(stalledError.contains(u"não respondeu"_qs), qPrintable(stalledError));
+        QCOMPARE(afterError, QString());
+        QCOMPARE(recordedAfter, 1);
     }
 };
 
