@@ -62,8 +62,12 @@ public:
     QSqlDatabase& db() noexcept { return m_db; }
     const LogLocation& location() const noexcept { return m_location; }
 
-    // Closes and opens the connection again (after the server went away). Throws Db::DbError.
+    // Closes and opens the connection again (after the server went away). Throws Db::DbError,
+    // and the connection stays closed. Every copy of db() must be gone before (Qt removes the
+    // old connection).
     void reopen();
+    // Closes the connection and removes it from Qt's list, under the same conditions.
+    void close();
     // Whether the four log tables are there.
     bool hasLogTables();
     // Throws Db::DbError, naming the command that creates them, when the tables are missing.
