@@ -94,12 +94,19 @@ ConnectDeadline::ConnectDeadline(const QString& host, int port, std::chrono::mil
 
 ConnectDeadline::~ConnectDeadline()
 {
+    finish();
+}
+
+bool ConnectDeadline::finish()
+{
     {
         const std::lock_guard lock(m_mutex);
         m_done = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_expired;
 }
 
 void ConnectDeadline::watch(std::chrono::milliseconds limit)

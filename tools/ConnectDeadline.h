@@ -8,12 +8,11 @@
 // the connect fails at once, as if the server had gone.
 //
 // Made by the thread that connects, around the connect only; a thread of its own waits for the
-// limit meanwhile, and the destructor stops it (a connect that ended before the limit is not
-// touched). Sockets that were open before are never touched.
+// limit meanwhile, and finish() (or the destructor) stops it: a connect that ended before the
+// limit is not touched. Sockets that were open before are never touched.
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,9 +28,10 @@ public:
     ConnectDeadline(const ConnectDeadline&) = delete;
     ConnectDeadline& operator=(const ConnectDeadline&) = delete;
 
-    // Whether the limit passed before the destructor ran (the connect was cut, or ended just
-    // as it was): the connect failed, whatever the library says.
-    bool expired() const noexcept { return m_expired.load(); }
+    // Once the connect returned: stops waiting, and says whether the limit passed first (the
+    // connect was cut, or ended just as it was): the connect failed then, whatever the library
+    // says.
+    bool finish();
 
 private:
     void watch(std::chrono::milliseconds limit);
@@ -43,7 +43,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_done = false;
-    std::atomic<bool> m_expired{false};
+    bool m_expired = false;
     std::thread m_thread;  // last: starts once the rest is in place
 };
 

@@ -217,10 +217,10 @@ void LogConnection::open()
     if (m_location.kind == LogDatabaseKind::Firebird) {
         // The Firebird client would wait three minutes for a server that does not answer;
         // PostgreSQL's connect_timeout above gives up after the same time as this.
-        const ConnectDeadline deadline(m_location.host, m_location.port > 0 ? m_location.port : kFirebirdPort,
-                                       std::chrono::seconds(kConnectSeconds));
+        ConnectDeadline deadline(m_location.host, m_location.port > 0 ? m_location.port : kFirebirdPort,
+                                 std::chrono::seconds(kConnectSeconds));
         opened = m_db.open();
-        timedOut = deadline.expired();
+        timedOut = deadline.finish();
     } else {
         opened = m_db.open();
     }

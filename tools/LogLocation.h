@@ -53,7 +53,9 @@ public:
         CreateIfMissing,  // an SQLite file is created when missing
     };
 
-    // Opens the connection. Throws Db::DbError with the reason, in Portuguese.
+    // Opens the connection. Throws Db::DbError with the reason, in Portuguese. A server that
+    // takes the connection and does not answer is given up after 10 s (Firebird's client would
+    // wait three minutes).
     LogConnection(const LogLocation& location, Access access);
     ~LogConnection();
     LogConnection(const LogConnection&) = delete;

@@ -226,6 +226,12 @@ public:
     // is let go of, said once, and the log at its path followed anew as soon as there is one.
     void tick()
     {
+        // A Ctrl-C during the tick before (a connect that took its time) ends it before a
+        // timer's tick that was waiting meanwhile starts another one.
+        if (m_quitOnSignal.quitAsked()) {
+            QCoreApplication::quit();
+            return;
+        }
         if (m_fileLost) {
             followNewFile();
             return;

@@ -204,15 +204,20 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
     return true;
 }
 
-// A server that takes connections on the loopback and never answers them.
+// A server that takes connections on the loopback and never answers them; on a port of its own,
+// or on one a server left.
 class SilentServer {
 public:
-    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit SilentServer(int port = 0) : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
         socklen_t length = sizeof address;
+        const int reuse = 1;
+        if (m_socket >= 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
             ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
@@ -479,6 +484,53 @@ private slots:
         }
         ::kill(pid_t(tail.pid()), SIGINT);
         // The first one taken, the signal is the system's again.
+        QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }, 10000));
+        QCOMPARE(tail.interrupt(), -1);
+        QCOMPARE(tail.process().exitStatus(), QProcess::CrashExit);
+    }
+
+    void ctrlCWhileTheLogReopens_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("once: ends when the connection gives up, status 0") << 1;
+        QTest::newRow("twice: ends at once, by the signal") << 2;
+    }
+
+    // The Firebird server of the log dies while tail follows it, and what then listens on its
+    // port never answers: tail connects again, and a Ctrl-C meanwhile is handled as while the
+    // log first opened.
+    void ctrlCWhileTheLogReopens()
+    {
+        QFETCH(int, presses);
+        if (geteuid() != 0)
+            QSKIP("a private server needs root");
+        Sentinela::Test::PrivateServer server(Sentinela::Test::PrivateServer::Kind::Firebird);
+        if (!server.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no private server: ") + server.failure()));
+        const QString database = server.createLog(QStringLiteral("reaberto"));
+        QVERIFY(!database.isEmpty());
+        QProcessEnvironment env = server.environment();
+        env.insert(QStringLiteral("SENTINELA_SENHA"), server.password());
+        TailProcess tail({QStringLiteral("firebird://SYSDBA@127.0.0.1:%1/%2").arg(server.port()).arg(database),
+                          QStringLiteral("--since"), QStringLiteral("1"), QStringLiteral("--interval"), QStringLiteral("100")},
+                         env);
+        QVERIFY(tail.started());
+        QVERIFY(!runHost(QStringLiteral("firebird"), database, {QStringLiteral("--count"), QStringLiteral("1")}, env)
+                     .isEmpty());
+        QCOMPARE(tail.waitForLines(1).size(), 1);
+        QVERIFY(server.kill());
+        const SilentServer silent(server.port());
+        QVERIFY(silent.port() == server.port());
+        QVERIFY2(tail.waitForError(QStringLiteral("falha ao ler o log")), qPrintable(tail.errors()));
+        QVERIFY2(waitFor([&] { return connectedTo(tail.pid(), server.port()) || tail.process().state() != QProcess::Running; }) &&
+                     connectedTo(tail.pid(), server.port()),
+                 "the command does not connect again");
+        if (presses == 1) {
+            QCOMPARE(tail.interrupt(90000), 0);
+            QCOMPARE(tail.errors().count(QLatin1Char('\n')), 1);
+            return;
+        }
+        ::kill(pid_t(tail.pid()), SIGINT);
         QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }, 10000));
         QCOMPARE(tail.interrupt(), -1);
         QCOMPARE(tail.process().exitStatus(), QProcess::CrashExit);
