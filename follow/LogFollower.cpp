@@ -1,7 +1,5 @@
 #include "LogFollower.h"
 
-#include "DbAccess.h"
-
 #include <QSet>
 #include <QSqlQuery>
 
@@ -132,6 +130,13 @@ void markMissing(std::map<qint64, qint64>& missing, qint64 after, const QList<qi
 
 }  // namespace
 
+LogFileLost::LogFileLost(const QString& path, FileAtPath state)
+    : Db::DbError(state == FileAtPath::Missing ? QStringLiteral("o arquivo do log sumiu: %1").arg(path)
+                                               : QStringLiteral("o arquivo do log foi trocado por outro: %1").arg(path)),
+      m_path(path), m_state(state)
+{
+}
+
 LogFollower::LogFollower(const QSqlDatabase& db, const FollowOptions& options)
     : m_db(db), m_options(options), m_clock([] { return QDateTime::currentDateTime(); })
 {
@@ -187,8 +192,17 @@ QList<RunInfo> LogFollower::readRuns(const QString& condition, const QList<QPair
 FollowUpdate LogFollower::start()
 {
     const QDateTime clock = m_clock();
-    const qint64 at = clock.toMSecsSinceEpoch();
+    return start(m_options.sinceMinutes > 0 ? clock.addSecs(-60 * qint64(m_options.sinceMinutes)) : QDateTime());
+}
+
+FollowUpdate LogFollower::start(const QDateTime& since)
+{
+    const qint64 at = now();
     FollowUpdate update;
+    FileAtPath state = FileAtPath::Same;
+    m_file = FileIdentity::ofSqlite(m_db, &state);
+    if (state != FileAtPath::Same)
+        throw LogFileLost(m_db.databaseName(), state);
     m_runs.clear();
     m_missingRuns.clear();
     m_polls = 0;
@@ -230,9 +244,8 @@ FollowUpdate LogFollower::start()
         }
     }
 
-    if (m_options.sinceMinutes <= 0)
+    if (!since.isValid())
         return update;
-    const QDateTime since = clock.addSecs(-60 * qint64(m_options.sinceMinutes));
     if (!m_options.occurrences) {
         for (const RunInfo& run : readRuns(QStringLiteral("INICIO >= :desde and PROCESSO <= :alto"),
                                            {{QStringLiteral("desde"), since}, {QStringLiteral("alto"), m_highestRun}})) {
@@ -514,6 +527,8 @@ void LogFollower::forget(qint64 at)
 
 FollowUpdate LogFollower::poll()
 {
+    if (const FileAtPath state = m_file.check(); state != FileAtPath::Same)
+        throw LogFileLost(m_file.path(), state);
     const qint64 at = now();
     const bool everything = m_polls % m_options.dormantEvery == 0;
     // Work on copies: a read that fails leaves the follower as it was.

@@ -22,6 +22,15 @@
 // One follower works on one connection, from the thread that owns it. Every read can throw
 // Db::DbError; the follower's state is then as before the poll, and the next poll (possibly on
 // a connection opened again, setDatabase) picks up from there.
+//
+// An SQLite log is a file that can be deleted, or replaced by another at its path, while it is
+// followed; a connection that has it open would go on reading the old file. Every poll first
+// looks (one stat) whether the file at the path is still the one start() took, and throws
+// LogFileLost when it is not: the state then belongs to a file that is gone, and following the
+// new one starts over (a new connection, start()).
+
+#include "DbAccess.h"
+#include "SqliteFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -77,16 +86,35 @@ struct FollowUpdate {
     bool isEmpty() const noexcept { return started.isEmpty() && occurrences.isEmpty() && ended.isEmpty(); }
 };
 
+// The SQLite file followed is no longer at its path: deleted (Missing) or another there (Replaced).
+class LogFileLost : public Db::DbError {
+public:
+    LogFileLost(const QString& path, FileAtPath state);
+    const QString& path() const noexcept { return m_path; }
+    bool missing() const noexcept { return m_state == FileAtPath::Missing; }
+
+private:
+    QString m_path;
+    FileAtPath m_state;
+};
+
 class LogFollower {
 public:
     LogFollower(const QSqlDatabase& db, const FollowOptions& options);
 
     // Takes the log as it is now; from here on only what is new is reported. With sinceMinutes,
     // returns what was recorded in those minutes (runs started in them, in summary mode).
+    // Throws Db::DbError (LogFileLost when the connection's SQLite file is already not at its
+    // path).
     FollowUpdate start();
+    // The same, returning what was recorded from `since` on (nothing when it is invalid).
+    FollowUpdate start(const QDateTime& since);
+    // What is new since the poll before. Throws Db::DbError, LogFileLost when the SQLite file
+    // taken by start() is no longer at its path.
     FollowUpdate poll();
 
-    // After the connection was opened again.
+    // After the connection was opened again (to the same log); an invalid one lets go of the
+    // old connection, which must happen before Qt removes it.
     void setDatabase(const QSqlDatabase& db) { m_db = db; }
     // The clock that ages gaps and quiet runs; the local clock by default.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -124,6 +152,7 @@ private:
     QList<qint64> runsToAsk(bool everything, qint64 at) const;
 
     QSqlDatabase m_db;
+    FileIdentity m_file;  // the SQLite file start() took; null on a server
     FollowOptions m_options;
     std::function<QDateTime()> m_clock;
     qint64 m_highestRun = 0;

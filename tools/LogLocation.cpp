@@ -1,6 +1,7 @@
 #include "LogLocation.h"
 
 #include "CommandLine.h"
+#include "ConnectDeadline.h"
 #include "DbAccess.h"
 
 #include <QAtomicInt>
@@ -19,6 +20,9 @@ namespace Sentinela::Cli {
 namespace {
 
 const char kPasswordVariable[] = "SENTINELA_SENHA";
+// How long a connect may wait for the server's answer.
+constexpr int kConnectSeconds = 10;
+constexpr int kFirebirdPort = 3050;
 const char kUserVariable[] = "SENTINELA_USUARIO";
 
 // Reads a line from the terminal with the echo off; empty when there is no terminal.
@@ -157,6 +161,13 @@ LogConnection::LogConnection(const LogLocation& location, Access access)
 
 LogConnection::~LogConnection()
 {
+    close();
+}
+
+void LogConnection::close()
+{
+    if (!m_db.isValid())
+        return;
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -183,7 +194,7 @@ void LogConnection::open()
         m_db.setDatabaseName(m_location.database);
         m_db.setUserName(m_location.user);
         m_db.setPassword(m_location.password);
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectSeconds));
         break;
     default: {
         const QFileInfo file(m_location.database);
@@ -201,16 +212,32 @@ void LogConnection::open()
         break;
     }
     }
-    if (!m_db.open())
+    bool opened = false;
+    bool timedOut = false;
+    if (m_location.kind == LogDatabaseKind::Firebird) {
+        // The Firebird client would wait three minutes for a server that does not answer;
+        // PostgreSQL's connect_timeout above gives up after the same time as this.
+        ConnectDeadline deadline(m_location.host, m_location.port > 0 ? m_location.port : kFirebirdPort,
+                                 std::chrono::seconds(kConnectSeconds));
+        opened = m_db.open();
+        timedOut = deadline.finish();
+    } else {
+        opened = m_db.open();
+    }
+    if (timedOut) {
+        m_db.close();
+        throw Db::DbError(QStringLiteral("não foi possível abrir o log %1: o servidor não respondeu em %2 s")
+                              .arg(m_location.describe())
+                              .arg(kConnectSeconds));
+    }
+    if (!opened)
         throw Db::DbError(QStringLiteral("não foi possível abrir o log %1: %2")
                               .arg(m_location.describe(), m_db.lastError().text().trimmed()));
 }
 
 void LogConnection::reopen()
 {
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
+    close();
     m_connectionName = uniqueConnectionName();
     open();
 }

@@ -53,7 +53,9 @@ public:
         CreateIfMissing,  // an SQLite file is created when missing
     };
 
-    // Opens the connection. Throws Db::DbError with the reason, in Portuguese.
+    // Opens the connection. Throws Db::DbError with the reason, in Portuguese. A server that
+    // takes the connection and does not answer is given up after 10 s (Firebird's client would
+    // wait three minutes).
     LogConnection(const LogLocation& location, Access access);
     ~LogConnection();
     LogConnection(const LogConnection&) = delete;
@@ -62,8 +64,12 @@ public:
     QSqlDatabase& db() noexcept { return m_db; }
     const LogLocation& location() const noexcept { return m_location; }
 
-    // Closes and opens the connection again (after the server went away). Throws Db::DbError.
+    // Closes and opens the connection again (after the server went away). Throws Db::DbError,
+    // and the connection stays closed. Every copy of db() must be gone before (Qt removes the
+    // old connection).
     void reopen();
+    // Closes the connection and removes it from Qt's list, under the same conditions.
+    void close();
     // Whether the four log tables are there.
     bool hasLogTables();
     // Throws Db::DbError, naming the command that creates them, when the tables are missing.

@@ -9,11 +9,18 @@
 #include "TailLines.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,20 +30,36 @@ namespace Sentinela::Cli {
 namespace {
 
 int g_signalSocket[2] = {-1, -1};
-volatile std::sig_atomic_t g_quitAsked = 0;
+// Set by the signal handler, read by the main thread and by the one of KeepWhileConnecting.
+std::atomic<bool> g_quitAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
-extern "C" void signalToSocket(int)
+extern "C" void signalToSocket(int signal)
 {
-    g_quitAsked = 1;
+    // The signal is the system's again, so that a second one ends the program at once. Set
+    // here rather than left to SA_RESETHAND: a client library may have put a handler of its own
+    // in front of this one, which calls this one in turn (the Firebird client does as it starts
+    // to connect), and then the system never resets anything.
+    struct sigaction system {};
+    system.sa_handler = SIG_DFL;
+    sigemptyset(&system.sa_mask);
+    sigaction(signal, &system, nullptr);
+    if (g_quitAsked) {
+        // Called again all the same (a library's handler came back in front): this is the
+        // second one. Delivered as soon as the handler returns.
+        raise(signal);
+        return;
+    }
+    g_quitAsked = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
 }
 
 // Ctrl-C and TERM become a quit of the event loop: the signal handler only writes a byte to a
 // socket, and the loop reads it (the way Qt's documentation handles Unix signals). The quit
-// comes after the poll in progress; a second Ctrl-C does not wait for it. Made before the log is
-// opened, so that a Ctrl-C while it still is ends the command as cleanly as a later one
-// (quitAsked() says so before the loop runs).
+// comes after the poll (or the connect) in progress; a second Ctrl-C does not wait for it. Made
+// before the log is opened, so that a Ctrl-C while it still is ends the command as cleanly as a
+// later one (quitAsked() says so before the loop runs).
 class QuitOnSignal {
 public:
     QuitOnSignal()
@@ -49,15 +72,16 @@ public:
             [[maybe_unused]] const ssize_t read = ::read(g_signalSocket[1], &byte, 1);
             QCoreApplication::quit();
         });
-        g_quitAsked = 0;
+        g_quitAsked = false;
         sigaction(SIGINT, &action(), &m_previousInt);
         sigaction(SIGTERM, &action(), &m_previousTerm);
     }
     // Takes Ctrl-C and TERM back after a database client library took them over. Firebird's
-    // client installs handlers of its own when it first connects, which shut every attachment
-    // down on a Ctrl-C: the poll under way would then fail ("connection shutdown") and the
-    // command end with an error instead of cleanly. After the first Ctrl-C it leaves the
-    // default in place, so that a second one still ends the program at once.
+    // client installs handlers of its own when it first connects (calling this one's after
+    // them), which shut every attachment down on a Ctrl-C: the poll under way would then fail
+    // ("connection shutdown") and the command end with an error instead of cleanly. After the
+    // first Ctrl-C it leaves the default in place, so that a second one still ends the program
+    // at once.
     void takeBack() const
     {
         if (quitAsked())
@@ -77,7 +101,47 @@ public:
     QuitOnSignal(const QuitOnSignal&) = delete;
     QuitOnSignal& operator=(const QuitOnSignal&) = delete;
 
-    bool quitAsked() const { return g_quitAsked != 0; }
+    bool quitAsked() const { return g_quitAsked; }
+
+    // While the log is first opened: handlers that a client library puts on Ctrl-C and TERM as
+    // it starts to connect are taken off again within milliseconds (a thread of its own looks),
+    // so that they do not run in front of this one. On a Ctrl-C, the Firebird client's starts
+    // shutting every attachment down, and spins on a processor until the connect in progress
+    // ends. takeBack() afterwards still covers a Ctrl-C that came in between.
+    class KeepWhileConnecting {
+    public:
+        KeepWhileConnecting() : m_thread([this] { keep(); }) {}
+        ~KeepWhileConnecting()
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        KeepWhileConnecting(const KeepWhileConnecting&) = delete;
+        KeepWhileConnecting& operator=(const KeepWhileConnecting&) = delete;
+
+    private:
+        void keep()
+        {
+            std::unique_lock lock(m_mutex);
+            while (!m_wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_done; })) {
+                for (const int signal : {SIGINT, SIGTERM}) {
+                    struct sigaction current {};
+                    if (!g_quitAsked && sigaction(signal, nullptr, &current) == 0 &&
+                        current.sa_handler != signalToSocket)
+                        sigaction(signal, &action(), nullptr);
+                }
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        bool m_done = false;
+        std::thread m_thread;  // last: starts once the rest is in place
+    };
 
 private:
     static const struct sigaction& action()
@@ -86,8 +150,9 @@ private:
             struct sigaction a {};
             a.sa_handler = signalToSocket;
             sigemptyset(&a.sa_mask);
-            // A second Ctrl-C ends the program at once (a poll may be waiting on a frozen server).
-            a.sa_flags = SA_RESTART | SA_RESETHAND;
+            // The handler itself puts the default back: a second Ctrl-C ends the program at
+            // once (a poll may be waiting on a frozen server).
+            a.sa_flags = SA_RESTART;
             return a;
         }();
         return handler;
@@ -136,6 +201,11 @@ bool useColor(const ParsedArguments& args)
     return isTerminal(stdout) && qEnvironmentVariableIsEmpty("NO_COLOR");
 }
 
+// Rows a host wrote in a new SQLite file of the log before tail saw the file: how far before the
+// last good read of the old file they are looked for (the hosts' clocks and tail's may differ a
+// little).
+constexpr int kNewFileMarginSeconds = 60;
+
 class Tail {
 public:
     Tail(LogConnection& connection, const QuitOnSignal& quitOnSignal, const Follow::FollowOptions& options,
@@ -145,23 +215,38 @@ public:
     {
     }
 
-    void start() { print(m_follower.start()); }
+    void start()
+    {
+        print(m_follower.start());
+        m_lastRead = QDateTime::currentDateTime();
+    }
 
     // One poll; a failing log is reported once, and the connection opened again on the next
-    // tick, the follower picking up where it was.
+    // tick, the follower picking up where it was. An SQLite file that was deleted or replaced
+    // is let go of, said once, and the log at its path followed anew as soon as there is one.
     void tick()
     {
+        // A Ctrl-C during the tick before (a connect that took its time) ends it before a
+        // timer's tick that was waiting meanwhile starts another one.
+        if (m_quitOnSignal.quitAsked()) {
+            QCoreApplication::quit();
+            return;
+        }
+        if (m_fileLost) {
+            followNewFile();
+            return;
+        }
         try {
-            if (m_failing) {
-                m_connection.reopen();
-                m_quitOnSignal.takeBack();
-                m_follower.setDatabase(m_connection.db());
-            }
+            if (m_failing)
+                reconnect();
             print(m_follower.poll());
+            m_lastRead = QDateTime::currentDateTime();
             if (m_failing) {
                 err(QStringLiteral("sentinela tail: log acessível de novo\n"));
                 m_failing = false;
             }
+        } catch (const Follow::LogFileLost& lost) {
+            loseFile(lost);
         } catch (const Db::DbError& error) {
             if (!m_failing)
                 err(QStringLiteral("sentinela tail: falha ao ler o log (tentando de novo): %1\n")
@@ -171,6 +256,79 @@ public:
     }
 
 private:
+    // Qt removes the old connection as it opens the new one: the follower's copy goes first.
+    void reconnect()
+    {
+        m_follower.setDatabase(QSqlDatabase());
+        m_connection.reopen();
+        m_quitOnSignal.takeBack();
+        m_follower.setDatabase(m_connection.db());
+    }
+
+    void disconnect()
+    {
+        m_follower.setDatabase(QSqlDatabase());
+        m_connection.close();
+    }
+
+    // The follower's file is gone from its path: the connection to it is closed (nothing more
+    // is read from it, and its space is given back), and the path looked at again.
+    void loseFile(const Follow::LogFileLost& lost)
+    {
+        disconnect();
+        m_fileLost = true;
+        m_failing = false;
+        if (lost.missing())
+            sayMissing();
+        else
+            followNewFile();
+    }
+
+    void sayMissing()
+    {
+        if (!m_saidMissing)
+            err(QStringLiteral("sentinela tail: o arquivo do log sumiu: %1 (esperando um novo)\n")
+                    .arg(m_connection.location().database));
+        m_saidMissing = true;
+    }
+
+    // A log at the path again: followed from its rows of the last moments (those a host wrote
+    // there before it was seen), as a new log.
+    void followNewFile()
+    {
+        const QString path = m_connection.location().database;
+        QString notALog;
+        try {
+            m_connection.reopen();
+            if (!m_connection.hasLogTables())
+                notALog = QStringLiteral("não tem as tabelas do log");
+        } catch (const Db::DbError& error) {
+            notALog = error.message().simplified();
+        }
+        if (!notALog.isEmpty()) {
+            disconnect();
+            if (!QFileInfo::exists(path)) {
+                sayMissing();
+            } else if (!m_saidNotALog) {
+                err(QStringLiteral("sentinela tail: o arquivo em %1 não é um log (%2); esperando um log nesse caminho\n")
+                        .arg(path, notALog));
+                m_saidNotALog = true;
+            }
+            return;
+        }
+        try {
+            m_follower.setDatabase(m_connection.db());
+            print(m_follower.start(m_lastRead.addSecs(-kNewFileMarginSeconds)));
+        } catch (const Db::DbError&) {
+            // Replaced again meanwhile, or busy being written: looked at again on the next tick.
+            disconnect();
+            return;
+        }
+        m_lastRead = QDateTime::currentDateTime();
+        m_fileLost = m_saidMissing = m_saidNotALog = false;
+        err(QStringLiteral("sentinela tail: acompanhando o novo arquivo do log %1\n").arg(path));
+    }
+
     void print(const Follow::FollowUpdate& update)
     {
         QString text;
@@ -199,6 +357,10 @@ private:
     bool m_summary;
     bool m_color;
     bool m_failing = false;
+    QDateTime m_lastRead;       // the last poll that read the log well
+    bool m_fileLost = false;    // the SQLite file followed is gone; waiting for a log at its path
+    bool m_saidMissing = false;
+    bool m_saidNotALog = false;
 };
 
 int tail(const ParsedArguments& args)
@@ -225,6 +387,10 @@ int tail(const ParsedArguments& args)
     const QuitOnSignal quitOnSignal;
     std::unique_ptr<LogConnection> opened;
     try {
+        // A client library installs its handlers once, as it first connects.
+        std::optional<QuitOnSignal::KeepWhileConnecting> keep;
+        if (location.kind != LogDatabaseKind::SQLite)
+            keep.emplace();
         opened = std::make_unique<LogConnection>(location, LogConnection::Access::ReadOnly);
         opened->requireLogTables();
     } catch (const Db::DbError&) {
@@ -261,7 +427,9 @@ Command tailCommand()
         "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
         "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
         "por maior que seja o log; execuções antigas ainda em andamento continuam sendo acompanhadas. Se o banco "
-        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Ctrl-C termina (saída 0), "
+        "cair, o comando avisa e continua tentando, sem perder o ponto onde estava. Se o arquivo de um log SQLite "
+        "for apagado ou trocado por outro, o comando avisa e acompanha o log que aparecer no mesmo caminho. "
+        "Ctrl-C termina (saída 0), "
         "também enquanto o log ainda está sendo aberto; um segundo Ctrl-C não espera a leitura (nem a conexão) em "
         "andamento e termina na hora (saída 130).\n\n") +
         logNamingHelp();

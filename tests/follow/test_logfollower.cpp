@@ -6,6 +6,8 @@
 #include "LogFollower.h"
 #include "TailLines.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -294,6 +296,84 @@ private slots:
         // Awake now: its next row comes at once.
         QVERIFY(log.occurrence(3, 6, clock));
         QCOMPARE(keys(follower.poll()), QStringList{"3.6"});
+    }
+
+    void sqliteFileGoneOrReplaced_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("expected");  // Sentinela::Follow::FileAtPath
+        using Sentinela::Follow::FileAtPath;
+        QTest::newRow("untouched") << QStringLiteral("none") << int(FileAtPath::Same);
+        QTest::newRow("deleted") << QStringLiteral("delete") << int(FileAtPath::Missing);
+        QTest::newRow("moved away") << QStringLiteral("move away") << int(FileAtPath::Missing);
+        QTest::newRow("another moved over it") << QStringLiteral("move over") << int(FileAtPath::Replaced);
+        QTest::newRow("deleted and made again") << QStringLiteral("recreate") << int(FileAtPath::Replaced);
+    }
+
+    // The SQLite file followed is deleted or another takes its path: the connection would go on
+    // reading the old file, and the follower says so instead, on the next poll (and on a start
+    // over a connection whose file is gone already).
+    void sqliteFileGoneOrReplaced()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        using Sentinela::Follow::FileAtPath;
+        using Sentinela::Follow::FileIdentity;
+        using Sentinela::Follow::LogFileLost;
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("arquivo"), m_dir.path());
+        QVERIFY(log.ok() && history(log));
+        const QString path = log.database();
+        const QString other = path + QStringLiteral(".outro");
+        const auto makeLog = [](const QString& file) {
+            {
+                const QSqlDatabase db = Sentinela::Test::openSqlite(file, QStringLiteral("outro"), true);
+                if (!db.isOpen())
+                    return false;
+            }
+            Sentinela::Test::dropConnection(QStringLiteral("outro"));
+            return true;
+        };
+        LogFollower follower(log.db(), {});
+        follower.start();
+        const FileIdentity identity = FileIdentity::ofSqlite(log.db());
+        QVERIFY(!identity.isNull());
+        QCOMPARE(QFileInfo(identity.path()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(identity.check(), FileAtPath::Same);
+
+        if (change == QLatin1String("delete")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("move away")) {
+            QVERIFY(QFile::rename(path, other));
+        } else if (change == QLatin1String("move over")) {
+            QVERIFY(makeLog(other));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        } else if (change == QLatin1String("recreate")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(makeLog(path));
+        }
+        // The old file is still there for the connection: what it holds reads as before.
+        QCOMPARE(log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA")), 9);
+        QCOMPARE(int(identity.check()), expected);
+        QCOMPARE(int(Sentinela::Follow::sqliteFileAtPath(log.db())), expected);
+        FileAtPath atStart = FileAtPath::Same;
+        QCOMPARE(FileIdentity::ofSqlite(log.db(), &atStart).isNull(), expected != int(FileAtPath::Same));
+        QCOMPARE(int(atStart), expected);
+        for (const bool restart : {false, true}) {
+            try {
+                if (restart)
+                    follower.start();
+                else
+                    follower.poll();
+                QCOMPARE(expected, int(FileAtPath::Same));
+            } catch (const LogFileLost& lost) {
+                QVERIFY2(expected != int(FileAtPath::Same), qPrintable(lost.message()));
+                QCOMPARE(lost.missing(), expected == int(FileAtPath::Missing));
+                QVERIFY(lost.message().contains(QFileInfo(path).fileName()));
+            }
+        }
+        // Not an SQLite file at all: nothing to look at.
+        QCOMPARE(FileIdentity::ofSqlite(QSqlDatabase()).isNull(), true);
+        QCOMPARE(Sentinela::Follow::sqliteFileAtPath(QSqlDatabase()), FileAtPath::Same);
     }
 
     void filters_data()

@@ -4,6 +4,7 @@
 #include "LogBuilder.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -125,6 +127,71 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+// The parent of a process (the postmaster of a PostgreSQL backend); 0 when unknown.
+qint64 parentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    return 0;
+}
+
+// A server process stopped (SIGSTOP) for as long as it lives: it takes connections, as the
+// system does for it, and answers nothing.
+class FrozenProcess {
+public:
+    explicit FrozenProcess(qint64 pid) : m_pid(pid)
+    {
+        if (m_pid > 0 && ::kill(pid_t(m_pid), SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~FrozenProcess()
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+    FrozenProcess(const FrozenProcess&) = delete;
+    FrozenProcess& operator=(const FrozenProcess&) = delete;
+
+    bool frozen() const { return m_pid > 0; }
+
+private:
+    qint64 m_pid;
+};
+
+// Whether the process has a TCP connection established to the port on the loopback (its
+// sockets' inodes among the system's connections).
+bool connectedTo(qint64 pid, int port)
+{
+    QStringList sockets;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    char buffer[64];
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray path = fds.filePath(fd).toLocal8Bit();
+        const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+        if (length <= 0)
+            continue;
+        const QString target = QString::fromLatin1(buffer, int(length));
+        if (target.startsWith(QLatin1String("socket:[")))
+            sockets << target.mid(8).chopped(1);
+    }
+    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
+    if (sockets.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return false;
+    const QString remote = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        // sl local remote state ... inode (the tenth field)
+        if (fields.size() > 9 && fields.at(2) == remote && fields.at(3) == QLatin1String("01") &&
+            sockets.contains(fields.at(9)))
+            return true;
+    }
+    return false;
+}
+
 // Whether the condition held before the deadline.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
@@ -137,15 +204,20 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
     return true;
 }
 
-// A server that takes connections on the loopback and never answers them.
+// A server that takes connections on the loopback and never answers them; on a port of its own,
+// or on one a server left.
 class SilentServer {
 public:
-    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit SilentServer(int port = 0) : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
         socklen_t length = sizeof address;
+        const int reuse = 1;
+        if (m_socket >= 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
             ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
@@ -337,25 +409,74 @@ private slots:
 
     void ctrlCWhileTheLogOpens_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("frozen");  // a server of the test's own stopped; else a silent listener
         QTest::addColumn<int>("presses");
-        QTest::newRow("once: ends when the connection gives up, status 0") << 1;
-        QTest::newRow("twice: ends at once, by the signal") << 2;
+        for (const QString& kind : {QStringLiteral("postgresql"), QStringLiteral("firebird")}) {
+            for (const bool frozen : {false, true}) {
+                const char* server = frozen ? "frozen server" : "silent port";
+                QTest::addRow("%s, %s, once: ends when the connection gives up, status 0", qPrintable(kind), server)
+                    << kind << frozen << 1;
+                QTest::addRow("%s, %s, twice: ends at once, by the signal", qPrintable(kind), server)
+                    << kind << frozen << 2;
+            }
+        }
     }
 
-    // The server of the log takes the connection and never answers: a Ctrl-C then is not lost
-    // (nor does it kill the command), and a second one does not wait.
+    // The server of the log takes the connection and never answers (a port that accepts and
+    // says nothing, or a server stopped with SIGSTOP): a Ctrl-C then is not lost (nor does it
+    // kill the command), and a second one does not wait. The Firebird client puts handlers of
+    // its own on Ctrl-C as it starts to connect, and waits three minutes for an answer.
     void ctrlCWhileTheLogOpens()
     {
+        QFETCH(QString, kind);
+        QFETCH(bool, frozen);
         QFETCH(int, presses);
-        const SilentServer server;
-        QVERIFY(server.port() > 0);
+        const bool firebird = kind == QLatin1String("firebird");
+        const SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        std::unique_ptr<Sentinela::Test::PrivateServer> server;
+        std::unique_ptr<FrozenProcess> stopped;
+        int port = silent.port();
+        QString password = QStringLiteral("x");
+        if (frozen) {
+            if (geteuid() != 0)
+                QSKIP("a private server needs root");
+            using Sentinela::Test::PrivateServer;
+            server = std::make_unique<PrivateServer>(firebird ? PrivateServer::Kind::Firebird : PrivateServer::Kind::PostgreSQL);
+            if (!server->failure().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no private server: ") + server->failure()));
+            port = server->port();
+            password = server->password();
+            // Firebird: the server; PostgreSQL: the postmaster, parent of a backend.
+            qint64 pid = 0;
+            if (firebird) {
+                QSqlDatabase none;
+                pid = server->processServing(none);
+            } else {
+                {
+                    QSqlDatabase db = server->open(QStringLiteral("postgres"), QStringLiteral("frozen"));
+                    pid = parentOf(server->processServing(db));
+                }
+                Sentinela::Test::dropConnection(QStringLiteral("frozen"));
+            }
+            QVERIFY(pid > 0);
+            stopped = std::make_unique<FrozenProcess>(pid);
+            QVERIFY(stopped->frozen());
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SENTINELA_SENHA"), QStringLiteral("x"));
-        TailProcess tail({QStringLiteral("postgresql://postgres@127.0.0.1:%1/log").arg(server.port())}, env);
+        env.insert(QStringLiteral("SENTINELA_SENHA"), password);
+        const QString log = firebird ? QStringLiteral("firebird://SYSDBA@127.0.0.1:%1//tmp/sentinela-nada.fdb").arg(port)
+                                     : QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(port);
+        TailProcess tail({log}, env);
         QVERIFY(tail.started());
         QVERIFY2(waitFor([&] { return catches(tail.pid(), SIGINT) || tail.process().state() != QProcess::Running; }) &&
                      catches(tail.pid(), SIGINT),
                  "Ctrl-C is not taken over while the log opens");
+        // Well into the connection: connected, waiting for the server's answer.
+        QVERIFY2(waitFor([&] { return connectedTo(tail.pid(), port) || tail.process().state() != QProcess::Running; }) &&
+                     connectedTo(tail.pid(), port),
+                 "the command does not connect to the server");
         if (presses == 1) {
             QCOMPARE(tail.interrupt(90000), 0);
             QCOMPARE(tail.errors(), QString());
@@ -363,7 +484,54 @@ private slots:
         }
         ::kill(pid_t(tail.pid()), SIGINT);
         // The first one taken, the signal is the system's again.
-        QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }));
+        QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }, 10000));
+        QCOMPARE(tail.interrupt(), -1);
+        QCOMPARE(tail.process().exitStatus(), QProcess::CrashExit);
+    }
+
+    void ctrlCWhileTheLogReopens_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("once: ends when the connection gives up, status 0") << 1;
+        QTest::newRow("twice: ends at once, by the signal") << 2;
+    }
+
+    // The Firebird server of the log dies while tail follows it, and what then listens on its
+    // port never answers: tail connects again, and a Ctrl-C meanwhile is handled as while the
+    // log first opened.
+    void ctrlCWhileTheLogReopens()
+    {
+        QFETCH(int, presses);
+        if (geteuid() != 0)
+            QSKIP("a private server needs root");
+        Sentinela::Test::PrivateServer server(Sentinela::Test::PrivateServer::Kind::Firebird);
+        if (!server.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no private server: ") + server.failure()));
+        const QString database = server.createLog(QStringLiteral("reaberto"));
+        QVERIFY(!database.isEmpty());
+        QProcessEnvironment env = server.environment();
+        env.insert(QStringLiteral("SENTINELA_SENHA"), server.password());
+        TailProcess tail({QStringLiteral("firebird://SYSDBA@127.0.0.1:%1/%2").arg(server.port()).arg(database),
+                          QStringLiteral("--since"), QStringLiteral("1"), QStringLiteral("--interval"), QStringLiteral("100")},
+                         env);
+        QVERIFY(tail.started());
+        QVERIFY(!runHost(QStringLiteral("firebird"), database, {QStringLiteral("--count"), QStringLiteral("1")}, env)
+                     .isEmpty());
+        QCOMPARE(tail.waitForLines(1).size(), 1);
+        QVERIFY(server.kill());
+        const SilentServer silent(server.port());
+        QVERIFY(silent.port() == server.port());
+        QVERIFY2(tail.waitForError(QStringLiteral("falha ao ler o log")), qPrintable(tail.errors()));
+        QVERIFY2(waitFor([&] { return connectedTo(tail.pid(), server.port()) || tail.process().state() != QProcess::Running; }) &&
+                     connectedTo(tail.pid(), server.port()),
+                 "the command does not connect again");
+        if (presses == 1) {
+            QCOMPARE(tail.interrupt(90000), 0);
+            QCOMPARE(tail.errors().count(QLatin1Char('\n')), 1);
+            return;
+        }
+        ::kill(pid_t(tail.pid()), SIGINT);
+        QVERIFY(waitFor([&] { return !catches(tail.pid(), SIGINT); }, 10000));
         QCOMPARE(tail.interrupt(), -1);
         QCOMPARE(tail.process().exitStatus(), QProcess::CrashExit);
     }
@@ -453,6 +621,88 @@ private slots:
         }
         QCOMPARE(keys, (QStringList{"1.1", "1.2", "1.3", "1.4", "1.5", "2.1", "2.2", "2.3", "2.4", "2.5"}));
         QCOMPARE(tail.errors().count(QStringLiteral("falha ao ler o log")), 1);
+        // The connection opened again as the only one by its name (Qt warns when a copy of the
+        // old one is still held).
+        QVERIFY2(!tail.errors().contains(QStringLiteral("still in use")), qPrintable(tail.errors()));
+    }
+
+    void sqliteFileDeletedOrReplaced_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("deleted, then a new log") << QStringLiteral("deleted");
+        QTest::newRow("deleted for good: Ctrl-C while waiting") << QStringLiteral("gone");
+        QTest::newRow("a new log moved over it") << QStringLiteral("moved");
+        QTest::newRow("a file that is not a log, then a log") << QStringLiteral("not a log");
+    }
+
+    // The SQLite file of the log is deleted, or another file takes its path: tail does not go on
+    // reading the old file (which nobody writes at the path any more), it says so once and
+    // follows the new log at the path when there is one, from its first rows, the ones a host
+    // wrote before tail saw it included.
+    void sqliteFileDeletedOrReplaced()
+    {
+        QFETCH(QString, change);
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("trocado"), m_dir.path());
+        QVERIFY(log.ok());
+        const QString path = log.database();
+        TailProcess tail({log.name(), QStringLiteral("--since"), QStringLiteral("1"), QStringLiteral("--interval"),
+                          QStringLiteral("100")},
+                         environmentFor(QStringLiteral("sqlite")));
+        QVERIFY(tail.started());
+        QVERIFY(!runHost(QStringLiteral("sqlite"), path, {QStringLiteral("--count"), QStringLiteral("2")}).isEmpty());
+        QCOMPARE(tail.waitForLines(2).size(), 2);
+
+        const QString newLog = path + QStringLiteral(".novo");
+        const auto createLog = [&](const QString& file) {
+            {
+                const QSqlDatabase db = Sentinela::Test::openSqlite(file, QStringLiteral("novo"), true);
+                if (!db.isOpen())
+                    return false;
+            }
+            Sentinela::Test::dropConnection(QStringLiteral("novo"));
+            return true;
+        };
+        const QString gone = QStringLiteral("o arquivo do log sumiu");
+        const QString followed = QStringLiteral("acompanhando o novo arquivo do log");
+        if (change == QLatin1String("moved")) {
+            // Written before the new file takes the path: shown all the same.
+            QVERIFY(createLog(newLog));
+            QVERIFY(!runHost(QStringLiteral("sqlite"), newLog, {QStringLiteral("--count"), QStringLiteral("2")}).isEmpty());
+            QVERIFY(::rename(QFile::encodeName(newLog).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+            QVERIFY2(tail.waitForError(gone), qPrintable(tail.errors()));
+            if (change == QLatin1String("gone")) {
+                QCOMPARE(tail.interrupt(), 0);
+                QCOMPARE(tail.errors().count(gone), 1);
+                QCOMPARE(tail.waitForLines(3).size(), 2);
+                return;
+            }
+            if (change == QLatin1String("not a log")) {
+                QFile other(path);
+                QVERIFY(other.open(QIODevice::WriteOnly) && other.write("não é um log\n") > 0);
+                other.close();
+                QVERIFY2(tail.waitForError(QStringLiteral("não é um log")), qPrintable(tail.errors()));
+                QVERIFY(QFile::remove(path));
+            }
+            QVERIFY(createLog(path));
+            QVERIFY(!runHost(QStringLiteral("sqlite"), path, {QStringLiteral("--count"), QStringLiteral("2")}).isEmpty());
+        }
+        const QStringList lines = tail.waitForLines(4);
+        QVERIFY2(tail.waitForError(followed), qPrintable(tail.errors()));
+        QCOMPARE(tail.interrupt(), 0);
+        QVERIFY2(lines.size() == 4, qPrintable(lines.join(QLatin1Char('\n'))));
+        QStringList keys;
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = kLine.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            keys << m.captured(3) + QLatin1Char('.') + m.captured(4);
+        }
+        // The new log numbers its runs from 1 again.
+        QCOMPARE(keys, (QStringList{"1.1", "1.2", "1.1", "1.2"}));
+        QCOMPARE(tail.errors().count(followed), 1);
+        QCOMPARE(tail.errors().count(gone), change == QLatin1String("moved") ? 0 : 1);
+        QVERIFY2(!tail.errors().contains(QStringLiteral("falha ao ler")), qPrintable(tail.errors()));
     }
 };
 
