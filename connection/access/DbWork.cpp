@@ -528,6 +528,16 @@ void Work::learnHostTransaction()
     if (session.backend == Backend::Sqlite) {
         if (!session.sqlite)
             throw DbError(QStringLiteral("Conexão SQLite sem banco aberto"));
+        // A log file removed (or replaced by another) while the connection is open would go on
+        // taking rows into a file nobody can read any more.
+        int moved = 0;
+        if (sqlite3_file_control(session.sqlite, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+            const char* file = sqlite3_db_filename(session.sqlite, "main");
+            throw DbError(QStringLiteral("o arquivo do log SQLite %1 foi removido ou substituído depois que a conexão "
+                                         "foi aberta: o que se gravasse nele ficaria perdido. Abra a conexão de novo")
+                              .arg(QString::fromUtf8(file ? file : "")),
+                          DbError::Kind::LinkLost);
+        }
         m_hostTransaction = !sqlite3_get_autocommit(session.sqlite);
         return;
     }

@@ -396,6 +396,46 @@ private slots:
         QCOMPARE(runA, 2);
     }
 
+    // The SQLite log is removed, or replaced by another file, while the host's connection is
+    // open: no call writes into the unlinked file; each says why, until the host opens the
+    // connection again, on the new file.
+    void removedSqliteLogIsNoticed_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced by a new log") << true;
+    }
+    void removedSqliteLogIsNoticed()
+    {
+        QFETCH(bool, replaced);
+        const QString name = u"removido-%1"_qs.arg(replaced);
+        {
+            QSqlDatabase db = openLog(u"sqlite"_qs, name);
+            const QString path = db.databaseName();
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            int32_t sequencia = 1;
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"antes"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QCOMPARE(lib.lastError(), QString());
+            QVERIFY(QFile::remove(path));
+            if (replaced) {
+                const QString fresh = name + u"-novo"_qs;
+                { Sentinela::Test::openSqlite(path, fresh); }
+                Sentinela::Test::dropConnection(fresh);
+            }
+            lib.GravaOcorrenciaLog(handleOf(db), run, &sequencia, Text(u"depois"_qs), Text(u"N"_qs), Text(u"S"_qs), Text(u"N"_qs));
+            QVERIFY2(lib.lastError().contains(u"foi removido ou substituído"_qs), qPrintable(lib.lastError()));
+            QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), -1);
+            QVERIFY2(lib.lastError().contains(u"foi removido ou substituído"_qs), qPrintable(lib.lastError()));
+            if (replaced) {
+                db.close();
+                QVERIFY(db.open());
+                QCOMPARE(lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs)), 1);
+                QCOMPARE(lib.lastError(), QString());
+            }
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
     // A host that logs inside its own SQLite transaction (WAL) while another connection writes
     // the log. A transaction that has read nothing yet still records: the library takes the
     // write lock before it reads, waiting for the other writer. One whose snapshot another
