@@ -1,6 +1,6 @@
 #include "PesquisaLog.h"
 
-#include "CsvExport.h"
+#include "CsvViewExport.h"
 #include "EditNumero.h"
 #include "ErrorBox.h"
 #include "FilterRowGrid.h"
@@ -72,15 +72,26 @@ QString textoDoCampo(const ClientDataSet& cds, int linha, const QString& campo)
 
 const QList<TfrmPesquisaLog::ColunaGrade>& TfrmPesquisaLog::ColunasGrade()
 {
-    static const QList<ColunaGrade> colunas{
-        {"cxclprocesso", "PROCESSO", "Cód. Execução", 91, true},
-        {"cxcldesProc", "DESCRICAO", "Processo", 0, true},
-        {"cxclEXECUCAO", "EXECUCAO", "Data/Hora", 0, true},
-        {"cxclmodulo", "MODULO", "Módulo", 0, true},
-        {"colConfiguracao", "CONFIGURACAO", "Configuração", 120, false},
-        {"cxcldescricao_ocorrencia", "MENSAGEM", "Mensagem Log", 403, true},
-        {"cxtipo", "TIPO", "Tipo", 0, false},
+    // The grid's own part of each column of the result (ColunasResultado, in its order): the
+    // component's name and its width.
+    struct Componente {
+        const char* nome;
+        int largura;
     };
+    static const Componente componentes[] = {
+        {"cxclprocesso", 91}, {"cxcldesProc", 0},       {"cxclEXECUCAO", 0}, {"cxclmodulo", 0},
+        {"colConfiguracao", 120}, {"cxcldescricao_ocorrencia", 403}, {"cxtipo", 0},
+    };
+    static const QList<ColunaGrade> colunas = [] {
+        QList<ColunaGrade> lista;
+        const QList<ColunaResultado>& resultado = ColunasResultado();
+        Q_ASSERT(resultado.size() == qsizetype(std::size(componentes)));
+        for (qsizetype i = 0; i < resultado.size(); ++i) {
+            const ColunaResultado& c = resultado.at(i);
+            lista.append({componentes[i].nome, c.campo, c.titulo, componentes[i].largura, c.visivel});
+        }
+        return lista;
+    }();
     return colunas;
 }
 

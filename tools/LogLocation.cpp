@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <cstdio>
@@ -256,6 +257,17 @@ void LogConnection::requireLogTables()
     if (!hasLogTables())
         throw Db::DbError(QStringLiteral("%1 não tem as tabelas do log (crie-as com: sentinela apply %1)")
                               .arg(m_location.describe()));
+}
+
+void ensureLogTables(LogConnection& connection)
+{
+    if (connection.hasLogTables())
+        return;
+    for (const QString& statement : logTablesDdl(connection.location().kind)) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(statement))
+            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
+    }
 }
 
 }  // namespace Sentinela::Cli

@@ -3,10 +3,13 @@
 //
 // It owns the monitor's own connection (ConexaoDB), the SQL datasets sdsLog and sdsAux, the
 // provider dspAux over sdsAux with its client cdsAux, and cdsLogFinal, the in-memory result
-// of the monitor query (BuscaLogDia). It has no window; its one visible act, the warning of
-// a failed AbreBanco, goes through a handler its window sets.
+// of the monitor query (BuscaLogDia). It has no window and writes no statement: what it asks
+// of the log, it asks of the readers' room (ConsultaMonitor.h, ConsultaLog.h) on its datasets.
+// Its one visible act, the warning of a failed AbreBanco, goes through a handler its window
+// sets.
 
 #include "ClientDataSet.h"
+#include "ConsultaMonitor.h"
 #include "DbAccess.h"
 #include "ONDConexao.h"
 #include "Provider.h"
@@ -22,20 +25,6 @@
 #include <memory>
 
 namespace Sentinela {
-
-// The parameters of one monitor query.
-struct TParConsulta {
-    QString TipoLog;        // "C": complete form; anything else: summary form
-    QString Modulos;        // body of an IN list of quoted module names, or empty
-    QString Processos;      // the same for process descriptions
-    QString Configuracoes;  // the same for configurations
-    int32_t Minutos = 0;    // length of the time window ending now
-    int32_t Ultimosreg = 0; // record limit; 0 or less: none
-    bool Detalhado = false; // complete form: also occurrences marked as detailed
-};
-
-// The body of an IN list for TParConsulta: each name as an SQL string literal, ", " between.
-QString ListaLiterais(const QStringList& nomes);
 
 class TdmSentinela : public QObject {
     Q_OBJECT
@@ -75,9 +64,9 @@ public:
     QStringList ProcessosDoLog(const QString& modulos);
     QStringList ConfiguracoesDoLog(const QString& modulos, const QString& processos);
 
-    // The statement BuscaLogDia runs for these parameters. Throws Db::DbError when a list is
-    // not a list of string literals.
-    static QString ComandoLogDia(const TParConsulta& par, bool firebird);
+    // The statement BuscaLogDia runs for these parameters (ConsultaMonitor.h). Throws
+    // Db::DbError when a list is not a list of string literals.
+    static QString ComandoLogDia(const TParConsulta& par, bool firebird) { return Sentinela::ComandoLogDia(par, firebird); }
 
     // Where the warning of AbreBanco goes; by default the log. A window that shows it (the
     // monitor, in a message box) sets its own.

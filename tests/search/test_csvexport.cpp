@@ -3,6 +3,7 @@
 // same file as the search window's grid for the same filters, on each kind of log.
 
 #include "CsvExport.h"
+#include "CsvViewExport.h"
 #include "EditNumero.h"
 #include "LogBuilder.h"
 #include "PesquisaLog.h"

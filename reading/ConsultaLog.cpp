@@ -168,6 +168,20 @@ QString textoDoComando(const QVariant& valor)
 
 }  // namespace
 
+const QList<ColunaResultado>& ColunasResultado()
+{
+    static const QList<ColunaResultado> colunas{
+        {"PROCESSO", "Cód. Execução", true},
+        {"DESCRICAO", "Processo", true},
+        {"EXECUCAO", "Data/Hora", true},
+        {"MODULO", "Módulo", true},
+        {"CONFIGURACAO", "Configuração", false},
+        {"MENSAGEM", "Mensagem Log", true},
+        {"TIPO", "Tipo", false},
+    };
+    return colunas;
+}
+
 QStringList SeparaLista(const QString& texto, QChar separador)
 {
     QStringList pecas;

@@ -1,6 +1,7 @@
 #include "LogPurge.h"
 
 #include "DbAccess.h"
+#include "SqlLists.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -24,15 +25,6 @@ namespace {
 
 // Runs read per look-up of the next candidates (Firebird takes up to 1,500 values in a list).
 constexpr int kRunsPerLookup = 500;
-
-QString numberList(const QList<qint64>& numbers)
-{
-    QStringList texts;
-    texts.reserve(numbers.size());
-    for (const qint64 n : numbers)
-        texts << QString::number(n);
-    return texts.join(QLatin1Char(','));
-}
 
 // One transaction of deletes; rolled back when an error leaves it.
 class Batch {

@@ -6,11 +6,6 @@
 
 namespace Sentinela::Cli {
 
-class LogConnection;
-
-// Creates the log tables when the database has none of them. Throws Db::DbError.
-void ensureLogTables(LogConnection& connection);
-
 // Records three runs on the open connection: one completed (a message, a statement, an XML
 // payload, another message), one with an exception (closed with C, stored as E) and one left
 // running. Waits pauseMs milliseconds between calls. Returns the first run's number. A failure

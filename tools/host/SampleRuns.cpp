@@ -1,14 +1,10 @@
 #include "SampleRuns.h"
 
-#include "LogLocation.h"
 #include "Terminal.h"
 
 #include "DbAccess.h"
-#include "LogTablesDdl.h"
 #include "sentinela.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <string>
@@ -24,17 +20,6 @@ struct Text {
 };
 
 }  // namespace
-
-void ensureLogTables(LogConnection& connection)
-{
-    if (connection.hasLogTables())
-        return;
-    for (const QString& statement : logTablesDdl(connection.location().kind)) {
-        QSqlQuery query(connection.db());
-        if (!query.exec(statement))
-            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
-    }
-}
 
 int recordSampleRuns(QSqlDatabase& db, int pauseMs)
 {

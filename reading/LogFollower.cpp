@@ -1,5 +1,7 @@
 #include "LogFollower.h"
 
+#include "SqlLists.h"
+
 #include <QSet>
 #include <QSqlQuery>
 
@@ -29,15 +31,6 @@ constexpr qint64 kNoUpperBound = std::numeric_limits<qint32>::max();
 const char kRunColumns[] = "select PROCESSO, MODULO, CONFIGURACAO, DESCRICAO, INICIO, FIM, STATUS from ITC_LOG_PROCESSO";
 const char kOccurrenceColumns[] =
     "select PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO from ITC_LOG_OCORRENCIA";
-
-QString numberList(const QList<qint64>& numbers)
-{
-    QStringList texts;
-    texts.reserve(numbers.size());
-    for (const qint64 n : numbers)
-        texts << QString::number(n);
-    return texts.join(QLatin1Char(','));
-}
 
 template <typename T>
 QList<QList<T>> chunks(const QList<T>& values, qsizetype size)

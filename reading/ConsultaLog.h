@@ -1,5 +1,6 @@
 #pragma once
-// ConsultaLog: the search of the log without its window.
+// ConsultaLog: the search of the log without its window: what the search window, the
+// command line's export and any other reader ask of the log when they search it.
 //
 // It turns the filters of the search window into the one SELECT statement over the four log
 // tables, runs it through the data module's client query (cdsAux) and copies the result into
@@ -55,6 +56,15 @@ struct TFiltroPesquisa {
     QStringList ModulosHost;    // the modules the host allows; empty: every module
     QStringList ProcessosHost;  // the processes of "CENTRAL.EXE" the host allows; empty: all
 };
+
+// The columns of the search result as the readers show it (the search window's grid, the CSV
+// export), in their order: the field, its caption, and whether it is shown unless asked for.
+struct ColunaResultado {
+    const char* campo;
+    const char* titulo;
+    bool visivel;
+};
+const QList<ColunaResultado>& ColunasResultado();
 
 // The kinds of database whose SQL differs, from ConexaoDB's Tipo ("Oracle", "SQL Server",
 // "Firebird", "Informix") or a connection's driver name (Db::driverName), in any case.

@@ -1,17 +1,17 @@
 #pragma once
-// CSV export of a grid as the user sees it: the rows the view shows (a filtering proxy's
-// rows only), the columns it shows in its order, each under its caption, each cell as it is
-// displayed (date-times as dd/MM/yyyy HH:mm:ss). The file is RFC 4180 - fields separated by
-// commas, quoted when they hold a separator, a quote or a line break, quotes doubled, lines
-// ended by CR LF - in UTF-8 with a byte order mark, so that spreadsheet programs read the
-// accents.
+// CSV export: the fields, the lines and a whole model, as every reader writes them (a grid as
+// the user sees it: CsvViewExport.h; a search of the log: SearchExport.h). Each cell is written
+// as it is displayed (date-times as dd/MM/yyyy HH:mm:ss). The file is RFC 4180 - fields
+// separated by commas, quoted when they hold a separator, a quote or a line break, quotes
+// doubled, lines ended by CR LF - in UTF-8 with a byte order mark, so that spreadsheet programs
+// read the accents.
 //
 // A cell that a spreadsheet would take for a formula (it begins with =, +, -, @, a tab or a
 // carriage return and is not a plain number) is written with a leading apostrophe: the log
 // holds texts from outside (messages, error texts) that must open as text, not run.
 //
-// The functions touch the model and the view only to read them: call them from the thread
-// that owns the view (the window's).
+// The functions touch a model only to read it: call them from the thread that owns it. No
+// widget here: a terminal or a web reader writes CSV without the widget library.
 
 #include <QByteArray>
 #include <QList>
@@ -22,9 +22,7 @@
 #include <functional>
 
 class QAbstractItemModel;
-class QHeaderView;
 class QIODevice;
-class QTableView;
 
 namespace Sentinela::Csv {
 
@@ -40,9 +38,6 @@ QByteArray record(const QStringList& fields, const Options& options = {});
 // The UTF-8 byte order mark that begins every file.
 QByteArray byteOrderMark();
 
-// The columns a view shows (hidden ones left out), in the order it shows them.
-QList<int> shownColumns(const QHeaderView& header);
-
 // Called every few hundred rows with the rows written and the total; returning false stops
 // the export (which then reports "Exportação interrompida.").
 using Progress = std::function<bool(int written, int total)>;
@@ -52,10 +47,5 @@ using Progress = std::function<bool(int written, int total)>;
 // it stopped.
 QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODevice& device,
               const Options& options = {}, const Progress& progress = {});
-
-// The view's rows and columns as shown, to a file that is replaced only when complete.
-// Returns an empty text, or the reason (Portuguese), for a message box.
-QString exportView(const QTableView& view, const QString& path, const Options& options = {},
-                   const Progress& progress = {});
 
 }  // namespace Sentinela::Csv

@@ -1,6 +1,8 @@
-// sentinela monitor [LOG] - sample runs recorded into the log, then the live monitor on it.
+// What sentinela-host runs: sample runs recorded through the library's exports, as a host records
+// them, and the live monitor opened on a log.
 
-#include "Commands.h"
+#include "HostCommands.h"
+
 #include "LogLocation.h"
 #include "SampleRuns.h"
 #include "Terminal.h"
@@ -12,12 +14,65 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 
 namespace Sentinela::Cli {
 
 namespace {
+
+void printRuns(QSqlDatabase& db, int firstRun)
+{
+    QSqlQuery runs(db);
+    runs.prepare(QStringLiteral("select PROCESSO, MODULO, CONFIGURACAO, DESCRICAO, INICIO, FIM, STATUS "
+                                "from ITC_LOG_PROCESSO where PROCESSO >= :primeiro order by PROCESSO"));
+    runs.bindValue(QStringLiteral(":primeiro"), firstRun);
+    runs.exec();
+    QString text;
+    while (runs.next()) {
+        text += QStringLiteral("Processo %1  %2 / %3 / %4  início %5  fim %6  status %7\n")
+                    .arg(runs.value(0).toString(), runs.value(1).toString(), runs.value(2).toString(),
+                         runs.value(3).toString(), runs.value(4).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                         runs.value(5).isNull() ? QStringLiteral("-")
+                                                : runs.value(5).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                         runs.value(6).toString().trimmed());
+        QSqlQuery occurrences(db);
+        occurrences.prepare(QStringLiteral("select SEQUENCIA, TIPO, ENTRADA_SAIDA, DETALHADO, DESCRICAO "
+                                           "from ITC_LOG_OCORRENCIA where PROCESSO = :p order by SEQUENCIA"));
+        occurrences.bindValue(QStringLiteral(":p"), runs.value(0));
+        occurrences.exec();
+        while (occurrences.next())
+            text += QStringLiteral("    %1 [%2 %3 %4] %5\n")
+                        .arg(occurrences.value(0).toString(), occurrences.value(1).toString().trimmed(),
+                             occurrences.value(2).toString().trimmed(), occurrences.value(3).toString().trimmed(),
+                             occurrences.value(4).toString());
+    }
+    out(text);
+}
+
+int sample(const ParsedArguments& args)
+{
+    const LogLocation location = parseLogLocation(args.positional.at(0));
+    const int repeat = positiveInteger(args, QStringLiteral("repeat"), 1);
+    const int intervalMs = args.has(QStringLiteral("interval"))
+                               ? positiveInteger(args, QStringLiteral("interval"), 0, 3600 * 1000)
+                               : 0;
+    const bool quiet = args.has(QStringLiteral("quiet"));
+    LogConnection connection(location, LogConnection::Access::CreateIfMissing);
+    ensureLogTables(connection);
+    int firstRun = -1;
+    for (int i = 0; i < repeat; ++i) {
+        const int run = recordSampleRuns(connection.db(), intervalMs);
+        if (firstRun < 0)
+            firstRun = run;
+    }
+    if (!quiet && firstRun > 0) {
+        out(QStringLiteral("Log de execução em %1:\n").arg(location.describe()));
+        printRuns(connection.db(), firstRun);
+    }
+    return 0;
+}
 
 // The monitor reads its connection from the configuration document beside the program: point
 // it at the log, keeping the user's interval and detail setting when a document exists.
@@ -102,28 +157,9 @@ int monitor(const ParsedArguments& args)
 
 }  // namespace
 
-Command monitorCommand()
+QHash<QString, Runner> hostRunners()
 {
-    CommandSyntax syntax;
-    syntax.name = QStringLiteral("monitor");
-    syntax.arguments = QStringLiteral("[LOG]");
-    syntax.summary = QStringLiteral("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
-    syntax.description =
-        QStringLiteral("O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do "
-                       "programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o "
-                       "detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado "
-                       "fora da tela e salvo como imagem.\n\n") +
-        logNamingHelp();
-    syntax.options = {
-        {QStringLiteral("screenshot"), QStringLiteral("ARQUIVO.png"),
-         QStringLiteral("onde salvar a imagem quando não há display (padrão monitor.png)")},
-        {QStringLiteral("no-sample"), QString(), QStringLiteral("abre o monitor sem gravar execuções de exemplo")},
-    };
-    syntax.minPositional = 0;
-    syntax.maxPositional = 1;
-    Command command{syntax, monitor};
-    command.needsWidgets = true;
-    return command;
+    return {{QStringLiteral("sample"), sample}, {QStringLiteral("monitor"), monitor}};
 }
 
 }  // namespace Sentinela::Cli
