@@ -5,6 +5,9 @@
 // one growing band per occurrence, with the occurrence's SQL or XML text in italics when asked
 // for. Error occurrences print in red.
 //
+// What it prints it asks of a TFonteRelatorio (the search window hands it its result), or it
+// is given the result's dataset directly.
+//
 // Prepara builds the print dataset (one record per run, indexed on PROCESSO), the detail copy
 // of the result and, in one pass, each run's occurrence rows; Compoe lays the pages out as a
 // list of placed elements (what tests inspect); Desenha paints them on any paged device: the
@@ -23,6 +26,7 @@
 
 #include "ClientDataSet.h"
 #include "ConsultaLog.h"
+#include "FonteRelatorio.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -80,6 +84,9 @@ public:
 
     // Copies the result into the detail dataset and builds the print dataset anew.
     void Prepara(Db::ClientDataSet& cdsLog);
+    // The same with the source's result; with imprimeSQL the statements print (SetImprimeSQL)
+    // and the source is asked what of them the log cut (SetRestantesSql). Throws Db::DbError.
+    void Prepara(TFonteRelatorio& fonte, bool imprimeSQL);
     Db::ClientDataSet& cdsImpressao() noexcept { return *FcdsImpressao; }
     Db::ClientDataSet& cdsLogDetalhe() noexcept { return *FcdsLogDetalhe; }
 

@@ -57,6 +57,28 @@ struct FechaAoSair {
     ~FechaAoSair() { cds.close(); }
 };
 
+// What the report prints of a search: its result, and what of each cut statement the current
+// data module's client query finds in the log.
+class ResultadoImpresso : public TFonteRelatorio {
+public:
+    explicit ResultadoImpresso(ClientDataSet& cdsLog) : FcdsLog(cdsLog) {}
+
+    ClientDataSet& Resultado() override { return FcdsLog; }
+
+    QHash<quint64, qint64> RestantesSql() override
+    {
+        CursorEspera espera;
+        TdmSentinela* dm = dmSentinela();
+        if (!dm)
+            return {};
+        FechaAoSair fecha{dm->cdsAux()};
+        return RestantesDosComandos(dm->cdsAux(), FcdsLog);
+    }
+
+private:
+    ClientDataSet& FcdsLog;
+};
+
 // The widest a column becomes when it is fitted to its contents.
 constexpr int kLarguraAjustadaMaxima = 320;
 
@@ -607,18 +629,8 @@ void TfrmPesquisaLog::btnImprimirClick()
         return;
     try {
         FRelatorio->SetJanelaProgresso(this);
-        FRelatorio->Prepara(*FcdsLog);
-        FRelatorio->SetImprimeSQL(chkImplimeSQL->isChecked());
-        QHash<quint64, qint64> restantes;
-        if (chkImplimeSQL->isChecked()) {
-            // How much of each cut statement the report leaves out.
-            CursorEspera espera;
-            if (TdmSentinela* dm = dmSentinela()) {
-                FechaAoSair fecha{dm->cdsAux()};
-                restantes = RestantesDosComandos(dm->cdsAux(), *FcdsLog);
-            }
-        }
-        FRelatorio->SetRestantesSql(std::move(restantes));
+        ResultadoImpresso fonte(*FcdsLog);
+        FRelatorio->Prepara(fonte, chkImplimeSQL->isChecked());
         if (FMostraRelatorio)
             FMostraRelatorio(*FRelatorio);
     } catch (const std::exception& erro) {

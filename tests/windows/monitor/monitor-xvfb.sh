@@ -4,7 +4,7 @@
 # (scripts/firebird-test-server.sh and scripts/postgresql-test-server.sh export SENTINELA_FB_*
 # and SENTINELA_PG_*), on a Firebird log and on a PostgreSQL log.
 #
-#   tests/monitor/monitor-xvfb.sh [build folder] [picture folder]
+#   tests/windows/monitor/monitor-xvfb.sh [build folder] [picture folder]
 #
 # Uses DISPLAY when set (an Xvfb of 1280x1024 or more), else starts an Xvfb of its own on :99.
 # Defaults: build/release and docs/images. Pictures, for each kind K (sqlite, firebird, postgresql):
@@ -49,7 +49,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # The program keeps its configuration document beside itself: a copy of its own, away from the
 # tests' folder.
-cp "$BUILD/tests/monitor/monitor_ao_vivo" "$WORK/"
+cp "$BUILD/tests/windows/monitor/monitor_ao_vivo" "$WORK/"
 
 declare -A AT
 # Starts the monitor on a log and reads where its controls are.

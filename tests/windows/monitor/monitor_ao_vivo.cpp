@@ -1,5 +1,5 @@
 // Not a test: the live monitor on a real display, over a log that keeps growing, for driving it
-// by hand or with xdotool (tests/monitor/monitor-xvfb.sh) and for the pictures of the README.
+// by hand or with xdotool (tests/windows/monitor/monitor-xvfb.sh) and for the pictures of the README.
 //
 //   monitor_ao_vivo sqlite <file.db>      [--execucoes N] [--ocorrencias M] [--intervalo S]
 //   monitor_ao_vivo firebird <host/port:path> <user> <password> [the same options]

@@ -367,6 +367,13 @@ void TRelatorioLog::SetRestantesSql(QHash<quint64, qint64> restantes)
     Invalida();
 }
 
+void TRelatorioLog::Prepara(TFonteRelatorio& fonte, bool imprimeSQL)
+{
+    Prepara(fonte.Resultado());
+    SetImprimeSQL(imprimeSQL);
+    SetRestantesSql(imprimeSQL ? fonte.RestantesSql() : QHash<quint64, qint64>());
+}
+
 void TRelatorioLog::Prepara(ClientDataSet& cdsLog)
 {
     Invalida();
