@@ -3,7 +3,7 @@
 
 A room is a folder the top CMakeLists.txt adds (add_subdirectory), or a library that file builds
 from sources of its own (the shared library); the order of the file is the order of the rooms,
-lowest first. The rooms of one top-level folder (connection/access, connection/appserver, ...)
+lowest first. The rooms of one top-level folder (windows/search, windows/monitor, ...)
 make the house's room of that name, and stand together in the order. A file belongs to the room
 of the longest folder that holds it. Every #include "..." of a source or header of a room is
 resolved the way the build resolves it (beside the file, else the one file of the tree with that
