@@ -6,6 +6,19 @@
 
 namespace Sentinela::Cli {
 
+namespace {
+
+// A command of the host program: the syntax is known here, the runner there.
+Command hostCommand(const CommandSyntax& syntax, bool needsWidgets)
+{
+    Command command{syntax, nullptr};
+    command.hostProgram = true;
+    command.needsWidgets = needsWidgets;
+    return command;
+}
+
+}  // namespace
+
 Command sampleCommand()
 {
     CommandSyntax syntax;
@@ -23,9 +36,7 @@ Command sampleCommand()
         {QStringLiteral("quiet"), QString(), QStringLiteral("não mostra o log gravado")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
-    Command command{syntax, nullptr};
-    command.hostProgram = true;
-    return command;
+    return hostCommand(syntax, false);
 }
 
 Command monitorCommand()
@@ -47,10 +58,7 @@ Command monitorCommand()
     };
     syntax.minPositional = 0;
     syntax.maxPositional = 1;
-    Command command{syntax, nullptr};
-    command.hostProgram = true;
-    command.needsWidgets = true;
-    return command;
+    return hostCommand(syntax, true);
 }
 
 }  // namespace Sentinela::Cli

@@ -51,6 +51,21 @@ void printRuns(QSqlDatabase& db, int firstRun)
     out(text);
 }
 
+// What both commands do first: the log opened (an SQLite file made when missing), its tables
+// created when missing, and the three sample runs recorded `times` times through the library,
+// pauseMs apart. Returns the first run's number (-1 when none was recorded).
+int recordSamples(LogConnection& connection, int times, int pauseMs)
+{
+    ensureLogTables(connection);
+    int firstRun = -1;
+    for (int i = 0; i < times; ++i) {
+        const int run = recordSampleRuns(connection.db(), pauseMs);
+        if (firstRun < 0)
+            firstRun = run;
+    }
+    return firstRun;
+}
+
 int sample(const ParsedArguments& args)
 {
     const LogLocation location = parseLogLocation(args.positional.at(0));
@@ -60,13 +75,7 @@ int sample(const ParsedArguments& args)
                                : 0;
     const bool quiet = args.has(QStringLiteral("quiet"));
     LogConnection connection(location, LogConnection::Access::CreateIfMissing);
-    ensureLogTables(connection);
-    int firstRun = -1;
-    for (int i = 0; i < repeat; ++i) {
-        const int run = recordSampleRuns(connection.db(), intervalMs);
-        if (firstRun < 0)
-            firstRun = run;
-    }
+    const int firstRun = recordSamples(connection, repeat, intervalMs);
     if (!quiet && firstRun > 0) {
         out(QStringLiteral("Log de execução em %1:\n").arg(location.describe()));
         printRuns(connection.db(), firstRun);
@@ -125,9 +134,7 @@ int monitor(const ParsedArguments& args)
     {
         LogConnection connection(location, LogConnection::Access::CreateIfMissing);
         password = connection.location().password;
-        ensureLogTables(connection);
-        if (!args.has(QStringLiteral("no-sample")))
-            recordSampleRuns(connection.db());
+        recordSamples(connection, args.has(QStringLiteral("no-sample")) ? 0 : 1, 0);
     }
     configureMonitor(location, password);
 
