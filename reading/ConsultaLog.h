@@ -65,6 +65,8 @@ struct ColunaResultado {
     bool visivel;
 };
 const QList<ColunaResultado>& ColunasResultado();
+// A column's caption in the language in use.
+QString TituloColuna(const ColunaResultado& coluna);
 
 // The kinds of database whose SQL differs, from ConexaoDB's Tipo ("Oracle", "SQL Server",
 // "Firebird", "Informix") or a connection's driver name (Db::driverName), in any case.

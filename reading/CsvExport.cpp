@@ -3,7 +3,17 @@
 #include "ClientDataSet.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QIODevice>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::CsvExport)
+};
+
+}  // namespace
 
 namespace Sentinela::Csv {
 
@@ -62,7 +72,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
               const Progress& progress)
 {
     const auto failed = [&] {
-        return QStringLiteral("Não foi possível gravar a exportação: %1").arg(device.errorString());
+        return Texto::tr("Não foi possível gravar a exportação: %1").arg(device.errorString());
     };
     QStringList captions;
     for (const int column : columns)
@@ -83,7 +93,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
             buffer.clear();
         }
         if (progress && (row % 500 == 499 || row + 1 == rows) && !progress(row + 1, rows))
-            return QStringLiteral("Exportação interrompida.");
+            return Texto::tr("Exportação interrompida.");
     }
     return {};
 }

@@ -2,12 +2,23 @@
 
 #include "ClientDataSet.h"
 #include "DbAccess.h"
+#include "PalavrasDoLog.h"
 #include "Textos.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QTemporaryFile>
 
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::SearchExport)
+};
+
+}  // namespace
 
 namespace Sentinela::Csv {
 
@@ -55,6 +66,7 @@ SearchWritten writeSearch(const QSqlDatabase& db, const TFiltroPesquisa& filtro,
     struct Column {
         int field;
         bool dateTime;
+        bool word;  // a word the statement writes for a code (TIPO): shown in the language in use
     };
     std::vector<Column> columns;
     QStringList captions;
@@ -71,28 +83,30 @@ SearchWritten writeSearch(const QSqlDatabase& db, const TFiltroPesquisa& filtro,
             continue;
         const bool dateTime = fields.at(index).type == QMetaType::QDateTime || name == QLatin1String("EXECUCAO") ||
                               name == QLatin1String("INICIO") || name == QLatin1String("FIM");
-        columns.push_back({index, dateTime});
-        captions << QString::fromUtf8(coluna.titulo);
+        columns.push_back({index, dateTime, name == QLatin1String("TIPO")});
+        captions << TituloColuna(coluna);
     }
 
     // The statement gives the oldest run first; the grid shows the newest first. The lines go
     // to a scratch file as they come, and out again from the last one.
     QTemporaryFile scratch;
     if (!scratch.open())
-        throw Db::DbError(QStringLiteral("não foi possível criar um arquivo temporário: %1").arg(scratch.errorString()));
+        throw Db::DbError(Texto::tr("não foi possível criar um arquivo temporário: %1").arg(scratch.errorString()));
     std::vector<qint64> starts;
     QStringList cells;
     QByteArray buffer;
     qint64 written = 0;
     query.readRows([&](const QVariant* values, int) {
         cells.clear();
-        for (const Column& column : columns)
-            cells << shownAsInTheGrid(values[column.field], column.dateTime);
+        for (const Column& column : columns) {
+            const QString cell = shownAsInTheGrid(values[column.field], column.dateTime);
+            cells << (column.word ? palavraMostrada(cell) : cell);
+        }
         starts.push_back(written + buffer.size());
         buffer += record(cells, options.csv);
         if (buffer.size() >= (1 << 20)) {
             if (scratch.write(buffer) != buffer.size())
-                throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
+                throw Db::DbError(Texto::tr("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
             written += buffer.size();
             buffer.clear();
         }
@@ -100,17 +114,17 @@ SearchWritten writeSearch(const QSqlDatabase& db, const TFiltroPesquisa& filtro,
     });
     query.close();
     if (!buffer.isEmpty() && scratch.write(buffer) != buffer.size())
-        throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
+        throw Db::DbError(Texto::tr("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
     written += buffer.size();
     buffer.clear();
     scratch.flush();
     const uchar* lines = written > 0 ? scratch.map(0, written) : nullptr;
     if (written > 0 && !lines)
-        throw Db::DbError(QStringLiteral("não foi possível ler o arquivo temporário: %1").arg(scratch.errorString()));
+        throw Db::DbError(Texto::tr("não foi possível ler o arquivo temporário: %1").arg(scratch.errorString()));
 
     const auto check = [&](qint64 result) {
         if (result < 0)
-            throw Db::DbError(QStringLiteral("não foi possível gravar a exportação: %1").arg(device.errorString()));
+            throw Db::DbError(Texto::tr("não foi possível gravar a exportação: %1").arg(device.errorString()));
     };
     check(device.write(byteOrderMark() + record(captions, options.csv)));
     const qsizetype rows = qsizetype(starts.size());

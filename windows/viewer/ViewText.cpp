@@ -140,7 +140,7 @@ bool codificacaoGravavel(const QDomDocument& document)
 TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewText"));
-    setWindowTitle(QStringLiteral("Visualizador XML/SQL"));
+    setWindowTitle(tr("Visualizador XML/SQL"));
     setFont(fonteTahoma11());
     resize(521, 463);
 
@@ -170,7 +170,7 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 
     pmcopyweb = new QMenu(this);
     pmcopyweb->setObjectName(QStringLiteral("pmcopyweb"));
-    MenuItem1 = pmcopyweb->addAction(QStringLiteral("Copiar"));
+    MenuItem1 = pmcopyweb->addAction(tr("Copiar"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     connect(MenuItem1, &QAction::triggered, this, &TfrmViewText::MenuItem1Click);
     connect(wbView, &QWidget::customContextMenuRequested, this,
@@ -178,7 +178,7 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 
     pmCopySQL = new QMenu(this);
     pmCopySQL->setObjectName(QStringLiteral("pmCopySQL"));
-    Copiar1 = pmCopySQL->addAction(QStringLiteral("Copiar"));
+    Copiar1 = pmCopySQL->addAction(tr("Copiar"));
     Copiar1->setObjectName(QStringLiteral("Copiar1"));
     connect(Copiar1, &QAction::triggered, this, &TfrmViewText::Copiar1Click);
     connect(edtSQL, &QWidget::customContextMenuRequested, this,
@@ -236,7 +236,7 @@ void TfrmViewText::FormShow()
 {
     TdmSentinela* dm = dmSentinela();
     if (!dm)
-        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo para ler o texto da ocorrência."));
+        throw Db::DbError(tr("Nenhum módulo de dados ativo para ler o texto da ocorrência."));
 
     QString arquivo;
     // The temporary file goes, whatever happens below.
