@@ -182,7 +182,10 @@ def literals(path, source):
         if c == '(':
             stack.append(last_word)
             last_word = ''
-        elif c in '{[':
+        elif c == '{':
+            stack.append('{')  # a block or a lambda's body: the calls around it are not this code's
+            last_word = ''
+        elif c == '[':
             stack.append('')
             last_word = ''
         elif c in ')}]':
@@ -241,8 +244,9 @@ def reads_as_text(text):
 
 
 def verdict(lit, allowed):
-    calls = [c for c in lit.calls if c]
-    if any(c in TRANSLATE for c in lit.calls):
+    around = lit.calls[len(lit.calls) - lit.calls[::-1].index('{'):] if '{' in lit.calls else lit.calls
+    calls = [c for c in around if c]
+    if any(c in TRANSLATE for c in around):
         return 'translated'
     if not reads_as_text(lit.text):
         return 'no text'

@@ -8,8 +8,8 @@
 #
 # What it does: git mv of the four folders; in every tracked text file, each path that names
 # them (connection/access, connection/appserver) and each test name (connection.access.*,
-# connection.appserver.*) the new way; the "to move" notes of the top CMakeLists.txt and
-# docs/architecture.md taken out; the include folder tests/search that the application-server
+# connection.appserver.*) the new way; the "to move" notes of the top CMakeLists.txt, README.md
+# and docs/architecture.md taken out; the include folder tests/search that the application-server
 # tests no longer need (their fixture is in tests/common); and this script, a step made once. The
 # files of the moved folders keep their names, and the code includes them by name: no #include
 # changes. Nothing is committed.
@@ -94,6 +94,9 @@ edit('CMakeLists.txt', [
 ])
 edit('docs/architecture.md', [
     (re.compile(r' \(to move: `(db|appserver)/`\)'), ''),
+    (re.compile(r'\n<!-- to move -->.*?<!-- /to move -->\n', re.S), '\n'),
+], required=False)
+edit('README.md', [
     (re.compile(r'\n<!-- to move -->.*?<!-- /to move -->\n', re.S), '\n'),
 ], required=False)
 edit('tests/appserver/CMakeLists.txt', [

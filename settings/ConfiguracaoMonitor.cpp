@@ -122,7 +122,7 @@ std::optional<ConfiguracaoMonitor> leConfiguracaoMonitor(const QString& path)
     return values;
 }
 
-Idioma idiomaDasJanelas() noexcept
+Idioma idiomaDasJanelas()
 {
     QString configurado;
     try {
@@ -142,7 +142,7 @@ Idioma idiomaDasJanelas() noexcept
     }
     if (const std::optional<Idioma> idioma = idiomaDoNome(configurado))
         return *idioma;
-    return idiomaEscolhidoPeloPrograma() ? idiomaAtual() : idiomaDoSistema();
+    return idiomaDoPrograma().value_or(idiomaDoSistema());
 }
 
 }  // namespace Sentinela

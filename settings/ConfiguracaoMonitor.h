@@ -55,7 +55,7 @@ QByteArray conteudoConfiguracaoMonitor(const ConfiguracaoMonitor& values);
 // The language of the windows' texts: the document's IDIOMA when it names one; else, when the
 // program that opens them has chosen a language (a Traducao lives: the command line's --lang),
 // that one; else the system's. A document that cannot be read gives no setting (the window
-// reports it when it reads the document itself). Never throws.
-Idioma idiomaDasJanelas() noexcept;
+// reports it when it reads the document itself). Throws nothing but std::bad_alloc.
+Idioma idiomaDasJanelas();
 
 }  // namespace Sentinela

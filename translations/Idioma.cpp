@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <QVariant>
 
 #include <atomic>
 
@@ -11,7 +12,8 @@ namespace Sentinela {
 namespace {
 
 std::atomic<Idioma> g_idioma{Idioma::Portugues};
-std::atomic<int> g_traducoes{0};  // live Traducao objects
+// The application object's property that carries the language of the live Traducao objects.
+const char kPropriedade[] = "sentinelaIdioma";
 
 // The compiled English translation, a resource of the library and of the programs.
 const char kTraducaoIngles[] = ":/sentinela/i18n/sentinela_en.qm";
@@ -55,13 +57,17 @@ Idioma idiomaAtual() noexcept
     return g_idioma.load();
 }
 
-bool idiomaEscolhidoPeloPrograma() noexcept
+std::optional<Idioma> idiomaDoPrograma()
 {
-    return g_traducoes.load() > 0;
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    return idiomaDoNome(QCoreApplication::instance()->property(kPropriedade).toString());
 }
 
 Traducao::Traducao(Idioma idioma) : FIdioma(idioma), FAnterior(g_idioma.load())
 {
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        FAnteriorDoPrograma = aplicacao->property(kPropriedade).toString();
     if (idioma == Idioma::Ingles) {
         auto tradutor = std::make_unique<QTranslator>();
         if (tradutor->load(QLatin1String(kTraducaoIngles)) && QCoreApplication::installTranslator(tradutor.get())) {
@@ -73,7 +79,8 @@ Traducao::Traducao(Idioma idioma) : FIdioma(idioma), FAnterior(g_idioma.load())
         }
     }
     g_idioma.store(FIdioma);
-    ++g_traducoes;
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        aplicacao->setProperty(kPropriedade, nomeDoIdioma(FIdioma));
 }
 
 Traducao::~Traducao()
@@ -81,7 +88,8 @@ Traducao::~Traducao()
     if (FTradutor && QCoreApplication::instance())
         QCoreApplication::removeTranslator(FTradutor.get());
     g_idioma.store(FAnterior);
-    --g_traducoes;
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        aplicacao->setProperty(kPropriedade, FAnteriorDoPrograma.isEmpty() ? QVariant() : QVariant(FAnteriorDoPrograma));
 }
 
 }  // namespace Sentinela

@@ -40,8 +40,11 @@ Idioma idiomaEscolhido(const QString& configurado);
 
 // The language in use: the innermost live Traducao's, Portuguese when none lives.
 Idioma idiomaAtual() noexcept;
-// Whether a Traducao lives (the program has chosen the language of its texts).
-bool idiomaEscolhidoPeloPrograma() noexcept;
+// The language of the innermost live Traducao of the process, when one lives (the program has
+// chosen the language of its texts), whichever copy of this code made it: a host program and the
+// shared library it loads each hold one, and the application object carries the choice between
+// them. Needs the application object's thread.
+std::optional<Idioma> idiomaDoPrograma();
 
 class Traducao {
 public:
@@ -58,6 +61,7 @@ public:
 private:
     Idioma FIdioma;
     Idioma FAnterior;
+    QString FAnteriorDoPrograma;  // the application object's choice before this one
     std::unique_ptr<QTranslator> FTradutor;
 };
 

@@ -826,6 +826,12 @@ The library never creates the tables; installers and administrators use these st
         <source>DIAS</source>
         <translation>DAYS</translation>
     </message>
+    <message>
+        <source>Monitor desenhado fora da tela e salvo em %1
+</source>
+        <translation>Monitor drawn off screen and saved as %1
+</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ConfiguracaoMonitor</name>
@@ -1198,6 +1204,14 @@ The library never creates the tables; installers and administrators use these st
     <message>
         <source>Salvar o relatório como Documento PDF</source>
         <translation>Save the report as a PDF Document</translation>
+    </message>
+    <message>
+        <source>Documento PDF (*.pdf)</source>
+        <translation>PDF Document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1.</source>
+        <translation>Could not write the file %1.</translation>
     </message>
 </context>
 <context>

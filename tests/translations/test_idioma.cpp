@@ -58,26 +58,29 @@ private slots:
     void traducao()
     {
         QCOMPARE(idiomaAtual(), Idioma::Portugues);
-        QVERIFY(!idiomaEscolhidoPeloPrograma());
+        QCOMPARE(idiomaDoPrograma(), std::optional<Idioma>());
         QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Aviso"));
         {
             const Traducao ingles(Idioma::Ingles);
             QCOMPARE(ingles.idioma(), Idioma::Ingles);
             QCOMPARE(idiomaAtual(), Idioma::Ingles);
-            QVERIFY(idiomaEscolhidoPeloPrograma());
+            QCOMPARE(idiomaDoPrograma(), std::optional(Idioma::Ingles));
+            // What another copy of this code (the shared library's, in a host program) sees.
+            QCOMPARE(qApp->property("sentinelaIdioma").toString(), QStringLiteral("en"));
             QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Warning"));
             QCOMPARE(traduzido("Sentinela::Cli", "execuções"), QStringLiteral("runs"));
             QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Error"));
             {
                 const Traducao portugues(Idioma::Portugues);
                 QCOMPARE(idiomaAtual(), Idioma::Portugues);
+                QCOMPARE(idiomaDoPrograma(), std::optional(Idioma::Portugues));
                 QCOMPARE(palavraMostrada(QStringLiteral("Concluído")), QStringLiteral("Concluído"));
             }
             QCOMPARE(idiomaAtual(), Idioma::Ingles);
             QCOMPARE(palavraMostrada(QStringLiteral("Concluído")), QStringLiteral("Completed"));
         }
         QCOMPARE(idiomaAtual(), Idioma::Portugues);
-        QVERIFY(!idiomaEscolhidoPeloPrograma());
+        QCOMPARE(idiomaDoPrograma(), std::optional<Idioma>());
         QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Aviso"));
         QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Erro"));
     }

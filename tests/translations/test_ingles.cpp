@@ -227,9 +227,10 @@ private slots:
         escreveDocumento(amostra.log);
         const Traducao ingles(Idioma::Ingles);
         TfrmMonitor janela;
-        janela.resize(1280, 600);
+        janela.setWindowState(Qt::WindowNoState);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.resize(1280, 600);
         for (int forma : {0, 1}) {
             QTest::mouseClick(janela.rgblogItens->button(forma), Qt::LeftButton);
             QTest::mouseClick(janela.jvbtbtnatualizalog, Qt::LeftButton);
@@ -264,9 +265,10 @@ private slots:
         TfrmPesquisaLog janela;
         QStringList mensagens;
         janela.SetMensageiro([&mensagens](QMessageBox::Icon, const QString& texto) { mensagens << texto; });
-        janela.resize(900, 600);
+        janela.setWindowState(Qt::WindowNoState);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.resize(900, 600);
         semPortugues(textosDaJanela(&janela), "the search window");
         janela.btnBuscaClick();
         QVERIFY(janela.cdsLog() && janela.cdsLog()->recordCount() > 0);

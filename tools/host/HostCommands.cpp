@@ -163,7 +163,7 @@ int monitor(const ParsedArguments& args)
                 window->resize(1280, 720);
                 QApplication::processEvents();
                 window->grab().save(screenshot);
-                out(QStringLiteral("Monitor desenhado fora da tela e salvo em %1\n").arg(screenshot));
+                out(Texto::tr("Monitor desenhado fora da tela e salvo em %1\n").arg(screenshot));
                 window->close();
             }
         });

@@ -672,12 +672,12 @@ void TRelatorioLog::Visualiza(QWidget* parent)
         QObject::connect(pdf, &QAction::triggered, &previa, [this, &previa] {
             const QString arquivo = FPerguntaArquivo
                                         ? FPerguntaArquivo(&previa)
-                                        : QFileDialog::getSaveFileName(&previa, QStringLiteral("Documento PDF"), QString(),
-                                                                       QStringLiteral("Documento PDF (*.pdf)"));
+                                        : QFileDialog::getSaveFileName(&previa, Texto::tr("Documento PDF"), QString(),
+                                                                       Texto::tr("Documento PDF (*.pdf)"));
             if (arquivo.isEmpty())
                 return;
             if (!SalvaPdf(arquivo))
-                showError(&previa, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo),
+                showError(&previa, Texto::tr("Não foi possível gravar o arquivo %1.").arg(arquivo),
                           QMessageBox::Warning);
         });
     }
