@@ -94,10 +94,10 @@ edit('CMakeLists.txt', [
 ])
 edit('docs/architecture.md', [
     (re.compile(r' \(to move: `(db|appserver)/`\)'), ''),
-    (re.compile(r'\n<!-- to move -->.*?<!-- /to move -->\n', re.S), '\n'),
+    (re.compile(r'\n*<!-- to move -->.*?<!-- /to move -->\n*', re.S), '\n\n'),
 ], required=False)
 edit('README.md', [
-    (re.compile(r'\n<!-- to move -->.*?<!-- /to move -->\n', re.S), '\n'),
+    (re.compile(r'\n*<!-- to move -->.*?<!-- /to move -->\n*', re.S), '\n\n'),
 ], required=False)
 edit('tests/appserver/CMakeLists.txt', [
     (re.compile(r'target_include_directories\(test_pesquisa_datasnap PRIVATE \$\{PROJECT_SOURCE_DIR\}/tests/search\)\n'), ''),
