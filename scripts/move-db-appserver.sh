@@ -113,5 +113,5 @@ for qmake in qmake6 /usr/lib/qt6/bin/qmake6 /usr/lib/qt6/bin/qmake; do
   if command -v "$qmake" > /dev/null 2>&1; then qt_headers=$("$qmake" -query QT_INSTALL_HEADERS); break; fi
 done
 python3 scripts/check-rooms.py ${qt_headers:+--qt-include "$qt_headers"}
-git status --short | sed -n '1,400p' | awk '{print "  " $0}' | head -20
+git status --short | awk 'NR <= 20 {print "  " $0}'
 echo "  ... $(git status --short | wc -l) paths changed; build and run the suite, then commit."
