@@ -610,6 +610,17 @@ QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList&
     return comando;
 }
 
+QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia)
+{
+    QString comando = tipo == QLatin1String("XML") ? QStringLiteral(" Select XML CAMPO from ITC_LOG_XML ")
+                                                   : QStringLiteral(" Select SQL CAMPO, CONTADOR from ITC_LOG_SQL ");
+    comando += QStringLiteral(" where PROCESSO = ") + QString::number(processo) + QStringLiteral("   and SEQUENCIA = ") +
+               QString::number(sequencia);
+    if (tipo == QLatin1String("SQL"))
+        comando += QStringLiteral(" order by CONTADOR");
+    return comando;
+}
+
 QStringList ItensProcessos(const ClientDataSet& cdsProcessos, const QStringList& modulosMarcados,
                            const QStringList& processosHost)
 {

@@ -135,6 +135,10 @@ QString ComandoListaProcessos(const QStringList& modulosHost);
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
                                   const QStringList& modulosHost = {});
 
+// The statement the SQL/XML viewer reads an occurrence's text with: its XML payload (kind "XML"),
+// or the pieces of its statement in order (any other kind; "SQL" orders them by CONTADOR).
+QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia);
+
 // The items of the process list: the rows of cdsProcessos (fields MODULO, DESCRICAO) from
 // first to last; with modules checked, only their processes, and of the module "CENTRAL.EXE"
 // only those among the host's process names (when the host gave any). Letters a to z compare

@@ -1,5 +1,6 @@
 #include "ViewText.h"
 
+#include "ConsultaLog.h"
 #include "DbAccess.h"
 #include "ErrorBox.h"
 #include "Platform.h"
@@ -200,13 +201,7 @@ TfrmViewText::~TfrmViewText() = default;
 
 QString TfrmViewText::ComandoTexto(const QString& tipo, int processo, int sequencia)
 {
-    QString comando = tipo == QLatin1String("XML") ? QStringLiteral(" Select XML CAMPO from ITC_LOG_XML ")
-                                                   : QStringLiteral(" Select SQL CAMPO, CONTADOR from ITC_LOG_SQL ");
-    comando += QStringLiteral(" where PROCESSO = ") + QString::number(processo) + QStringLiteral("   and SEQUENCIA = ") +
-               QString::number(sequencia);
-    if (tipo == QLatin1String("SQL"))
-        comando += QStringLiteral(" order by CONTADOR");
-    return comando;
+    return ComandoTextoDaOcorrencia(tipo, processo, sequencia);
 }
 
 QString TfrmViewText::htmlDoDocumento(const QDomDocument& document)
