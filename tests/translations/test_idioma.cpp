@@ -66,7 +66,7 @@ private slots:
             QCOMPARE(idiomaAtual(), Idioma::Ingles);
             QCOMPARE(idiomaDoPrograma(), std::optional(Idioma::Ingles));
             // What another copy of this code (the shared library's, in a host program) sees.
-            QCOMPARE(qApp->property("sentinelaIdioma").toString(), QStringLiteral("en"));
+            QCOMPARE(QCoreApplication::instance()->property("sentinelaIdioma").toString(), QStringLiteral("en"));
             QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Warning"));
             QCOMPARE(traduzido("Sentinela::Cli", "execuções"), QStringLiteral("runs"));
             QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Error"));
