@@ -108,6 +108,26 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
  * a null connection is ignored. Recording on the connection afterwards keeps working. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao);
 
+/* The local journal ("diário local"): with it on, a record the log cannot take now (its server
+ * is down or did not answer within the call's bound, SQLite stayed busy past its wait, the
+ * database's disk is full) is appended to a journal file beside the host program instead
+ * (Sentinela_<kind>_<16 hex digits>.journal, one per log database), written to the disk before
+ * the call returns, and the call succeeds. The next calls on that log write the journal into it,
+ * in order, once (a second at most each, before their own record), and remove the file when it
+ * is empty; `sentinela journal` shows a journal and writes it into its log.
+ *
+ * A run registered while the log cannot be written gets a provisional number from 2013265920
+ * up, which no run of the log has; when the journal reaches the log, the run takes the log's
+ * next number, its records follow it, and this process's later calls with the provisional number
+ * write under the real one. A record that cannot go to the journal either fails as without it
+ * (the last error says both reasons). Inside the host's own transaction a record is written in
+ * that transaction as always; it goes to the journal only when the log cannot be written.
+ *
+ * Off unless asked for: by the environment variable SENTINELA_JOURNAL ("1" or "sim": on, beside
+ * the program; a folder: on, there; "0": off), or by this call, which wins over the variable.
+ * Pasta: the journals' folder (null or empty: the host program's). */
+SENTINELA_API void SENTINELA_CALL SentinelaDiarioLocal(SentinelaBool Ativo, SentinelaTexto Pasta);
+
 /* The host's remote-server link and application-server client proxy, for the "DATASNAP"
  * technology of the search window. Both are made by the library (SentinelaCriaServidorRemoto,
  * SentinelaCriaConexaoSC) and freed by it (SentinelaLibera...). */

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include "Error.h"
+#include "Spool.h"
 #include "TraceFile.h"
 
 #include <cstdint>
@@ -52,6 +53,13 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
                  const QString& Texto, bool GravaOcorrenciaTambem);
 void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, const QString& EntradaSaida,
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem);
+
+// The local journal (Spool.h, Journaling.h). Writes one entry into the log, with its own
+// times; `mayBeThere`: the replay before may have written it (and died), so it is looked for
+// first and not written twice. Throws DbError when the log refuses it.
+void writeJournalEntry(QSqlDatabase& db, Spool::Journal& journal, const Spool::Entry& entry, bool mayBeThere);
+// Writes the connection's journal into the log, for at most sliceMs; true when it is empty.
+bool writeJournal(QSqlDatabase& db, int sliceMs);
 
 // Frees what the writers keep for the connection on this thread (its prepared statements).
 void LiberaConexao(const QSqlDatabase& Conexao) noexcept;

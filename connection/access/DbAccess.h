@@ -38,8 +38,9 @@ namespace Sentinela::Db {
 class DbError : public Error {
 public:
     // What the failure was, where a writer acts on it: another row already holds the key, the
-    // database stayed locked by someone else, the link to the server is lost.
-    enum class Kind { Failure, KeyConflict, Busy, LinkLost };
+    // database stayed locked by someone else, the link to the server is lost, the database's
+    // storage refused the write (a full disk, an I/O error).
+    enum class Kind { Failure, KeyConflict, Busy, LinkLost, Storage };
 
     explicit DbError(const QString& message, Kind kind = Kind::Failure);
     Kind kind() const noexcept { return m_kind; }

@@ -235,6 +235,8 @@ DbError::Kind sqliteKindOf(int extendedCode)
     const int primary = extendedCode & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return DbError::Kind::Busy;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR)
+        return DbError::Kind::Storage;
     return DbError::Kind::Failure;
 }
 
@@ -896,6 +898,14 @@ qint64 Work::queryInteger(const Statement& statement, std::initializer_list<Valu
     const Outcome outcome = run(statement, values, Want::Integer);
     if (!outcome.row)
         throw DbError(QStringLiteral("A consulta não devolveu nenhuma linha"));
+    return outcome.integer;
+}
+
+std::optional<qint64> Work::queryFirst(const Statement& statement, std::initializer_list<Value> values)
+{
+    const Outcome outcome = run(statement, values, Want::Integer);
+    if (!outcome.row)
+        return std::nullopt;
     return outcome.integer;
 }
 

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace Sentinela::Db {
 
@@ -124,6 +125,8 @@ public:
     // One row, one integer column (null reads as 0); an error when no row came back.
     qint64 queryInteger(const Statement& statement, std::initializer_list<Value> values);
     bool queryHasRow(const Statement& statement, std::initializer_list<Value> values);
+    // The first row's first column as an integer (null reads as 0); none when no row came back.
+    std::optional<qint64> queryFirst(const Statement& statement, std::initializer_list<Value> values);
     // False, and nothing written, when a unique key refused the row.
     bool insert(const Statement& statement, std::initializer_list<Value> values);
     void execute(const Statement& statement, std::initializer_list<Value> values);

@@ -41,6 +41,8 @@ DbError::Kind kindOf(const ISC_STATUS* status)
 {
     if (hasCode(status, isc_no_dup) || hasCode(status, isc_unique_key_violation))
         return DbError::Kind::KeyConflict;
+    if (hasCode(status, isc_io_error) || hasCode(status, isc_io_write_err))
+        return DbError::Kind::Storage;
     for (const ISC_STATUS code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
                                   isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_bad_db_handle})
         if (hasCode(status, code))

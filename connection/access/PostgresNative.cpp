@@ -48,6 +48,8 @@ DbError::Kind kindOf(PGconn* connection, const PGresult* result)
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
         code == QLatin1String("57P03"))
         return DbError::Kind::LinkLost;
+    if (code.startsWith(QLatin1String("53")) || code.startsWith(QLatin1String("58")))
+        return DbError::Kind::Storage;  // disk full, out of memory, I/O error
     return DbError::Kind::Failure;
 }
 

@@ -70,13 +70,19 @@ private slots:
         nm.start(u"nm"_qs, {u"-D"_qs, u"--defined-only"_qs, QString::fromUtf8(SENTINELA_LIBRARY_PATH)});
         QVERIFY(nm.waitForFinished(30000));
         QStringList names;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            names.append(line.split(u' ', Qt::SkipEmptyParts).last());
+        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            // Local entries (lower-case letters) of the dynamic table are no export: the version
+            // script made them local (weak ones of the standard library's headers).
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() >= 2 && fields.at(fields.size() - 2).at(0).isUpper())
+                names.append(fields.last());
+        }
         names.sort();
         QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
-                                u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs};
+                                u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs,
+                                u"SentinelaDiarioLocal"_qs};
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
