@@ -4,6 +4,8 @@
 #include "TraceFile.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QSqlDriver>
 #include <QRandomGenerator>
 
 #include <mutex>
@@ -32,9 +34,28 @@ Registry& registry()
 
 std::optional<Spool::Journal> journalOf(const QSqlDatabase& db)
 {
-    if (!Spool::settings().enabled)
-        return std::nullopt;
-    return Spool::Journal::forDatabase(Spool::databaseIdentity(db));
+    // Every recording call asks: the database's identity (an SQLite file's canonical path, say)
+    // is worked out once per connection and thread, and the journal looked up by it.
+    struct Known {
+        const QSqlDriver* driver = nullptr;
+        QPointer<QSqlDriver> alive;
+        QString databaseName;
+        QString hostName;
+        int port = 0;
+        QString identity;
+    };
+    thread_local Known last;
+    const QSqlDriver* driver = db.driver();
+    if (!driver || last.driver != driver || last.alive.isNull() || last.port != db.port() ||
+        last.databaseName != db.databaseName() || last.hostName != db.hostName()) {
+        last.driver = driver;
+        last.alive = const_cast<QSqlDriver*>(driver);
+        last.databaseName = db.databaseName();
+        last.hostName = db.hostName();
+        last.port = db.port();
+        last.identity = Spool::databaseIdentity(db);
+    }
+    return Spool::Journal::forDatabase(last.identity);
 }
 
 bool unavailable(const std::exception& error) noexcept
