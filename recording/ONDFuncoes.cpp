@@ -575,28 +575,40 @@ void replayRegistration(QSqlDatabase& db, Spool::Journal& journal, const Spool::
     Journaling::settled(Spool::databaseIdentity(db), entry.provisionalRun, qint32(*number));
 }
 
+// The number a statement or payload record of the journal is written under: its occurrence's
+// (written first, when it has one), else its own. None when the record is in the log already
+// (`written` tells, for a record without occurrence).
+template <typename Record>
+std::optional<qint64> recordNumber(Work& work, const QSqlDatabase& db, const Record& entry, int32_t run, bool mayBeThere,
+                                   const Db::Statement& written)
+{
+    if (entry.occurrence) {
+        Spool::Occurrence occurrence = *entry.occurrence;
+        occurrence.run = run;
+        const auto [number, there] = replayOccurrence(work, db, occurrence, mayBeThere);
+        if (there)
+            return std::nullopt;  // the whole record went in with it
+        return number;
+    }
+    if (mayBeThere &&
+        work.queryHasRow(written, {Value::integer(run), Value::integer(entry.sequencia), Value::time(entry.data)}))
+        return std::nullopt;
+    return entry.sequencia;
+}
+
 void replayStatement(QSqlDatabase& db, const Spool::StatementRecord& entry, bool mayBeThere)
 {
     Work work(db, Work::Scope::Transaction);
     const int32_t run = realRunOf(work, db, entry.run);
-    qint64 number = entry.sequencia;
-    if (entry.occurrence) {
-        Spool::Occurrence occurrence = *entry.occurrence;
-        occurrence.run = run;
-        const auto [written, there] = replayOccurrence(work, db, occurrence, mayBeThere);
-        if (there)
-            return;  // the whole record went in with it
-        number = written;
-    } else if (mayBeThere && work.queryHasRow(kPiecesWritten, {Value::integer(run), Value::integer(number),
-                                                               Value::time(entry.data)})) {
+    const std::optional<qint64> number = recordNumber(work, db, entry, run, mayBeThere, kPiecesWritten);
+    if (!number)
         return;
-    }
     TextFitting fitting(work);
     QString fittedDescricao, fittedPiece;
     const QString& descricao = fitting.fit(u"ITC_LOG_SQL", u"DESCRICAO", entry.descricao, fittedDescricao);
     for (qsizetype i = 0; i < entry.pieces.size(); ++i)
-        work.execute(kInsertPiece, {Value::integer(run), Value::integer(number), Value::integer(i), Value::time(entry.data),
-                                    Value::text(descricao),
+        work.execute(kInsertPiece, {Value::integer(run), Value::integer(*number), Value::integer(i),
+                                    Value::time(entry.data), Value::text(descricao),
                                     Value::text(fitting.fit(u"ITC_LOG_SQL", u"SQL", entry.pieces.at(i), fittedPiece))});
     work.commit();
 }
@@ -605,21 +617,12 @@ void replayPayload(QSqlDatabase& db, const Spool::PayloadRecord& entry, bool may
 {
     Work work(db, Work::Scope::Transaction);
     const int32_t run = realRunOf(work, db, entry.run);
-    qint64 number = entry.sequencia;
-    if (entry.occurrence) {
-        Spool::Occurrence occurrence = *entry.occurrence;
-        occurrence.run = run;
-        const auto [written, there] = replayOccurrence(work, db, occurrence, mayBeThere);
-        if (there)
-            return;
-        number = written;
-    } else if (mayBeThere && work.queryHasRow(kPayloadWritten, {Value::integer(run), Value::integer(number),
-                                                                Value::time(entry.data)})) {
+    const std::optional<qint64> number = recordNumber(work, db, entry, run, mayBeThere, kPayloadWritten);
+    if (!number)
         return;
-    }
     TextFitting fitting(work);
     QString fittedDescricao;
-    work.execute(kInsertPayload, {Value::integer(run), Value::integer(number), Value::time(entry.data),
+    work.execute(kInsertPayload, {Value::integer(run), Value::integer(*number), Value::time(entry.data),
                                   Value::text(fitting.fit(u"ITC_LOG_XML", u"DESCRICAO", entry.descricao, fittedDescricao)),
                                   Value::bytes(entry.xml)});
     work.commit();

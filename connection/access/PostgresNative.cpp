@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace Sentinela::Db::Postgres {
@@ -181,20 +182,8 @@ void Link::prepare(const Statement& statement, QDeadlineTimer deadline)
     if (!PQsendPrepare(m_connection, wanted.c_str(), text.c_str(), 0, nullptr))
         throw DbError(messageOf(m_connection, nullptr), kindOf(m_connection, nullptr));
     send(deadline);
-    QString failure;
-    DbError::Kind kind = DbError::Kind::Failure;
-    for (;;) {
-        awaitResult(deadline);
-        Result result(PQgetResult(m_connection));
-        if (!result)
-            break;
-        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && failure.isEmpty()) {
-            failure = messageOf(m_connection, result.get());
-            kind = kindOf(m_connection, result.get());
-        }
-    }
-    if (!failure.isEmpty())
-        throw DbError(QStringLiteral("Não foi possível preparar o comando: ") + failure, kind);
+    readResults(deadline, QStringLiteral("Não foi possível preparar o comando: "),
+                [](const PGresult* result) { return PQresultStatus(result) == PGRES_COMMAND_OK; });
     name = std::move(wanted);
 }
 
@@ -285,41 +274,26 @@ Link::Outcome Link::run(const Statement& statement, std::initializer_list<Value>
     send(deadline);
 
     Outcome outcome;
-    QString failure;
-    DbError::Kind kind = DbError::Kind::Failure;
     bool badInteger = false;
-    for (;;) {
-        awaitResult(deadline);
-        Result result(PQgetResult(m_connection));
-        if (!result)
-            break;
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-            if (status == PGRES_TUPLES_OK && PQntuples(result.get()) > 0) {
-                outcome.row = true;
-                if (wantInteger && !PQgetisnull(result.get(), 0, 0)) {
-                    const QByteArray digits(PQgetvalue(result.get(), 0, 0));
-                    bool ok = false;
-                    outcome.integer = digits.toLongLong(&ok);
-                    if (!ok) {
-                        // numeric columns may come as "12.0"
-                        badInteger = !exactInteger(QVariant(QString::fromLatin1(digits)), &outcome.integer);
-                    }
-                }
+    readResults(deadline, QString(), [&](const PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            return false;
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) {
+            outcome.row = true;
+            if (wantInteger && !PQgetisnull(result, 0, 0)) {
+                const QByteArray digits(PQgetvalue(result, 0, 0));
+                bool ok = false;
+                outcome.integer = digits.toLongLong(&ok);
+                if (!ok)  // a numeric column may come as "12.0"
+                    badInteger = !exactInteger(QVariant(QString::fromLatin1(digits)), &outcome.integer);
             }
-            const char* tuples = PQcmdTuples(result.get());
-            if (tuples && *tuples)
-                outcome.affected = QByteArray(tuples).toLongLong();
-        } else if (failure.isEmpty()) {
-            failure = messageOf(m_connection, result.get());
-            kind = kindOf(m_connection, result.get());
         }
-    }
-    if (!failure.isEmpty()) {
-        if (kind == DbError::Kind::LinkLost)
-            m_prepared.fill(std::string());
-        throw DbError(failure, kind);
-    }
+        const char* tuples = PQcmdTuples(const_cast<PGresult*>(result));
+        if (tuples && *tuples)
+            outcome.affected = QByteArray(tuples).toLongLong();
+        return true;
+    });
     if (badInteger)
         throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
     return outcome;
@@ -330,6 +304,15 @@ void Link::execute(const char* sql, QDeadlineTimer deadline)
     if (!PQsendQuery(m_connection, sql))
         throw DbError(messageOf(m_connection, nullptr), kindOf(m_connection, nullptr));
     send(deadline);
+    readResults(deadline, QString(), [](const PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    });
+}
+
+void Link::readResults(QDeadlineTimer deadline, const QString& context, const std::function<bool(const PGresult*)>& take)
+{
+    // Every result of the command is read, also after a failure, so that nothing stays pending.
     QString failure;
     DbError::Kind kind = DbError::Kind::Failure;
     for (;;) {
@@ -337,14 +320,16 @@ void Link::execute(const char* sql, QDeadlineTimer deadline)
         Result result(PQgetResult(m_connection));
         if (!result)
             break;
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && failure.isEmpty()) {
+        if (!take(result.get()) && failure.isEmpty()) {
             failure = messageOf(m_connection, result.get());
             kind = kindOf(m_connection, result.get());
         }
     }
-    if (!failure.isEmpty())
-        throw DbError(failure, kind);
+    if (!failure.isEmpty()) {
+        if (kind == DbError::Kind::LinkLost)
+            m_prepared.fill(std::string());
+        throw DbError(context + failure, kind);
+    }
 }
 
 }  // namespace Sentinela::Db::Postgres

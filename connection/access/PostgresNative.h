@@ -18,11 +18,14 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 namespace Sentinela::Db::Postgres {
 
@@ -63,6 +66,9 @@ private:
     void send(QDeadlineTimer deadline);
     void awaitResult(QDeadlineTimer deadline);
     [[noreturn]] void timedOut(QDeadlineTimer deadline);
+    // Reads every result of the command sent; throws the first one `take` refuses (its message
+    // after `context`).
+    void readResults(QDeadlineTimer deadline, const QString& context, const std::function<bool(const PGresult*)>& take);
 
     PGconn* m_connection;
     std::array<std::string, kStatementSlots> m_prepared;  // the name each slot was prepared under
