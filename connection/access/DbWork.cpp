@@ -402,6 +402,17 @@ QDeadlineTimer deadlineFor(int limitMs)
     return t_budget.deadline;
 }
 
+// The deadline of one network wait of a call (a statement, a commit, opening the connection):
+// 5 s from its start, or the call's time for locks if more is left (a lock wait in a
+// transaction of the library's own ends by then). Inside the host's transaction, whose lock
+// waits have no limit and cannot be told from a silent server, 10 s more.
+QDeadlineTimer waitDeadline(bool hostTransaction)
+{
+    const qint64 left = std::max<qint64>(deadlineFor(kLockTimeoutSeconds * 1000).remainingTime(), 0);
+    return QDeadlineTimer(std::max<qint64>(left, kLockTimeoutSeconds * 1000) +
+                          (hostTransaction ? kHostTransactionGraceMs : 0));
+}
+
 }  // namespace
 
 CallBudget::CallBudget() noexcept
@@ -467,7 +478,7 @@ Work::Work(QSqlDatabase& db, Scope scope) : m_db(db)
         return;
     }
     m_session = &session;
-    openBounded(db, deadlineFor(kLockTimeoutSeconds * 1000));
+    openBounded(db, waitDeadline(false));
     learnHostTransaction();
     session.active = this;
     if (session.backend == Backend::Sqlite) {
@@ -555,7 +566,7 @@ void Work::learnHostTransaction()
         }
     }
     // The driver refuses a second transaction without a message: begin one to learn.
-    const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
+    const QDeadlineTimer deadline = waitDeadline(false);
     for (int attempt = 0;; ++attempt) {
         const QSqlError kept = takeDriverError(m_db);
         const NetworkWatch::Guard watch = Firebird::watchAttachment(
@@ -600,7 +611,7 @@ template <typename FollowLink>
 void Work::learnPostgresTransaction(const FollowLink& followLink)
 {
     Session& session = *m_session;
-    const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
+    const QDeadlineTimer deadline = waitDeadline(false);
     for (int attempt = 0;; ++attempt) {
         PGconn* connection = postgresOf(m_db);
         if (connection && (!session.postgres || session.postgres->handle() != connection))
@@ -630,7 +641,7 @@ void Work::beginPostgres()
     const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
     const QByteArray begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = " +
                              QByteArray::number(std::clamp<qint64>(left, 1, kLockTimeoutSeconds * 1000));
-    m_session->postgres->execute(begin.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
+    m_session->postgres->execute(begin.constData(), waitDeadline(false));
     m_ownTransaction = true;
 }
 
@@ -685,7 +696,7 @@ bool Work::serialise(Allocation allocation, qint64 run)
     const qint32 scope = allocation == Allocation::Runs ? 0x53544e01 : 0x53544e02;
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(scope) + ", " +
                             QByteArray::number(allocation == Allocation::Runs ? 0 : qint32(run)) + ")";
-    m_session->postgres->execute(lock.constData(), deadlineFor(kLockTimeoutSeconds * 1000));
+    m_session->postgres->execute(lock.constData(), waitDeadline(false));
     owner->m_ownTransaction = true;
     return true;
 }
@@ -738,9 +749,8 @@ void Work::beginOwn(Scope scope)
             session.native = std::make_unique<Firebird::Attachment>(handle);
         // Every call of the client on the attachment ends by the call's deadline (at the latest
         // a second past its lock timeout: a lock wait cannot be told from a silent server).
-        const QDeadlineTimer deadline = deadlineFor(kLockTimeoutSeconds * 1000);
-        session.native->setDeadline(deadline);
-        const qint64 left = deadline.remainingTime();
+        session.native->setDeadline(waitDeadline(false));
+        const qint64 left = deadlineFor(kLockTimeoutSeconds * 1000).remainingTime();
         session.native->begin(int(std::clamp<qint64>((left + 999) / 1000, 1, kLockTimeoutSeconds)));
         m_ownTransaction = true;
         return;
@@ -774,10 +784,11 @@ void Work::commit()
         break;
     }
     case Backend::Firebird:
+        session.native->setDeadline(waitDeadline(false));
         session.native->commit();
         break;
     case Backend::Postgres:
-        session.postgres->execute("COMMIT", deadlineFor(kLockTimeoutSeconds * 1000));
+        session.postgres->execute("COMMIT", waitDeadline(false));
         break;
     case Backend::Odbc:
     case Backend::Other:
@@ -818,10 +829,9 @@ void Work::end() noexcept
         case Backend::Postgres:
             if (session.postgres && session.postgres->state() != Postgres::TransactionState::Broken) {
                 try {
-                    // A second at least, also for a call whose time is up: cutting the link
+                    // A wait of its own, also for a call whose time is up: cutting the link
                     // instead would cost the next call a new connection.
-                    const QDeadlineTimer due = deadlineFor(kLockTimeoutSeconds * 1000);
-                    session.postgres->execute("ROLLBACK", QDeadlineTimer(std::max<qint64>(due.remainingTime(), 1000)));
+                    session.postgres->execute("ROLLBACK", waitDeadline(false));
                 } catch (...) {
                     // The link is cut then: the server ends the transaction itself.
                 }
@@ -1093,9 +1103,7 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
     // cut (and the host's transaction with it) rather than held for as long as the server hangs.
     const NetworkWatch::Guard watch = Firebird::watchAttachment(
         firebirdOf(m_db),
-        firebird ? QDeadlineTimer(std::max<qint64>(deadlineFor(kLockTimeoutSeconds * 1000).remainingTime(), 0) +
-                                  kHostTransactionGraceMs)
-                 : QDeadlineTimer(QDeadlineTimer::Forever));
+        firebird ? waitDeadline(true) : QDeadlineTimer(QDeadlineTimer::Forever));
     const auto silent = [&] {
         if (watch.fired()) {
             session.queries.at(size_t(statement.slot)).reset();
@@ -1167,7 +1175,7 @@ Work::Outcome Work::runPostgres(const Statement& statement, std::initializer_lis
     Outcome outcome;
     try {
         const Postgres::Link::Outcome result = m_session->postgres->run(
-            statement, values, want == Want::Integer, deadlineFor(kLockTimeoutSeconds * 1000));
+            statement, values, want == Want::Integer, waitDeadline(m_hostTransaction));
         outcome.row = result.row;
         outcome.integer = result.integer;
         if (want == Want::Insert && statement.keyed)
@@ -1185,6 +1193,7 @@ Work::Outcome Work::runPostgres(const Statement& statement, std::initializer_lis
 // Firebird outside the host's transaction: the library's own transaction and statements.
 Work::Outcome Work::runFirebird(const Statement& statement, std::initializer_list<Value> values, Want want)
 {
+    m_session->native->setDeadline(waitDeadline(false));
     Firebird::Statement& native = m_session->native->statement(statement.slot, statement.text);
     int index = 0;
     for (const Value& value : values)

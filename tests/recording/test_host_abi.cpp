@@ -32,6 +32,25 @@ using HostTest::traceLines;
 
 namespace {
 HostTest::Library& lib = HostTest::lib();
+
+// The largest resident size of the process since the last reset, in kB (Linux's VmHWM, which
+// writing 5 to clear_refs sets back to the resident size of the moment).
+void resetPeakMemory()
+{
+    QFile clear(u"/proc/self/clear_refs"_qs);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+qint64 peakMemoryKb()
+{
+    QFile status(u"/proc/self/status"_qs);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 }  // namespace
 
 class TestHostAbi : public QObject {
@@ -180,6 +199,43 @@ private slots:
             QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'N'"_qs).toString(), message);
             QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'S'"_qs).toString(),
                      u"O'Reilly: 'quotes'"_qs);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // A statement of 40 MB goes into the log piece by piece from the host's own text: the call
+    // needs a small part of the text's size (it copied it whole, and again as its pieces,
+    // before), and takes as long as its pieces need, each wait for the server bounded alone.
+    void largeStatementIsNotCopied_data() { kinds(); }
+    void largeStatementIsNotCopied()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString name = u"grande-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            int32_t sequencia = 1;
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(u"pequeno"_qs), LongText(u"select 1"_qs).value, 1);
+            constexpr qsizetype kCharacters = 20 * 1024 * 1024;  // 40 MB of UTF-16
+            QString statement;
+            statement.reserve(kCharacters);
+            while (statement.size() < kCharacters)
+                statement += u"select coluna_%1 from tabela where x = 'çã' union all\n"_qs.arg(statement.size() % 997);
+            statement.truncate(kCharacters);
+            const LongText text(statement);
+            resetPeakMemory();
+            const qint64 before = peakMemoryKb();
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(u"grande"_qs), text.value, 1);
+            const qint64 grown = peakMemoryKb() - before;
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL where PROCESSO = %1 and SEQUENCIA = 2"_qs.arg(run)).toInt(),
+                     int((kCharacters + 3989) / 3990));
+#if defined(__SANITIZE_ADDRESS__)
+            Q_UNUSED(grown);  // (the sanitizer keeps freed memory in quarantine: no figure to read)
+#else
+            QVERIFY2(grown < qint64(kCharacters) * 2 / 1024 / 4, qPrintable(u"%1 kB more"_qs.arg(grown)));
+#endif
         }
         Sentinela::Test::dropConnection(name);
     }
