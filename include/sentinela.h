@@ -54,13 +54,13 @@ extern "C" {
  * transaction of the library's own, read committed: all of it, or none. Inside the host's
  * transaction the library writes in it and never commits or rolls it back.
  *
- * A call waits for the database, never for another thread's call: on SQLite at most the
- * connection's busy timeout for the whole call; on the servers at most 5 s for the whole call,
- * for locks and for the network alike (opening the connection, sending, receiving): a server
- * that does not answer in that time fails the call, its link is cut, and the next call opens it
- * again. Inside the host's own Firebird transaction, whose lock waits cannot be told from a
- * silent server, a statement gets 10 s more before the link is cut (the host's transaction
- * with it). A connection whose link to its Firebird server broke is opened again by the next
+ * A call waits for the database, never for another thread's call: for locks, on SQLite at most
+ * the connection's busy timeout for the whole call, on the servers at most 5 s for the whole call;
+ * for the network (opening the connection, each statement, the commit), at most 5 s a wait, or
+ * the rest of the call's time for locks if that is more: a server that does not answer in that
+ * time fails the call, its link is cut, and the next call opens it again. Inside the host's own
+ * transaction on a server, whose lock waits cannot be told from a silent server, a statement
+ * gets 10 s more before the link is cut (the host's transaction with it). A connection whose link to its Firebird server broke is opened again by the next
  * call when the host has no transaction on it (a closed connection is opened again in any case).
  *
  * Every call that could not write what it was asked to sets the thread's last error, also the
