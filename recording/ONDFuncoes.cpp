@@ -279,7 +279,7 @@ qint64 insertRun(Work& work, const QSqlDatabase& db, const QString& modulo, cons
 {
     const Db::Statement& largestStatement = informix(db) ? kLargestRunNvl : kLargestRun;
     qint64 wanted = 0;
-    bool serialised = false;
+    bool serialised = work.serialisesFirst(Work::Allocation::Runs) && work.serialise(Work::Allocation::Runs, 0);
     for (int attempt = 0;; ++attempt) {
         command = largestStatement.text.toString();
         const qint64 largest = work.queryInteger(largestStatement, {});

@@ -651,14 +651,20 @@ bool Work::timeIsUp() const noexcept
 }
 
 // Firebird has no lock of its own to take: a row locked until the transaction ends is the next
-// best thing - the run's row for its occurrences (a run that has its row), the newest run for a
-// registration (the one every registration reads). A holder that committed meanwhile makes the
-// locking read fail as an update conflict: it is read again.
+// best thing - the run's row for its occurrences (a run that has its row), the oldest run for a
+// registration (a row that stays: the newest one changes under every registration, and writers
+// that locked two of them in turn were not kept apart). A holder that committed meanwhile makes
+// the locking read fail as an update conflict: it is read again.
 constexpr Statement kLockRun{kStatementSlots - 1,
                              u"select PROCESSO from ITC_LOG_PROCESSO where PROCESSO = :PROCESSO with lock"};
-constexpr Statement kLockNewestRun{
+constexpr Statement kLockFirstRun{
     kStatementSlots - 2,
-    u"select PROCESSO from ITC_LOG_PROCESSO where PROCESSO = (select max(PROCESSO) from ITC_LOG_PROCESSO) with lock"};
+    u"select PROCESSO from ITC_LOG_PROCESSO where PROCESSO = (select min(PROCESSO) from ITC_LOG_PROCESSO) with lock"};
+
+bool Work::serialisesFirst(Allocation allocation) const noexcept
+{
+    return allocation == Allocation::Runs && m_session->backend == Backend::Firebird && !m_hostTransaction;
+}
 
 bool Work::serialise(Allocation allocation, qint64 run)
 {
@@ -678,7 +684,7 @@ bool Work::serialise(Allocation allocation, qint64 run)
             try {
                 if (allocation == Allocation::Occurrences)
                     return this->run(kLockRun, {Value::integer(run)}, Want::AnyRow).row;
-                return this->run(kLockNewestRun, {}, Want::AnyRow).row;
+                return this->run(kLockFirstRun, {}, Want::AnyRow).row;
             } catch (const DbError& error) {
                 if (error.kind() != DbError::Kind::Busy || timeIsUp())
                     throw;

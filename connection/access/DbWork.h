@@ -134,10 +134,15 @@ public:
     // Makes the allocation of a number one step with its insert for every writer of every
     // process, until the library's own transaction ends (begun here when the Work had none):
     // PostgreSQL takes an advisory lock on the allocation (registrations, or the occurrences of
-    // the run), Firebird locks the run's row (occurrences of a run that has one). False, and
-    // nothing done, where that cannot be had: other databases, the host's transaction.
+    // the run), Firebird locks a row (the run's for its occurrences, when it has one; the oldest
+    // run's for a registration). False, and nothing done, where that cannot be had: other
+    // databases, the host's transaction.
     enum class Allocation { Runs, Occurrences };
     bool serialise(Allocation allocation, qint64 run);
+    // Whether an allocation is better serialised before its first attempt than after a lost
+    // one: registrations on Firebird, where writers that lost a number and wait for a lock that
+    // others take before them would otherwise wait past the call's time.
+    bool serialisesFirst(Allocation allocation) const noexcept;
     // The time the call may wait for the database (CallBudget) has run out.
     bool timeIsUp() const noexcept;
 
