@@ -275,7 +275,7 @@ private slots:
         QTest::newRow("through the proxy") << kSoPeloProxy << "" << "" << "" << true << "";
         QTest::newRow("with the proxy's credentials") << kSoPeloProxy << "empresa" << "empresa:s%40nha@" << "" << true << "";
         QTest::newRow("credentials the proxy needs, not given")
-            << kSoPeloProxy << "empresa" << "" << "" << true << "o proxy exige usuário e senha";
+            << kSoPeloProxy << "empresa" << "" << "" << true << "proxy exige usuário e senha";
         QTest::newRow("a host in no_proxy") << kSoPeloProxy << "" << "" << "exemplo.com,.invalid" << false
                                             << "não foi encontrado";
         QTest::newRow("no_proxy *") << kSoPeloProxy << "" << "" << "*" << false << "não foi encontrado";
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(empresa.iniciar());
         if (!usuarioDoProxy.isEmpty())
             empresa.exigirUsuario(usuarioDoProxy.toUtf8(), "s@nha");
-        qputenv("http_proxy", QStringLiteral("http://%1127.0.0.1:%2").arg(credenciaisNaUrl).arg(empresa.porta()).toUtf8());
+        qputenv("http_proxy", QStringLiteral("http://%1%2:%3").arg(credenciaisNaUrl, QStringLiteral("127.0.0.1")).arg(empresa.porta()).toUtf8());
         if (!noProxy.isEmpty())
             qputenv("no_proxy", noProxy.toUtf8());
         server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
