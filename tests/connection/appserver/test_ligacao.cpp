@@ -45,6 +45,7 @@ struct Biblioteca {
     decltype(&::SentinelaLiberaConexaoSC) liberaSC = nullptr;
     decltype(&::AbreConsulta) abreConsulta = nullptr;
     decltype(&::SentinelaUltimoErro) ultimoErro = nullptr;
+    decltype(&::SentinelaDefineProxyServidorRemoto) defineProxy = nullptr;
 
     bool carregar()
     {
@@ -58,7 +59,7 @@ struct Biblioteca {
         return resolve(cria, "SentinelaCriaServidorRemoto") && resolve(criaEx, "SentinelaCriaServidorRemotoEx")
                && resolve(libera, "SentinelaLiberaServidorRemoto") && resolve(criaSC, "SentinelaCriaConexaoSC")
                && resolve(liberaSC, "SentinelaLiberaConexaoSC") && resolve(abreConsulta, "AbreConsulta")
-               && resolve(ultimoErro, "SentinelaUltimoErro");
+               && resolve(ultimoErro, "SentinelaUltimoErro") && resolve(defineProxy, "SentinelaDefineProxyServidorRemoto");
     }
     QString erro() const { return QString::fromUtf16(ultimoErro()); }
 };
@@ -270,6 +271,20 @@ private slots:
                                   Texto(arquivo("servidor.key")), 0));
             QVERIFY(m_lib.erro().contains(QStringLiteral("nenhum certificado")));
         }
+        // The proxy of a link: a URL, none (an empty text) or the environment's (null).
+        SentinelaRemoteServer* link = m_lib.criaEx(Texto(QStringLiteral("servidor.empresa.com.br")), 8080, 0, nullptr, nullptr,
+                                                   0, nullptr, 0);
+        QVERIFY2(link, qPrintable(m_lib.erro()));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QStringLiteral("http://proxy.empresa.com.br:3128")), Texto(QStringLiteral("u")),
+                                   Texto(QStringLiteral("s"))),
+                 SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QString()), nullptr, nullptr), SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, nullptr, nullptr, nullptr), SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QStringLiteral("socks5://proxy:1080")), nullptr, nullptr), SentinelaBool(0));
+        QVERIFY2(m_lib.erro().contains(QStringLiteral("só proxies HTTP")), qPrintable(m_lib.erro()));
+        QCOMPARE(m_lib.defineProxy(nullptr, nullptr, nullptr, nullptr), SentinelaBool(0));
+        QVERIFY(m_lib.erro().contains(QStringLiteral("nulo")));
+        m_lib.libera(link);
         m_lib.libera(nullptr);
         QCOMPARE(m_lib.erro(), QString());  // every export clears the last error
         m_lib.liberaSC(nullptr);

@@ -312,6 +312,60 @@ private slots:
             QCOMPARE(empresa.pedidos().first().autorizacao, "Basic " + QByteArray("empresa:s@nha").toBase64());
     }
 
+    // The link's own setting wins over the environment: its proxy is used for every call (also
+    // to a loopback address), its "none" goes straight to the server.
+    void proxyDaLigacao_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<bool>("credenciaisNaLigacao");
+        QTest::addColumn<bool>("peloProxy");
+        QTest::addColumn<QString>("falha");
+        const int explicito = int(ProxySettings::Mode::Explicit);
+        QTest::newRow("the link's proxy, not the environment's") << kSoPeloProxy << explicito << false << true << "";
+        QTest::newRow("the link's proxy with its credentials") << kSoPeloProxy << explicito << true << true << "";
+        QTest::newRow("the link's proxy for a loopback address") << "127.0.0.1" << explicito << false << true << "";
+        QTest::newRow("the link's none") << kSoPeloProxy << int(ProxySettings::Mode::None) << false << false
+                                         << "não foi encontrado";
+    }
+    void proxyDaLigacao()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, modo);
+        QFETCH(bool, credenciaisNaLigacao);
+        QFETCH(bool, peloProxy);
+        QFETCH(QString, falha);
+        ProxyTeste ambiente, daLigacao;
+        QVERIFY(ambiente.iniciar() && daLigacao.iniciar());
+        if (credenciaisNaLigacao)
+            daLigacao.exigirUsuario("empresa", "s@nha");
+        qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(ambiente.porta()).toUtf8());
+        server->metodo(M + "EmTransacao", [](const QJsonArray&) { return QJsonArray{true}; });
+        ConnectionSettings s = settings(host);
+        s.proxy.mode = ProxySettings::Mode(modo);
+        s.proxy.url = QStringLiteral("127.0.0.1:%1").arg(daLigacao.porta());
+        if (credenciaisNaLigacao) {
+            s.proxy.userName = QStringLiteral("empresa");
+            s.proxy.password = QStringLiteral("s@nha");
+        }
+        ligar(s);
+        const QString motivo = falhaDe([&] { QVERIFY(proxy->EmTransacao()); });
+        QVERIFY2(falha.isEmpty() ? motivo.isEmpty() : motivo.contains(falha), qPrintable(motivo));
+        QVERIFY(ambiente.pedidos().isEmpty());
+        QCOMPARE(daLigacao.pedidos().size(), peloProxy ? 1 : 0);
+
+        // A proxy that is no HTTP proxy is refused when it is set.
+        ProxySettings socks;
+        socks.mode = ProxySettings::Mode::Explicit;
+        socks.url = QStringLiteral("socks5://127.0.0.1:1080");
+        try {
+            connection->setProxy(socks);
+            QFAIL("set");
+        } catch (const InvalidOperationError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("só proxies HTTP")), qPrintable(error.message()));
+        }
+    }
+
     // TLS through the proxy: a CONNECT tunnel, and the server's certificate checked against the
     // name the link was given (not the proxy's).
     void proxyComTls()
