@@ -358,7 +358,21 @@ void readPacketFields(const QJsonArray& fields, Db::DataPacket& packet, QList<QM
     }
 }
 
+namespace {
+Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits);
+}  // namespace
+
 Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
+{
+    try {
+        return decodePacket(json, limits);
+    } catch (const CellProblem& problem) {  // outside the cells: a key of the packet
+        invalid(QStringLiteral("no pacote de dados: %1").arg(problem.reason));
+    }
+}
+
+namespace {
+Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
 {
     if (limits.deadline.hasExpired())
         throw TransportError(QStringLiteral(
@@ -489,5 +503,7 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
     }
     return packet;
 }
+
+}  // namespace
 
 }  // namespace Sentinela::DataSnap

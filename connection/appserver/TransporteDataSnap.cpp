@@ -752,6 +752,12 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     if (m_transport) {
         Answer answer = m_transport(call);
         answer.sentSession = sentSession;
+        if (call.streamAnswer && answer.httpStatus == 200 && !answer.contentType.toLower().contains("json")) {
+            auto content = std::make_unique<QBuffer>();
+            content->setData(std::exchange(answer.body, {}));
+            content->open(QIODevice::ReadOnly);
+            answer.stream = std::move(content);
+        }
         takeSession(answer.pragma);
         return answer;
     }
