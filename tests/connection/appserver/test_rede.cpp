@@ -426,6 +426,8 @@ private slots:
         QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
         QVERIFY(achou);
         const qint64 pico = memoria("VmHWM:") - antes;
+        if (medir)
+            qInfo("%lld bytes: the peak grew by %lld KiB", tamanho, pico / 1024);
         QVERIFY(stream);
         QCOMPARE(stream->size(), tamanho);
         QByteArray piece;
