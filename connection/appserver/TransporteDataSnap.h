@@ -161,9 +161,10 @@ public:
     // Stream values.
     void setStream(const TDBXStreamValue& value);
     TDBXStreamValue getStreamValue() const;
-    // Streams: the bytes as a device positioned at its start, or null. With instance
-    // ownership the command keeps the device and frees it at its next execution or when it
-    // goes; without, the caller owns it.
+    // Streams: the bytes as a device positioned at its start (a buffer, or the temporary file a
+    // stream sent as the answer's content went to, which is handed out once), or null. With
+    // instance ownership the command keeps the device and frees it at its next execution or
+    // when it goes; without, the caller owns it.
     QIODevice* getStream(bool instanceOwner);
 
 private:
