@@ -186,6 +186,17 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(
 SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoEx(
     SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
     int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes);
+/* The HTTP proxy of a link's later calls (call it on the link's thread). Proxy: the proxy's URL,
+ * "http://host:port" (port 1080 when not given; Usuario and Senha, when not null, instead of
+ * credentials in the URL, sent as Basic Proxy-Authorization); an empty text for no proxy at all;
+ * null for the environment's (http_proxy for plain HTTP, https_proxy for TLS, both bypassed for
+ * the names of no_proxy and for loopback addresses), which is what a link without this call
+ * uses. What this call sets wins over the environment. A link with TLS goes through the proxy's
+ * CONNECT tunnel, its certificate still checked against Host. Returns 1, or 0 with the last
+ * error set for a URL that is no HTTP proxy's, a null link or another thread. */
+SENTINELA_API SentinelaBool SENTINELA_CALL SentinelaDefineProxyServidorRemoto(SentinelaRemoteServer* RemoteServer,
+                                                                             SentinelaTexto Proxy, SentinelaTexto Usuario,
+                                                                             SentinelaTexto Senha);
 /* Frees a link (null is ignored). Free the proxies made on it first. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer);
 /* The application-server client proxy over a link; null, with the last error set, without one

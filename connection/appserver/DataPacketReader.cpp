@@ -1,5 +1,7 @@
 #include "DataPacketReader.h"
 
+#include "JsonEstrito.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,11 @@ constexpr unsigned kValuesPerDeadlineCheck = 16384;
 {
     throw TransportError(QStringLiteral("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
 }
+
+// A cell whose value breaks the rules of JsonEstrito.h: the reader names its field.
+struct CellProblem {
+    QString reason;
+};
 
 // A cursor over the packet's bytes that reads JSON: skipping values while checking their
 // syntax, or decoding them.
@@ -131,8 +138,9 @@ public:
         return m_at - start;
     }
 
-    // Skips a string (the cursor on its opening quote), checking its escapes, its characters
-    // and its UTF-8. Returns the bytes between the quotes.
+    // Skips a string (the cursor on its opening quote), checking its escapes and its
+    // characters. Returns the bytes between the quotes. Its UTF-8 and its escapes' surrogates are
+    // checked by the pass that decodes it (string()), which knows its field.
     qsizetype skipString()
     {
         const char* start = ++m_at;
@@ -160,18 +168,20 @@ public:
         }
         if (m_at >= m_end)
             syntax();
-        if (!ascii && !QByteArrayView(start, m_at - start).isValidUtf8())
-            invalid(QStringLiteral("texto que não é UTF-8 no pacote de dados"));
+        Q_UNUSED(ascii);
         ++m_at;
         return m_at - start - 1;
     }
 
-    // Decodes a string (the cursor on its opening quote).
+    // Decodes a string (the cursor on its opening quote): UTF-8 and escapes exactly as
+    // JsonEstrito.h asks, or a CellProblem.
     QString string()
     {
         const char* start = m_at + 1;
         skipString();
         const char* stop = m_at - 1;
+        if (const std::optional<JsonFault> fault = strictJsonFault(QByteArrayView(start - 1, stop - start + 2)))
+            throw CellProblem{fault->reason};
         if (!std::memchr(start, '\\', std::size_t(stop - start)))
             return QString::fromUtf8(start, stop - start);
         QString text;
@@ -203,8 +213,9 @@ public:
         return text;
     }
 
-    // Decodes a number: an integer that fits 64 bits as qlonglong, anything else as a double.
-    QVariant number()
+    // Decodes a number: an integer that fits 64 bits as qlonglong, anything else as a double;
+    // with check, a number JsonEstrito.h refuses is a CellProblem.
+    QVariant number(bool check = false)
     {
         blanks();
         const char* start = m_at;
@@ -233,6 +244,9 @@ public:
                 syntax();
             digits();
         }
+        if (check && !exactJsonNumber(QByteArrayView(start, m_at - start)))
+            throw CellProblem{QStringLiteral("o número %1 não cabe exatamente num inteiro de 64 bits nem num double")
+                                  .arg(QString::fromLatin1(start, std::min<qsizetype>(m_at - start, 60)))};
         if (integral) {
             qint64 n = 0;
             const auto [end, error] = std::from_chars(start, m_at, n);
@@ -293,7 +307,7 @@ QVariant decodeCell(Cursor& cursor)
             cursor.expect(':');
             const char next = cursor.peek();
             if (next == '"' || next == '-' || (next >= '0' && next <= '9')) {
-                const QJsonValue plain = next == '"' ? QJsonValue(cursor.string()) : QJsonValue::fromVariant(cursor.number());
+                const QJsonValue plain = next == '"' ? QJsonValue(cursor.string()) : QJsonValue::fromVariant(cursor.number(true));
                 if (cursor.take('}'))
                     return variantFromJson(QJsonObject{{tag, plain}});
             }
@@ -304,10 +318,12 @@ QVariant decodeCell(Cursor& cursor)
     case '[':
         break;
     default:
-        return cursor.number();
+        return cursor.number(true);
     }
     const char* start = cursor.at();
     const qsizetype length = cursor.skipValue(1);
+    if (const std::optional<JsonFault> fault = strictJsonFault(QByteArrayView(start, length)))
+        throw CellProblem{fault->message()};
     QByteArray wrapped;
     wrapped.reserve(length + 2);
     wrapped.append('[').append(start, length).append(']');
@@ -342,7 +358,21 @@ void readPacketFields(const QJsonArray& fields, Db::DataPacket& packet, QList<QM
     }
 }
 
+namespace {
+Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits);
+}  // namespace
+
 Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
+{
+    try {
+        return decodePacket(json, limits);
+    } catch (const CellProblem& problem) {  // outside the cells: a key of the packet
+        invalid(QStringLiteral("no pacote de dados: %1").arg(problem.reason));
+    }
+}
+
+namespace {
+Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
 {
     if (limits.deadline.hasExpired())
         throw TransportError(QStringLiteral(
@@ -424,6 +454,8 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
         invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
 
     // The fields: a short list, read as a document.
+    if (const std::optional<JsonFault> fault = strictJsonFault(QByteArrayView(fieldsAt, fieldsLength)))
+        invalid(QStringLiteral("na lista de campos do pacote de dados: %1").arg(fault->message()));
     QJsonParseError error{};
     const QJsonDocument fieldList = QJsonDocument::fromJson(QByteArray(fieldsAt, fieldsLength), &error);
     if (error.error != QJsonParseError::NoError || !fieldList.isArray())
@@ -449,7 +481,15 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
                 if (column > 0)
                     cursor.expect(',');
                 const char* start = (cursor.blanks(), cursor.at());
-                std::optional<QVariant> cell = exactValue(decodeCell(cursor), valueTypes.at(column));
+                std::optional<QVariant> cell;
+                try {
+                    cell = exactValue(decodeCell(cursor), valueTypes.at(column));
+                } catch (const CellProblem& problem) {
+                    invalid(QStringLiteral("o valor do campo %1 na linha %2: %3")
+                                .arg(packet.fields.at(column).name)
+                                .arg(packet.cells.size() / width + 1)
+                                .arg(problem.reason));
+                }
                 if (!cell)
                     invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
                                 .arg(valueTextAt(start, cursor.at()), packet.fields.at(column).name,
@@ -463,5 +503,7 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
     }
     return packet;
 }
+
+}  // namespace
 
 }  // namespace Sentinela::DataSnap

@@ -37,6 +37,9 @@ ConnectionSettings hostLinkSettings(const HostLinkArguments& arguments)
         throw Db::DbError(QStringLiteral("Porta inválida do servidor de aplicação: %1").arg(arguments.port));
     if (arguments.host.trimmed().isEmpty())
         throw Db::DbError(QStringLiteral("Servidor de aplicação sem endereço"));
+    if (!isHostName(arguments.host.trimmed()))
+        throw Db::DbError(QStringLiteral("Endereço inválido do servidor de aplicação: '%1' não é um nome nem um endereço IP")
+                              .arg(arguments.host.left(200)));
     if (arguments.options & ~kLinkOptions)
         throw Db::DbError(QStringLiteral("Opções desconhecidas da ligação com o servidor de aplicação: 0x%1")
                               .arg(arguments.options & ~kLinkOptions, 0, 16));

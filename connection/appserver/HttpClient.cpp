@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include <QEventLoop>
+#include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -90,6 +91,117 @@ void release(QTcpSocket& socket)
         closeAtOnce(socket);
 }
 
+QString withOriginal(const QString& reason, const QString& original)
+{
+    return original.isEmpty() || original == reason ? reason : QStringLiteral("%1 (%2)").arg(reason, original);
+}
+
+// A socket's failure as a user reads it.
+QString socketReason(QAbstractSocket::SocketError error, const QString& original, const QString& host)
+{
+    QString reason;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        reason = QStringLiteral("o servidor recusou a conexão (nenhum programa atende nesse endereço e porta)");
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        reason = QStringLiteral("o servidor fechou a conexão");
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        reason = QStringLiteral("o endereço %1 não foi encontrado (confira o nome do servidor e o DNS)").arg(host);
+        break;
+    case QAbstractSocket::SocketAccessError:
+        reason = QStringLiteral("o sistema não permitiu a conexão");
+        break;
+    case QAbstractSocket::SocketResourceError:
+        reason = QStringLiteral("faltaram recursos do sistema para a conexão");
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        reason = QStringLiteral("a conexão demorou demais");
+        break;
+    case QAbstractSocket::NetworkError:
+        reason = QStringLiteral("falha na rede (o servidor pode estar inalcançável)");
+        break;
+    case QAbstractSocket::SslHandshakeFailedError:
+        reason = QStringLiteral("a negociação TLS com o servidor falhou");
+        break;
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        reason = QStringLiteral("falha interna do TLS");
+        break;
+    default:
+        reason = QStringLiteral("falha de comunicação");
+        break;
+    }
+    return withOriginal(reason, original);
+}
+
+// A certificate error as a user reads it.
+QString certificateReason(const QSslError& error, const QString& host)
+{
+    QString reason;
+    switch (error.error()) {
+    case QSslError::CertificateExpired:
+        reason = QStringLiteral("o certificado do servidor expirou");
+        break;
+    case QSslError::CertificateNotYetValid:
+        reason = QStringLiteral("o certificado do servidor ainda não vale (confira o relógio deste computador)");
+        break;
+    case QSslError::HostNameMismatch:
+        reason = QStringLiteral("o certificado do servidor não é do endereço %1").arg(host);
+        break;
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+        reason = QStringLiteral("o certificado do servidor não foi emitido por uma autoridade em que este computador confia");
+        break;
+    case QSslError::CertificateRevoked:
+        reason = QStringLiteral("o certificado do servidor foi revogado");
+        break;
+    case QSslError::NoPeerCertificate:
+        reason = QStringLiteral("o servidor não apresentou certificado");
+        break;
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+    case QSslError::InvalidPurpose:
+        reason = QStringLiteral("o certificado do servidor não vale para um servidor");
+        break;
+    default:
+        reason = QStringLiteral("o certificado do servidor é inválido");
+        break;
+    }
+    return withOriginal(reason, error.errorString());
+}
+
+// The head of a proxy's answer to CONNECT, whole or not yet: its status line and fields.
+struct TunnelAnswer {
+    bool whole = false;
+    int status = 0;
+    QByteArray statusLine;
+    qsizetype headBytes = 0;
+};
+TunnelAnswer tunnelAnswer(const QByteArray& bytes)
+{
+    TunnelAnswer answer;
+    qsizetype end = bytes.indexOf("\r\n\r\n");
+    qsizetype endLength = 4;
+    if (end < 0) {
+        end = bytes.indexOf("\n\n");
+        endLength = 2;
+    }
+    if (end < 0)
+        return answer;
+    answer.whole = true;
+    answer.headBytes = end + endLength;
+    answer.statusLine = bytes.left(bytes.indexOf('\n')).trimmed();
+    const QList<QByteArray> parts = answer.statusLine.split(' ');
+    if (parts.size() >= 2 && parts[0].startsWith("HTTP/1."))
+        answer.status = parts[1].toInt();
+    return answer;
+}
+
 }  // namespace
 
 HttpClient::HttpClient(Endpoint endpoint) : m_endpoint(std::move(endpoint)) {}
@@ -113,7 +225,12 @@ std::optional<QByteArray> HttpClient::requestBytes(const Request& request) const
     if (!isToken(request.method) || !request.target.startsWith('/') || !isVisible(request.target))
         return std::nullopt;
 
-    QByteArray bytes = request.method + ' ' + request.target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    // Through a proxy a plain request names the whole URL; a tunnel carries it as it is.
+    const QByteArray target = m_endpoint.proxy && !m_endpoint.useTls ? "http://" + host + request.target : request.target;
+    QByteArray bytes = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (m_endpoint.proxy && !m_endpoint.useTls && !m_endpoint.proxy->userName.isEmpty())
+        bytes += "Proxy-Authorization: Basic "
+                 + (m_endpoint.proxy->userName + QLatin1Char(':') + m_endpoint.proxy->password).toUtf8().toBase64() + "\r\n";
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name) || !isFieldValue(value))
             return std::nullopt;
@@ -138,15 +255,33 @@ std::unique_ptr<QTcpSocket> HttpClient::takeKeptConnection()
     return {};
 }
 
+QByteArray HttpClient::connectRequest() const
+{
+    QUrl authority;
+    authority.setHost(m_endpoint.host, QUrl::StrictMode);
+    const QByteArray hostPort = authority.host(QUrl::FullyEncoded).toLatin1();
+    const QByteArray target = (hostPort.contains(':') ? '[' + hostPort + ']' : hostPort) + ':' + QByteArray::number(m_endpoint.port);
+    QByteArray bytes = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
+    if (!m_endpoint.proxy->userName.isEmpty())
+        bytes += "Proxy-Authorization: Basic "
+                 + (m_endpoint.proxy->userName + QLatin1Char(':') + m_endpoint.proxy->password).toUtf8().toBase64() + "\r\n";
+    return bytes + "\r\n";
+}
+
 std::unique_ptr<QTcpSocket> HttpClient::newConnection(QString& failure) const
 {
-    if (!m_endpoint.useTls)
-        return std::make_unique<QTcpSocket>();
+    if (!m_endpoint.useTls) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        return socket;
+    }
     if (!QSslSocket::supportsSsl()) {
         failure = QStringLiteral("TLS não está disponível neste computador");
         return {};
     }
     auto socket = std::make_unique<QSslSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setPeerVerifyName(m_endpoint.host);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     if (!m_endpoint.caCertificates.isEmpty())
         configuration.addCaCertificates(m_endpoint.caCertificates);
@@ -176,28 +311,67 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
             return result;
     }
     QSslSocket* const tls = qobject_cast<QSslSocket*>(socket.get());
+    const bool tunnel = tls && m_endpoint.proxy && !result.reusedConnection;
 
     HttpResponseParser parser(maxBodyBytes);
+    if (request.bodySink)
+        parser.setSinkChooser(request.bodySink);
     QEventLoop loop;
     bool finished = false;
     bool closed = false;
     bool timedOut = false;
+    bool inTunnel = tunnel;  // reading the proxy's answer to CONNECT
+    QByteArray tunnelBytes;
     QString socketFailure;
+    QString proxyFailure;
     QStringList certificateErrors;
+    QStringList alerts;
     const auto finish = [&] {
         if (!finished) {
             finished = true;
             loop.quit();
         }
     };
+    const auto send = [&] { socket->write(*bytes); };
+    // The proxy's answer to CONNECT: with 2xx the tunnel is open and TLS begins in it.
+    const auto readTunnel = [&] {
+        tunnelBytes += socket->readAll();
+        const TunnelAnswer answer = tunnelAnswer(tunnelBytes);
+        if (!answer.whole) {
+            if (tunnelBytes.size() > HttpResponseParser::kMaxHeadBytes) {
+                proxyFailure = QStringLiteral("o proxy %1 respondeu ao CONNECT com um cabeçalho longo demais").arg(m_endpoint.proxy->shown());
+                finish();
+            }
+            return;
+        }
+        if (answer.status < 200 || answer.status > 299 || tunnelBytes.size() > answer.headBytes) {
+            const QString line = QString::fromLatin1(answer.statusLine.left(120));
+            if (answer.status == 407)
+                proxyFailure = QStringLiteral("o proxy %1 exige usuário e senha (%2)").arg(m_endpoint.proxy->shown(), line);
+            else if (answer.status == 0 || tunnelBytes.size() > answer.headBytes)
+                proxyFailure = QStringLiteral("o proxy %1 não respondeu ao CONNECT como um proxy HTTP (%2)").arg(m_endpoint.proxy->shown(), line);
+            else
+                proxyFailure = QStringLiteral("o proxy %1 recusou abrir o túnel até %2:%3 (%4)")
+                                   .arg(m_endpoint.proxy->shown(), m_endpoint.host)
+                                   .arg(m_endpoint.port)
+                                   .arg(line);
+            finish();
+            return;
+        }
+        inTunnel = false;
+        tls->startClientEncryption();
+    };
     // Everything the socket holds goes to the parser, also after the server has closed.
     const auto takeBytes = [&] {
+        if (inTunnel) {
+            readTunnel();
+            return;
+        }
         while (parser.state() == HttpResponseParser::State::Reading && socket->bytesAvailable() > 0)
             parser.feed(socket->read(std::min(socket->bytesAvailable(), kReadPiece)));
         if (parser.state() != HttpResponseParser::State::Reading)
             finish();
     };
-    const auto send = [&] { socket->write(*bytes); };
 
     QObject::connect(socket.get(), &QIODevice::readyRead, &loop, takeBytes);
     QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
@@ -207,17 +381,21 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
     });
     QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
         takeBytes();
-        if (error == QAbstractSocket::RemoteHostClosedError)
+        if (error == QAbstractSocket::RemoteHostClosedError && !inTunnel)
             closed = true;
         else if (socketFailure.isEmpty())
-            socketFailure = socket->errorString();
+            socketFailure = socketReason(error, socket->errorString(), m_endpoint.proxy ? m_endpoint.proxy->host : m_endpoint.host);
         finish();
     });
     if (tls) {
         // Not ignored: the handshake fails on them.
         QObject::connect(tls, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError>& errors) {
             for (const QSslError& error : errors)
-                certificateErrors.append(error.errorString());
+                certificateErrors.append(certificateReason(error, m_endpoint.host));
+        });
+        QObject::connect(tls, &QSslSocket::alertReceived, &loop, [&](QSsl::AlertLevel level, QSsl::AlertType, const QString& description) {
+            if (level == QSsl::AlertLevel::Fatal)
+                alerts.append(description);
         });
     }
     QTimer timer;
@@ -230,14 +408,20 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
     if (!deadline.isForever())
         timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
 
+    const QString connectHost = m_endpoint.proxy ? m_endpoint.proxy->host : m_endpoint.host;
+    const quint16 connectPort = m_endpoint.proxy ? m_endpoint.proxy->port : m_endpoint.port;
     if (result.reusedConnection) {
         send();
+    } else if (tunnel) {
+        QObject::connect(tls, &QSslSocket::encrypted, &loop, send);
+        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, [&] { socket->write(connectRequest()); });
+        socket->connectToHost(connectHost, connectPort);
     } else if (tls) {
         QObject::connect(tls, &QSslSocket::encrypted, &loop, send);
         tls->connectToHostEncrypted(m_endpoint.host, m_endpoint.port);
     } else {
         QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
-        socket->connectToHost(m_endpoint.host, m_endpoint.port);
+        socket->connectToHost(connectHost, connectPort);
     }
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -282,9 +466,13 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         result.outcome = Outcome::TimedOut;
         return result;
     }
-    // Cut off: before the head, the reason is the link's (a refused connection, a certificate);
-    // after it, that the body did not come whole.
-    const QString linkFailure = !certificateErrors.isEmpty() ? certificateErrors.join(QStringLiteral("; ")) : socketFailure;
+    // Cut off: before the head, the reason is the link's (a refused connection, a certificate,
+    // the proxy); after it, that the body did not come whole.
+    QString linkFailure = !proxyFailure.isEmpty()        ? proxyFailure
+                          : !certificateErrors.isEmpty() ? certificateErrors.join(QStringLiteral("; "))
+                                                         : socketFailure;
+    if (!alerts.isEmpty())
+        linkFailure += QStringLiteral("; o servidor encerrou a negociação TLS com o alerta: %1").arg(alerts.join(QStringLiteral(", ")));
     if (parser.headComplete()) {
         result.outcome = Outcome::Incomplete;
         result.detail = !parser.failure().isEmpty() ? parser.failure() : linkFailure;

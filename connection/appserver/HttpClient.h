@@ -15,12 +15,21 @@
 // With TLS the server's certificate must chain to the system's authorities or to the extra ones
 // given, and must name the host (peer verification on, no error ignored).
 //
+// Through an HTTP proxy (Endpoint::proxy): a plain request goes to the proxy in absolute form
+// ("GET http://host:port/path"), a TLS one through a tunnel the proxy opens with CONNECT, the
+// certificate still checked against the host; both with "Proxy-Authorization: Basic" when the
+// proxy has credentials. Qt's own proxy settings are not used.
+//
+// The reasons of failures are in Portuguese, the system's or TLS library's own words after them
+// in parentheses.
+//
 // Threads and ownership: a client is used on one thread, the one that makes its first exchange;
 // exchange() runs a local event loop on that thread (user input excluded) until the answer is
 // whole, the exchange fails or the deadline passes, so the thread needs a QCoreApplication. The
 // client owns its one kept connection and closes it when it goes.
 
 #include "HttpResponseParser.h"
+#include "ProxyRede.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -43,12 +52,16 @@ public:
         quint16 port = 80;
         bool useTls = false;
         QList<QSslCertificate> caCertificates;  // trusted besides the system's, with TLS
+        std::optional<ProxyEndpoint> proxy;     // the HTTP proxy the connection goes through
     };
     struct Request {
         QByteArray method = "GET";
         QByteArray target = "/";  // the path and query, already percent-encoded
         HttpFields headers;       // besides Host and Content-Length, which the client writes
         std::optional<QByteArray> body;  // sent with its Content-Length
+        // Asked once the final head has come: a sink that takes the body as it comes, in place of
+        // Response::body (see HttpResponseParser::BodySink).
+        HttpResponseParser::SinkChooser bodySink;
     };
     struct Response {
         int status = 0;
@@ -91,6 +104,8 @@ public:
 private:
     std::unique_ptr<QTcpSocket> takeKeptConnection();
     std::unique_ptr<QTcpSocket> newConnection(QString& failure) const;
+    // The proxy's CONNECT request for a tunnel to the endpoint.
+    QByteArray connectRequest() const;
 
     Endpoint m_endpoint;
     std::unique_ptr<QTcpSocket> m_kept;

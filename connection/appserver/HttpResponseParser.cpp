@@ -130,13 +130,13 @@ HttpResponseParser::State HttpResponseParser::finishAtClose()
                                     : QStringLiteral("a conexão foi fechada antes do fim do cabeçalho da resposta"));
         break;
     case Phase::SizedBody:
-        fail(State::Incomplete, QStringLiteral("%1 de %2 bytes").arg(m_body.size()).arg(m_body.size() + m_remaining));
+        fail(State::Incomplete, QStringLiteral("%1 de %2 bytes").arg(m_bodyBytes).arg(m_bodyBytes + m_remaining));
         break;
     case Phase::ChunkSize:
     case Phase::ChunkData:
     case Phase::ChunkDataEnd:
         fail(State::Incomplete,
-             QStringLiteral("a conexão foi fechada antes do último bloco da resposta (%1 bytes recebidos)").arg(m_body.size()));
+             QStringLiteral("a conexão foi fechada antes do último bloco da resposta (%1 bytes recebidos)").arg(m_bodyBytes));
         break;
     case Phase::Trailers:
         fail(State::Incomplete, QStringLiteral("a conexão foi fechada antes do fim da resposta em blocos"));
@@ -339,8 +339,17 @@ bool HttpResponseParser::endOfHead()
         return fail(State::Malformed, QStringLiteral("o corpo da resposta veio codificado (Content-Encoding: %1), "
                                                      "o que o cliente não pede")
                                           .arg(QString::fromLatin1(contentCoding.left(40))));
+    if (m_chooser) {
+        if (std::optional<BodySink> sink = m_chooser(m_status, m_headers)) {
+            m_sink = std::move(*sink);
+            m_maxBody = std::clamp<qint64>(m_sink.maxBytes, 0, std::numeric_limits<qint64>::max() / 2);
+        }
+    }
     if (hasHeader("Transfer-Encoding")) {
-        // Chunked framing takes precedence over any Content-Length.
+        // With a Content-Length besides, the answer's end is in doubt: what one reader takes for
+        // the next answer another takes for this one's body.
+        if (hasHeader("Content-Length"))
+            return fail(State::Malformed, QStringLiteral("a resposta traz Content-Length e Transfer-Encoding ao mesmo tempo"));
         const QByteArray codings = header("Transfer-Encoding");
         QList<QByteArray> names;
         for (const QByteArray& coding : codings.split(','))
@@ -372,7 +381,8 @@ bool HttpResponseParser::endOfHead()
             m_phase = Phase::Done;
             m_state = State::Complete;
         } else {
-            m_body.reserve(length);
+            if (!m_sink.write)
+                m_body.reserve(length);
             m_phase = Phase::SizedBody;
         }
         return true;
@@ -392,7 +402,7 @@ bool HttpResponseParser::chunkSizeLine(QByteArrayView line)
     QByteArrayView significant = digits;
     while (significant.size() > 1 && significant.front() == '0')
         significant = significant.sliced(1);
-    const qint64 room = m_maxBody - m_body.size();
+    const qint64 room = m_maxBody - m_bodyBytes;
     qint64 size = 0;
     for (const char digit : significant) {
         if (size > room / 16)
@@ -412,9 +422,16 @@ bool HttpResponseParser::chunkSizeLine(QByteArrayView line)
 
 bool HttpResponseParser::appendBody(QByteArrayView bytes)
 {
-    if (bytes.size() > m_maxBody - m_body.size())
+    if (bytes.size() > m_maxBody - m_bodyBytes)
         return fail(State::TooLarge, QStringLiteral("a resposta passou de %1 bytes").arg(m_maxBody));
-    m_body.append(bytes);
+    m_bodyBytes += bytes.size();
+    if (!m_sink.write) {
+        m_body.append(bytes);
+        return true;
+    }
+    QString failure;
+    if (!bytes.isEmpty() && !m_sink.write(bytes, failure))
+        return fail(State::Incomplete, failure);
     return true;
 }
 

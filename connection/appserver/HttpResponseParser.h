@@ -3,8 +3,9 @@
 // size, and says exactly when the answer is whole (RFC 9112, "Message Body Length"):
 //   - a 1xx interim answer is passed over, and 204 and 304 have no body;
 //   - with Transfer-Encoding, the body is chunked and whole only after its zero-length chunk and
-//     the blank line that ends the trailers (Content-Length is then ignored); a coding other than
-//     chunked alone is refused, as is a body in a Content-Encoding (the client asks for none);
+//     the blank line that ends the trailers; a coding other than chunked alone is refused, as is
+//     a body in a Content-Encoding (the client asks for none) and an answer that has a
+//     Content-Length too (RFC 9112, 6.3: a way to split one answer into two);
 //   - with Content-Length, the body is whole at exactly that many bytes;
 //   - with neither, the body ends when the server closes the connection.
 // A connection that closes earlier leaves the answer incomplete. Malformed framing (a status line
@@ -20,6 +21,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace Sentinela::DataSnap {
@@ -41,6 +44,19 @@ public:
     };
 
     explicit HttpResponseParser(qint64 maxBodyBytes);
+
+    // Where a body may go in place of body(): asked once the final head is read (its status and
+    // fields); a sink takes the body's bytes as they come (false when it could not, with its
+    // reason in failure), up to its own limit.
+    struct BodySink {
+        std::function<bool(QByteArrayView bytes, QString& failure)> write;
+        qint64 maxBytes = 0;
+    };
+    using SinkChooser = std::function<std::optional<BodySink>(int status, const HttpFields& headers)>;
+    void setSinkChooser(SinkChooser chooser) { m_chooser = std::move(chooser); }
+    // Whether the body went to a sink, and how many bytes of it came.
+    bool bodyToSink() const noexcept { return bool(m_sink.write); }
+    qint64 bodyBytes() const noexcept { return m_bodyBytes; }
 
     // Takes the next bytes of the connection; returns the state after them.
     State feed(QByteArrayView bytes);
@@ -110,6 +126,9 @@ private:
     QByteArray m_reason;
     HttpFields m_headers;
     QByteArray m_body;
+    qint64 m_bodyBytes = 0;
+    SinkChooser m_chooser;
+    BodySink m_sink;
 };
 
 }  // namespace Sentinela::DataSnap

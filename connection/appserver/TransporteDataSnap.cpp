@@ -1,6 +1,7 @@
 #include "TransporteDataSnap.h"
 
 #include "HttpClient.h"
+#include "JsonEstrito.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 
@@ -181,12 +183,15 @@ void TDBXParameter::requireKind(ParamKind kind, const char* operation) const
 void TDBXParameter::setNull()
 {
     m_reader.reset();
+    m_rawStream.reset();
     m_value = QJsonValue::Null;
     m_variant.reset();
 }
 
 bool TDBXParameter::isNull() const
 {
+    if (m_rawStream)
+        return false;
     if (m_variant)
         return m_variant->isNull();
     return !m_reader && m_value.isNull();
@@ -283,6 +288,10 @@ TDBXStreamValue TDBXParameter::getStreamValue() const
 {
     if (m_kind != ParamKind::Stream)
         requireKind(ParamKind::StreamValue, "GetStreamValue");
+    if (m_rawStream) {
+        m_rawStream->seek(0);
+        return TDBXStreamValue(m_rawStream->readAll());
+    }
     const std::optional<QByteArray> bytes = bytesFromJson(m_value);
     return bytes ? TDBXStreamValue(*bytes) : TDBXStreamValue();
 }
@@ -291,12 +300,19 @@ QIODevice* TDBXParameter::getStream(bool instanceOwner)
 {
     if (m_kind != ParamKind::StreamValue)
         requireKind(ParamKind::Stream, "GetStream");
-    const std::optional<QByteArray> bytes = bytesFromJson(m_value);
-    if (!bytes)
-        return nullptr;
-    auto stream = std::make_unique<QBuffer>();
-    stream->setData(*bytes);
-    stream->open(QIODevice::ReadOnly);
+    std::unique_ptr<QIODevice> stream;
+    if (m_rawStream) {
+        stream = std::move(m_rawStream);  // the answer's content, handed out once
+        stream->seek(0);
+    } else {
+        const std::optional<QByteArray> bytes = bytesFromJson(m_value);
+        if (!bytes)
+            return nullptr;
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(*bytes);
+        buffer->open(QIODevice::ReadOnly);
+        stream = std::move(buffer);
+    }
     if (!instanceOwner)
         return stream.release();  // the caller's now
     m_ownedStream = std::move(stream);
@@ -306,6 +322,7 @@ QIODevice* TDBXParameter::getStream(bool instanceOwner)
 void TDBXParameter::releaseExecutionObjects()
 {
     m_ownedStream.reset();
+    m_rawStream.reset();
 }
 
 std::optional<QByteArray> TDBXParameter::pathSegment() const
@@ -491,8 +508,32 @@ TDBXConnection::Request TDBXCommand::request() const
         request.body = QJsonDocument(QJsonObject{{QStringLiteral("_parameters"), values}}).toJson(QJsonDocument::Compact);
     }
     request.hasBody = inBody > 0;
+    request.streamAnswer = std::count_if(m_parameters.begin(), m_parameters.end(), [](const TDBXParameter& p) {
+                               return p.received() && p.kind() == ParamKind::Stream;
+                           }) == 1;
     return request;
 }
+
+namespace {
+
+// Whether the server refused the call for its session alone (it ended or does not know it): the
+// platform answers 403 with {"SessionExpired":"..."}, or an error "Session has expired". The
+// server's own text, when there is one.
+std::optional<QString> sessionRefusal(const TDBXConnection::Answer& answer)
+{
+    constexpr qsizetype kMaxRefusalBytes = 64 * 1024;
+    if (answer.stream || answer.body.size() > kMaxRefusalBytes || strictJsonFault(answer.body))
+        return std::nullopt;
+    const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
+    if (answer.httpStatus == 403 && reply.contains(QLatin1String("SessionExpired")))
+        return reply.value(QLatin1String("SessionExpired")).toString(QStringLiteral("SessionExpired"));
+    const QString error = reply.value(QLatin1String("error")).toString();
+    if (error.trimmed().compare(QLatin1String("Session has expired"), Qt::CaseInsensitive) == 0)
+        return error;
+    return std::nullopt;
+}
+
+}  // namespace
 
 void TDBXCommand::execute()
 {
@@ -504,11 +545,52 @@ void TDBXCommand::execute()
         parameter.releaseExecutionObjects();
 
     m_deadline = QDeadlineTimer(m_connection.settings().timeoutMs);
-    TDBXConnection::Answer answer = m_connection.call(request(), m_deadline);
+    const TDBXConnection::Request call = request();
+    TDBXConnection::Answer answer = m_connection.call(call, m_deadline);
+    // A session the server has ended: it did not run the call, which goes once more without it
+    // (the server then opens a new session). Never a third time.
+    if (std::optional<QString> refusal = sessionRefusal(answer)) {
+        if (answer.sentSession) {
+            m_connection.forgetSession();
+            answer = m_connection.call(call, m_deadline);
+            refusal = sessionRefusal(answer);
+        }
+        if (refusal)
+            throw ServerMethodError(
+                QStringLiteral("O servidor de aplicação recusou a sessão em %1, também uma nova (%2)").arg(m_text, *refusal));
+    }
+    takeAnswer(answer);
+}
 
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
-    const bool isObject = parseError.error == QJsonParseError::NoError && document.isObject();
+void TDBXCommand::takeAnswer(TDBXConnection::Answer& answer)
+{
+    std::vector<TDBXParameter*> received;
+    for (TDBXParameter& parameter : m_parameters)
+        if (parameter.received())
+            received.push_back(&parameter);
+
+    if (answer.stream) {
+        // The stream alone came, as the answer's content: the method's other results are not in
+        // it. A Boolean result says that the stream came; the others are empty.
+        if (m_deadline.hasExpired())
+            m_connection.timeUp(m_text);
+        for (TDBXParameter* parameter : received) {
+            parameter->setNull();
+            if (parameter->kind() == ParamKind::Stream)
+                parameter->m_rawStream = std::move(answer.stream);
+            else if (parameter->kind() == ParamKind::Boolean && parameter->direction() == ParamDirection::Result)
+                parameter->m_value = true;
+        }
+        return;
+    }
+
+    // Read as Qt's JSON only once it keeps every rule (JsonEstrito.h): otherwise Qt would change
+    // it without a word.
+    const std::optional<JsonFault> fault = strictJsonFault(answer.body);
+    QJsonDocument document;
+    if (!fault)
+        document = QJsonDocument::fromJson(answer.body);
+    const bool isObject = !fault && document.isObject();
     const QJsonObject reply = document.object();
     if (isObject && reply.contains(QLatin1String("error"))) {
         const QJsonValue error = reply.value(QLatin1String("error"));
@@ -517,28 +599,41 @@ void TDBXCommand::execute()
         throw ServerMethodError(error.toString());
     }
     if (answer.httpStatus != 200) {
-        QString message = QStringLiteral("O servidor de aplicação respondeu HTTP %1").arg(answer.httpStatus);
         const QString reason = QString::fromUtf8(answer.reason).trimmed();
-        if (!reason.isEmpty())
-            message += QStringLiteral(" (%1)").arg(reason);
-        message += QStringLiteral(" a %1").arg(m_text);
+        const QString status = QStringLiteral("HTTP %1").arg(answer.httpStatus) + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+        QString message;
+        if (answer.httpStatus == 407)
+            message = QStringLiteral("O proxy exige usuário e senha (%1) para %2").arg(status, m_text);
+        else
+            message = QStringLiteral("O servidor de aplicação respondeu %1 a %2").arg(status, m_text);
+        if (answer.httpStatus >= 300 && answer.httpStatus < 400) {
+            const QString location = QString::fromUtf8(answer.location).trimmed();
+            message += location.isEmpty() ? QStringLiteral(", um redirecionamento sem destino")
+                                          : QStringLiteral(", que manda para %1").arg(location.left(300));
+            message += QStringLiteral("; redirecionamentos não são seguidos (levariam a senha a outro endereço)");
+        }
         const QString text = readableText(answer.body, answer.contentType);
         if (!text.isEmpty())
             message += QStringLiteral(": ") + text;
         throw TransportError(message);
     }
-    if (parseError.error != QJsonParseError::NoError)
-        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2")
-                                 .arg(m_text, parseError.errorString()));
+    if (fault) {
+        // Where it broke a rule: the parameter of the result list, by its name.
+        QString where;
+        static const QRegularExpression resultItem(QStringLiteral("^result\\[(\\d+)\\]"));
+        const QRegularExpressionMatch item = resultItem.match(fault->path);
+        if (item.hasMatch()) {
+            const qsizetype index = item.captured(1).toLongLong();
+            if (index < qsizetype(received.size()))
+                where = QStringLiteral(", parâmetro %1").arg(received[std::size_t(index)]->name());
+        }
+        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1%2: %3").arg(m_text, where, fault->message()));
+    }
     answer.body = QByteArray();  // the document holds what is needed of it
     if (!isObject || !reply.value(QLatin1String("result")).isArray())
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
 
     const QJsonArray result = reply.value(QLatin1String("result")).toArray();
-    std::vector<TDBXParameter*> received;
-    for (TDBXParameter& parameter : m_parameters)
-        if (parameter.received())
-            received.push_back(&parameter);
     if (result.size() != qsizetype(received.size()))
         throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2 valores, esperados %3")
                                  .arg(m_text)
@@ -576,8 +671,19 @@ bool OwnerThread::isCurrent() const
     return QThread::currentThreadId() == m_id && QThread::currentThread() == m_address && !hasEnded();
 }
 
+bool isHostName(const QString& host)
+{
+    QUrl url;
+    url.setHost(host, QUrl::StrictMode);
+    const QString accepted = url.host();
+    return url.isValid() && !accepted.isEmpty() && !host.contains(QLatin1Char('/')) && !host.contains(QLatin1Char('@'))
+           && std::none_of(host.begin(), host.end(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
 TDBXConnection::TDBXConnection(ConnectionSettings settings) : m_settings(std::move(settings))
 {
+    if (!isHostName(m_settings.host))
+        throw InvalidOperationError(QStringLiteral("Endereço inválido do servidor de aplicação: '%1'").arg(m_settings.host.left(200)));
     if (!m_settings.useTls && !m_settings.userName.isEmpty() && !m_settings.password.isEmpty()
         && !m_settings.allowCredentialsWithoutTls)
         throw InvalidOperationError(
@@ -639,8 +745,19 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     if (!url.isValid())
         throw TransportError(QStringLiteral("Endereço inválido do servidor de aplicação: %1").arg(url.errorString()));
 
+    // A session past its time is not sent (the server would refuse the call for it).
+    if (!m_sessionId.isEmpty() && m_sessionExpiry.hasExpired())
+        forgetSession();
+    const bool sentSession = !m_sessionId.isEmpty();
     if (m_transport) {
         Answer answer = m_transport(call);
+        answer.sentSession = sentSession;
+        if (call.streamAnswer && answer.httpStatus == 200 && !answer.contentType.toLower().contains("json")) {
+            auto content = std::make_unique<QBuffer>();
+            content->setData(std::exchange(answer.body, {}));
+            content->open(QIODevice::ReadOnly);
+            answer.stream = std::move(content);
+        }
         takeSession(answer.pragma);
         return answer;
     }
@@ -657,11 +774,38 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
         request.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
         request.body = call.body;
     }
+    // A stream as the answer's content goes to a temporary file as it comes.
+    std::unique_ptr<QTemporaryFile> spool;
+    if (call.streamAnswer) {
+        const qint64 maxStream = m_settings.maxStreamBytes;
+        request.bodySink = [&spool, maxStream](int status, const HttpFields& headers) -> std::optional<HttpResponseParser::BodySink> {
+            if (status != 200 || fieldValue(headers, "Content-Type").toLower().contains("json"))
+                return std::nullopt;
+            spool = std::make_unique<QTemporaryFile>();
+            const bool open = spool->open();
+            QTemporaryFile* const file = spool.get();
+            return HttpResponseParser::BodySink{[file, open](QByteArrayView bytes, QString& failure) {
+                                                    if (open && file->write(bytes.data(), bytes.size()) == bytes.size())
+                                                        return true;
+                                                    failure = QStringLiteral("o stream da resposta não pôde ser gravado num arquivo temporário (%1)")
+                                                                  .arg(file->errorString());
+                                                    return false;
+                                                },
+                                                maxStream};
+        };
+    }
     // A redirect would carry the credentials elsewhere: the answer is taken as it is.
-    if (!m_http)
+    if (!m_http) {
+        try {
+            m_proxy = proxyFor(m_settings.proxy, m_settings.host, m_settings.port, m_settings.useTls);
+        } catch (const InvalidOperationError& error) {
+            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where, error.message()));
+        }
         m_http = std::make_unique<HttpClient>(
-            HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates});
-    const qint64 limit = m_settings.maxAnswerBytes;
+            HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates, m_proxy});
+    }
+    const QString through = m_proxy ? QStringLiteral(", pelo proxy %1").arg(m_proxy->shown()) : QString();
+    const qint64 limit = m_settings.maxAnswerBytes;  // a stream's own limit is its sink's
     // A caller without a deadline of its own still has the configured time.
     const QDeadlineTimer callDeadline = deadline.isForever() ? QDeadlineTimer(m_settings.timeoutMs) : deadline;
     HttpClient::Result result = m_http->exchange(request, callDeadline, limit);
@@ -669,35 +813,78 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     case HttpClient::Outcome::Answered:
         break;
     case HttpClient::Outcome::TimedOut:
-        timeUp(where);
+        timeUp(where + through);
     case HttpClient::Outcome::TooLarge:
         throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2): %3")
-                                 .arg(limit)
-                                 .arg(where, result.detail));
+                                 .arg(spool ? m_settings.maxStreamBytes : limit)
+                                 .arg(where + through, result.detail));
     case HttpClient::Outcome::Incomplete:
         // Whatever bytes arrived are not the whole answer, even when they happen to parse.
-        throw TransportError(QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2").arg(where, result.detail));
+        throw TransportError(
+            QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2").arg(where + through, result.detail));
     case HttpClient::Outcome::Malformed:
-        throw TransportError(QStringLiteral("Resposta HTTP inválida do servidor de aplicação (%1): %2").arg(where, result.detail));
+        throw TransportError(
+            QStringLiteral("Resposta HTTP inválida do servidor de aplicação (%1): %2").arg(where + through, result.detail));
     case HttpClient::Outcome::InvalidRequest:
     case HttpClient::Outcome::NoAnswer:
-        throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where, result.detail));
+        throw TransportError(
+            QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where + through, result.detail));
     }
 
     HttpClient::Response& response = result.response;
-    Answer answer{response.status, response.reason, response.header("Content-Type"), std::move(response.body),
-                  response.header("Pragma")};
+    Answer answer;
+    answer.httpStatus = response.status;
+    answer.reason = response.reason;
+    answer.contentType = response.header("Content-Type");
+    answer.body = std::move(response.body);
+    answer.pragma = response.header("Pragma");
+    answer.location = response.header("Location");
+    answer.sentSession = sentSession;
+    if (spool) {
+        spool->seek(0);
+        answer.stream = std::move(spool);
+    }
     takeSession(answer.pragma);
     return answer;
 }
 
-// "Pragma: dssession=<id>,dssessionexpires=<ms>": the session is kept for the later calls.
+void TDBXConnection::forgetSession()
+{
+    m_sessionId.clear();
+    m_sessionIdleMs = 0;
+    m_sessionExpiry = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+void TDBXConnection::setProxy(const ProxySettings& proxy)
+{
+    requireOwnerThread();
+    if (proxy.mode == ProxySettings::Mode::Explicit)
+        parseProxyUrl(proxy.url);  // refused now, not at the next call
+    m_settings.proxy = proxy;
+    m_http.reset();
+    m_proxy.reset();
+}
+
+// "Pragma: dssession=<id>,dssessionexpires=<ms>": the session is kept for the later calls, until
+// that many milliseconds pass without one (every call of the session renews it; 0 or no
+// dssessionexpires: it does not expire on this side).
 void TDBXConnection::takeSession(const QByteArray& pragma)
 {
     static const QRegularExpression sessionForm(QStringLiteral("(?:^|[,;\\s])dssession=([A-Za-z0-9._\\-]{1,128})(?:$|[,;\\s])"));
-    const QRegularExpressionMatch session = sessionForm.match(QString::fromLatin1(pragma));
-    if (session.hasMatch())
-        m_sessionId = session.captured(1).toLatin1();
+    static const QRegularExpression expiresForm(QStringLiteral("(?:^|[,;\\s])dssessionexpires=(\\d{1,12})(?:$|[,;\\s])"));
+    const QString text = QString::fromLatin1(pragma);
+    const QRegularExpressionMatch session = sessionForm.match(text);
+    if (session.hasMatch()) {
+        const QByteArray id = session.captured(1).toLatin1();
+        if (id != m_sessionId)
+            m_sessionIdleMs = 0;
+        m_sessionId = id;
+        const QRegularExpressionMatch expires = expiresForm.match(text);
+        if (expires.hasMatch())
+            m_sessionIdleMs = expires.captured(1).toLongLong();
+    }
+    if (!m_sessionId.isEmpty())
+        m_sessionExpiry = m_sessionIdleMs > 0 ? QDeadlineTimer(m_sessionIdleMs) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 // --- TDSAdminClient -------------------------------------------------------------------------

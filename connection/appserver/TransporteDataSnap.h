@@ -12,9 +12,14 @@
 // POST naming the method in double quotes (a POST of a plain name calls "update" + the name).
 // The prefix is "/datasnap/rest" unless configured. The server answers {"result":[...]}: the
 // in-out and out parameters in ordinal order, then the result when the method has one; or
-// {"error":"..."}. Its session ("Pragma: dssession=...") is sent back on later calls. Objects
-// travel in the form of TJSONMarshal, datasets as data packets, streams as arrays of their
-// bytes (0 to 255).
+// {"error":"..."}. Its session ("Pragma: dssession=<id>,dssessionexpires=<ms>") is sent back on
+// later calls until it expires: after that many milliseconds without a call, or when the server
+// says it has ended ("Session has expired"); a call the server refused for its session alone
+// is sent once more, without it. Objects travel in the form of TJSONMarshal, datasets as data
+// packets, streams as arrays of their bytes (0 to 255) or, for the one stream a method returns,
+// as the raw content of the answer, written to a temporary file as it comes. Every text of an
+// answer is read by the rules of JsonEstrito.h (exact numbers, no lone surrogate, no key
+// twice), or the answer is refused naming where it broke one.
 //
 // A call is synchronous: it runs a local event loop on the calling thread until the answer
 // has arrived whole, the configured time has passed, or the answer grew beyond its limit. The
@@ -22,6 +27,7 @@
 // in a row, is HttpClient's. A connection is used from the thread that created it.
 
 #include "ClientDataSet.h"
+#include "ProxyRede.h"
 #include "TransporteJson.h"
 
 #include <QByteArray>
@@ -67,6 +73,10 @@ struct ConnectionSettings {
     // The time of a whole call: sending, waiting, receiving and reading the answer.
     int timeoutMs = 30000;
     qint64 maxAnswerBytes = qint64(64) * 1024 * 1024;
+    // A stream sent as the raw content of the answer goes to a temporary file, up to this size.
+    qint64 maxStreamBytes = qint64(4) * 1024 * 1024 * 1024;
+    // The HTTP proxy: from the environment unless set (ProxyRede.h).
+    ProxySettings proxy;
     // What a data packet in an answer may decode to.
     qint64 maxPacketRows = PacketLimits{}.maxRows;
     qint64 maxPacketCells = PacketLimits{}.maxCells;
@@ -151,9 +161,10 @@ public:
     // Stream values.
     void setStream(const TDBXStreamValue& value);
     TDBXStreamValue getStreamValue() const;
-    // Streams: the bytes as a device positioned at its start, or null. With instance
-    // ownership the command keeps the device and frees it at its next execution or when it
-    // goes; without, the caller owns it.
+    // Streams: the bytes as a device positioned at its start (a buffer, or the temporary file a
+    // stream sent as the answer's content went to, which is handed out once), or null. With
+    // instance ownership the command keeps the device and frees it at its next execution or
+    // when it goes; without, the caller owns it.
     QIODevice* getStream(bool instanceOwner);
 
 private:
@@ -171,7 +182,8 @@ private:
     QJsonValue m_value = QJsonValue::Null;
     std::optional<QVariant> m_variant;  // a variant answer, decoded once when it was checked
     std::unique_ptr<TDBXReader> m_reader;
-    std::unique_ptr<QBuffer> m_ownedStream;
+    std::unique_ptr<QIODevice> m_rawStream;    // a stream that came as the answer's content
+    std::unique_ptr<QIODevice> m_ownedStream;  // a stream handed out with instance ownership
 };
 
 // The thread an object was made on, told apart from any other thread, also from one that
@@ -193,7 +205,8 @@ private:
 // TransportError and touches nothing.
 class TDBXConnection {
 public:
-    // Throws InvalidOperationError for a password without TLS that the settings do not allow.
+    // Throws InvalidOperationError for a host that is no host name or address, and for a
+    // password without TLS that the settings do not allow.
     explicit TDBXConnection(ConnectionSettings settings);
     ~TDBXConnection();
     TDBXConnection(const TDBXConnection&) = delete;
@@ -206,8 +219,12 @@ public:
     void requireOwnerThread() const;
     std::unique_ptr<TDBXCommand> createCommand();
     int commandsCreated() const noexcept { return m_commandsCreated; }
-    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls.
+    // The session the server gave (its "Pragma: dssession=" header); sent back on later calls
+    // while it has not expired.
     const QByteArray& sessionId() const noexcept { return m_sessionId; }
+    void forgetSession();
+    // The proxy of the later calls (the connection kept so far is let go).
+    void setProxy(const ProxySettings& proxy);
 
     // One server-method call as it goes on the wire: the values in the path, already
     // percent-encoded, and the body when there is one.
@@ -217,6 +234,8 @@ public:
         QList<QByteArray> pathValues;
         bool hasBody = false;
         QByteArray body;
+        // The method returns one stream, which the server may send as the answer's content.
+        bool streamAnswer = false;
     };
     struct Answer {
         int httpStatus = 0;
@@ -224,6 +243,11 @@ public:
         QByteArray contentType;
         QByteArray body;
         QByteArray pragma;       // the Pragma header, which carries the session
+        QByteArray location;     // the Location header of a redirect
+        // The content of a 200 answer that is not JSON, to a call with streamAnswer: the
+        // stream, at its start (the body is then empty).
+        std::unique_ptr<QIODevice> stream;
+        bool sentSession = false;  // the call carried a session id
     };
     // Something that answers calls in place of the network (the fuzz harness answers with its
     // input): it gets each call as it would go on the wire.
@@ -244,10 +268,16 @@ private:
     void takeSession(const QByteArray& pragma);
 
     std::unique_ptr<HttpClient> m_http;  // made by the first call over the network
+    std::optional<ProxyEndpoint> m_proxy;  // the proxy m_http goes through
     Transport m_transport;
     QByteArray m_sessionId;
+    qint64 m_sessionIdleMs = 0;  // 0: the session does not expire on its own
+    QDeadlineTimer m_sessionExpiry{QDeadlineTimer::Forever};
     int m_commandsCreated = 0;
 };
+
+// Whether a text is a host a link can go to: a name or an address, nothing else.
+bool isHostName(const QString& host);
 
 class TDBXCommand {
 public:
@@ -286,6 +316,8 @@ public:
 
 private:
     TDBXConnection::Request request() const;
+    // The answer's values into the received parameters; throws as execute() says.
+    void takeAnswer(TDBXConnection::Answer& answer);
 
     TDBXConnection& m_connection;
     QString m_type;

@@ -1,6 +1,7 @@
 #include "TransporteJson.h"
 
 #include "DataPacketReader.h"
+#include "JsonEstrito.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -235,6 +236,8 @@ std::optional<qint64> exactInteger(const QVariant& value)
 
 QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
 {
+    if (const std::optional<JsonFault> fault = strictJsonFault(bytes))
+        invalid(QStringLiteral("%1: %2").arg(what, fault->message()));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)

@@ -104,6 +104,7 @@ private slots:
                                 u"SentinelaDiarioLocal"_qs};
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
+                 << u"SentinelaDefineProxyServidorRemoto"_qs
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
         expected.sort();
         QCOMPARE(names, expected);

@@ -74,6 +74,11 @@ private slots:
                                          << QByteArray("abcde") << "";
         QTest::newRow("close-delimited, still open") << QByteArray("HTTP/1.1 200 OK\r\n\r\nabcde") << false << big << State::Reading
                                                      << QByteArray("abcde") << "";
+        // Both framings at once may be an attempt to split the answer: it is refused.
+        QTest::newRow("Content-Length and chunked") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                                  "3\r\nabc\r\n0\r\n\r\n")
+                                                    << false << big << State::Malformed << QByteArray()
+                                                    << "Content-Length e Transfer-Encoding";
         QTest::newRow("204 has no body") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n") << false << big
                                          << State::Complete << QByteArray() << "";
         QTest::newRow("two interim answers") << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"

@@ -45,6 +45,7 @@ struct Biblioteca {
     decltype(&::SentinelaLiberaConexaoSC) liberaSC = nullptr;
     decltype(&::AbreConsulta) abreConsulta = nullptr;
     decltype(&::SentinelaUltimoErro) ultimoErro = nullptr;
+    decltype(&::SentinelaDefineProxyServidorRemoto) defineProxy = nullptr;
 
     bool carregar()
     {
@@ -58,7 +59,7 @@ struct Biblioteca {
         return resolve(cria, "SentinelaCriaServidorRemoto") && resolve(criaEx, "SentinelaCriaServidorRemotoEx")
                && resolve(libera, "SentinelaLiberaServidorRemoto") && resolve(criaSC, "SentinelaCriaConexaoSC")
                && resolve(liberaSC, "SentinelaLiberaConexaoSC") && resolve(abreConsulta, "AbreConsulta")
-               && resolve(ultimoErro, "SentinelaUltimoErro");
+               && resolve(ultimoErro, "SentinelaUltimoErro") && resolve(defineProxy, "SentinelaDefineProxyServidorRemoto");
     }
     QString erro() const { return QString::fromUtf16(ultimoErro()); }
 };
@@ -129,16 +130,19 @@ private slots:
         QTest::addColumn<bool>("confia");
         QTest::addColumn<QString>("host");  // the certificate names 127.0.0.1 alone
         QTest::addColumn<int>("motivo");    // the certificate error the failure names
+        QTest::addColumn<QString>("portugues");  // and how the user reads it
         const QString ip = QStringLiteral("127.0.0.1");
         const int none = QSslError::NoError;
         const int untrusted = QSslError::UnableToGetLocalIssuerCertificate;
-        QTest::newRow("the system's authorities alone") << "" << false << ip << untrusted;
-        QTest::newRow("the authority as PEM text") << "@ac.pem" << true << ip << none;
-        QTest::newRow("the authority as a PEM file") << "ac.pem" << true << ip << none;
-        QTest::newRow("the authority as a DER file") << "ac.der" << true << ip << none;
-        QTest::newRow("another authority") << "outra.pem" << false << ip << untrusted;
+        const QString naoConfiavel = QStringLiteral("não foi emitido por uma autoridade em que este computador confia");
+        QTest::newRow("the system's authorities alone") << "" << false << ip << untrusted << naoConfiavel;
+        QTest::newRow("the authority as PEM text") << "@ac.pem" << true << ip << none << "";
+        QTest::newRow("the authority as a PEM file") << "ac.pem" << true << ip << none << "";
+        QTest::newRow("the authority as a DER file") << "ac.der" << true << ip << none << "";
+        QTest::newRow("another authority") << "outra.pem" << false << ip << untrusted << naoConfiavel;
         QTest::newRow("the authority, another host name") << "ac.pem" << false << QStringLiteral("localhost")
-                                                          << int(QSslError::HostNameMismatch);
+                                                          << int(QSslError::HostNameMismatch)
+                                                          << "o certificado do servidor não é do endereço localhost";
     }
     void autoridadeDaEmpresa()
     {
@@ -148,6 +152,7 @@ private slots:
         QFETCH(bool, confia);
         QFETCH(QString, host);
         QFETCH(int, motivo);
+        QFETCH(QString, portugues);
         ServidorTeste server;
         QVERIFY(server.iniciar());
         server.usarTls(m_certificado, m_chave);
@@ -178,7 +183,8 @@ private slots:
             QFAIL("no error");
         } catch (const TransportError& error) {
             const QString reason = QSslError(QSslError::SslError(motivo)).errorString();
-            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(portugues + QStringLiteral(" (") + reason + QLatin1Char(')')),
+                     qPrintable(error.message()));
         }
         QVERIFY(server.pedidos().isEmpty());  // the password never left
     }
@@ -193,6 +199,8 @@ private slots:
         QTest::addColumn<uint>("opcoes");
         QTest::addColumn<QString>("fragmento");  // empty: the link is made
         QTest::newRow("no host") << "" << 8080 << false << "" << "" << 0u << "sem endereço";
+        QTest::newRow("host with a blank") << "a b" << 8080 << false << "" << "" << 0u << "Endereço inválido";
+        QTest::newRow("host with a path") << "h/x" << 8080 << false << "" << "" << 0u << "Endereço inválido";
         QTest::newRow("port 0") << "h" << 0 << false << "" << "" << 0u << "Porta inválida";
         QTest::newRow("port beyond 65535") << "h" << 70000 << false << "" << "" << 0u << "Porta inválida";
         QTest::newRow("unknown option") << "h" << 8080 << false << "" << "" << 0x6u << "Opções desconhecidas";
@@ -249,6 +257,9 @@ private slots:
                                                      Texto(QStringLiteral("s3nha")), 0, nullptr, SENTINELA_PERMITE_SENHA_SEM_TLS);
         QVERIFY2(pedida, qPrintable(m_lib.erro()));
         m_lib.libera(pedida);
+        // A host that is no host name is refused when the link is made, not at its first call.
+        QVERIFY(!m_lib.criaEx(Texto(QStringLiteral("a b")), 8080, 0, nullptr, nullptr, 0, nullptr, 0));
+        QVERIFY2(m_lib.erro().contains(QStringLiteral("Endereço inválido")), qPrintable(m_lib.erro()));
         QVERIFY(!m_lib.criaEx(Texto(QStringLiteral("127.0.0.1")), 8080, 0, nullptr, nullptr, 0, nullptr, 0x80000000u));
         QVERIFY(m_lib.erro().contains(QStringLiteral("Opções desconhecidas")));
         if (m_tls) {
@@ -260,6 +271,20 @@ private slots:
                                   Texto(arquivo("servidor.key")), 0));
             QVERIFY(m_lib.erro().contains(QStringLiteral("nenhum certificado")));
         }
+        // The proxy of a link: a URL, none (an empty text) or the environment's (null).
+        SentinelaRemoteServer* link = m_lib.criaEx(Texto(QStringLiteral("servidor.empresa.com.br")), 8080, 0, nullptr, nullptr,
+                                                   0, nullptr, 0);
+        QVERIFY2(link, qPrintable(m_lib.erro()));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QStringLiteral("http://proxy.empresa.com.br:3128")), Texto(QStringLiteral("u")),
+                                   Texto(QStringLiteral("s"))),
+                 SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QString()), nullptr, nullptr), SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, nullptr, nullptr, nullptr), SentinelaBool(1));
+        QCOMPARE(m_lib.defineProxy(link, Texto(QStringLiteral("socks5://proxy:1080")), nullptr, nullptr), SentinelaBool(0));
+        QVERIFY2(m_lib.erro().contains(QStringLiteral("só proxies HTTP")), qPrintable(m_lib.erro()));
+        QCOMPARE(m_lib.defineProxy(nullptr, nullptr, nullptr, nullptr), SentinelaBool(0));
+        QVERIFY(m_lib.erro().contains(QStringLiteral("nulo")));
+        m_lib.libera(link);
         m_lib.libera(nullptr);
         QCOMPARE(m_lib.erro(), QString());  // every export clears the last error
         m_lib.liberaSC(nullptr);

@@ -61,6 +61,7 @@ struct Troca {
 
 struct Arquivo {
     bool soServidor = false;
+    bool soCliente = false;
     QList<Troca> trocas;
 };
 
@@ -112,6 +113,7 @@ Arquivo lerArquivo(const QString& caminho)
             linha.chop(1);
         if (parte == Parte::Comentario && linha.startsWith('#')) {
             arquivo.soServidor = arquivo.soServidor || linha.contains("Só do servidor");
+            arquivo.soCliente = arquivo.soCliente || linha.contains("Só do cliente");
             continue;
         }
         if (linha == "=== troca") {
@@ -247,6 +249,19 @@ std::map<QString, Acao> acoes()
              QVERIFY(!proxy.EmTransacao());
              QVERIFY(proxy.EmTransacao());
          }},
+        {QStringLiteral("12-sessao-encerrada.http"),
+         [](TdmConexaoServerClient& proxy) {
+             QVERIFY(!proxy.EmTransacao());
+             QVERIFY(proxy.EmTransacao());  // refused for the session, sent once more
+         }},
+        {QStringLiteral("13-fluxo-bruto.http"),
+         [](TdmConexaoServerClient& proxy) {
+             QIODevice* stream = nullptr;
+             QVERIFY(proxy.MostraMonitor(QStringLiteral("sessão 1"), stream));
+             const std::unique_ptr<QIODevice> owned(stream);  // no instance ownership: the caller's
+             QVERIFY(owned);
+             QCOMPARE(owned->readAll(), QByteArray("MZ relat\xc3\xb3rio do monitor"));
+         }},
         {QStringLiteral("09-objeto.http"),
          [](TdmConexaoServerClient& proxy) {
              QObject dataSet;
@@ -297,7 +312,8 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         for (const QString& nome : arquivos())
-            QTest::newRow(qPrintable(nome)) << nome;
+            if (!lerArquivo(QDir(QStringLiteral(SENTINELA_TROCAS_DIR)).filePath(nome)).soCliente)
+                QTest::newRow(qPrintable(nome)) << nome;
     }
     // The loopback server answers each request of the exchanges exactly as written.
     void servidor()
@@ -369,8 +385,7 @@ private slots:
             QCOMPARE(pedido.path, troca.caminho);
             for (const auto& [nomeCabecalho, valor] : troca.cabecalhosPedido)
                 QCOMPARE(pedido.headers.value(nomeCabecalho.toLower()), valor);
-            if (!cabecalho(troca.cabecalhosPedido, "Pragma").isEmpty() || i == 0)
-                QCOMPARE(pedido.headers.value("pragma"), cabecalho(troca.cabecalhosPedido, "Pragma"));
+            QCOMPARE(pedido.headers.value("pragma"), cabecalho(troca.cabecalhosPedido, "Pragma"));
             if (troca.corpoPedido.isEmpty())
                 QCOMPARE(pedido.body, QByteArray());
             else

@@ -966,13 +966,16 @@ private slots:
             << "incompleta";
         QTest::newRow("chunk size over the limit")
             << RespostaHttp::bruta(chunked + "7fffffffffffffff\r\n" + whole) << "passa do limite de 1048576 bytes";
-        // Chunked takes precedence over Content-Length: a length that the bytes happen to match
-        // does not make a chunked body without its last chunk whole.
+        // Both framings at once (a way to split an answer in two): refused, whole or cut off.
         const QByteArray cutChunks = QByteArray::number(whole.size(), 16) + "\r\n" + whole + "\r\n";
         QTest::newRow("Content-Length and chunked, cut off")
             << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                                    + QByteArray::number(cutChunks.size()) + "\r\nTransfer-Encoding: chunked\r\n\r\n" + cutChunks)
-            << "incompleta";
+            << "Content-Length e Transfer-Encoding";
+        QTest::newRow("Content-Length and chunked")
+            << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 5\r\n"
+                                   "Transfer-Encoding: chunked\r\n\r\n" + cutChunks + "0\r\n\r\n")
+            << "Content-Length e Transfer-Encoding";
         QTest::newRow("two different lengths")
             << RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(whole.size())
                                    + "\r\nContent-Length: 1000\r\n\r\n" + whole)
@@ -1028,9 +1031,6 @@ private slots:
         QTest::newRow("chunk extensions, chunk sizes in capitals and leading zeros")
             << "HTTP/1.1 200 OK\r\n" + json + "Transfer-Encoding: Chunked\r\n\r\n0005;nome=valor\r\n" + whole.left(5) + "\r\n"
                    + QByteArray::number(whole.size() - 5, 16).toUpper() + " ; x\r\n" + whole.mid(5) + "\r\n0;fim\r\n\r\n";
-        // Chunked wins over a Content-Length that does not match the chunks.
-        QTest::newRow("Content-Length and chunked")
-            << "HTTP/1.1 200 OK\r\n" + json + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n";
         QTest::newRow("close-delimited") << "HTTP/1.1 200 OK\r\n" + json + "Connection: close\r\n\r\n" + whole;
         QTest::newRow("HTTP/1.0, close-delimited") << "HTTP/1.0 200 OK\r\n" + json + "\r\n" + whole;
         QTest::newRow("an interim 100 Continue first")
@@ -1054,6 +1054,120 @@ private slots:
             QFAIL(qPrintable(error.message()));
         }
         QCOMPARE(QStringList({a, b, c, d}), QStringList({"a", "b", "c", "d"}));
+    }
+
+    // An answer framed both by its length and in chunks is refused, and its connection is not
+    // used again (what follows the refused answer on it could be read as the next answer).
+    void ambosOsEnquadramentos()
+    {
+        const QByteArray whole = "{\"result\":[\"a\",\"b\",\"c\",\"d\",true]}";
+        int pedidos = 0;
+        server->bruto([&](const PedidoHttp&) {
+            if (++pedidos > 1)
+                return RespostaHttp(200, whole);
+            RespostaHttp answer = RespostaHttp::bruta("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(whole.size())
+                                                      + "\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(whole.size(), 16)
+                                                      + "\r\n" + whole + "\r\n0\r\n\r\n");
+            answer.keepOpen = true;
+            return answer;
+        });
+        QString a, b, c, d;
+        QVERIFY_THROWS_EXCEPTION(TransportError, proxy->ConectaBanco(true, a, b, c, d));
+        QVERIFY(proxy->ConectaBanco(true, a, b, c, d));
+        QCOMPARE(server->pedidos().size(), 2);
+        QVERIFY(server->pedidos().at(1).conexao != server->pedidos().at(0).conexao);
+    }
+
+    // One rule for every value an answer carries, in a variant, a parameter or a data packet's
+    // cell: a number is a 64-bit integer, or a double that holds it as written, or the answer is
+    // refused naming where it was; an escaped lone surrogate is refused as raw invalid UTF-8
+    // is; a key given twice is refused.
+    void valoresExatos_data()
+    {
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QString>("fragmento");  // empty: the answer is taken
+        QTest::addColumn<QVariant>("valor");     // what it gives
+        const QString variante = QStringLiteral("AS_DataRequest");
+        const QString texto = QStringLiteral("GetMensagemErro");
+        const QString real = QStringLiteral("RetornaIDSessaoUsuario");
+        QTest::newRow("int64 max") << variante << QByteArray("{\"result\":[9223372036854775807]}") << ""
+                                   << QVariant(qlonglong(9223372036854775807LL));
+        QTest::newRow("beyond int64") << variante << QByteArray("{\"result\":[9223372036854775809]}")
+                                      << "9223372036854775809" << QVariant();
+        QTest::newRow("beyond uint64") << variante << QByteArray("{\"result\":[10000000000000000001]}")
+                                       << "10000000000000000001" << QVariant();
+        QTest::newRow("an integer a double cannot hold, as a double") << variante << QByteArray("{\"result\":[9007199254740993.0]}")
+                                                                     << "9007199254740993.0" << QVariant();
+        QTest::newRow("a double given with more digits than it holds")
+            << real << QByteArray("{\"result\":[0.1000000000000000000001]}") << "0.1000000000000000000001" << QVariant();
+        QTest::newRow("a double's 17 digits") << real << QByteArray("{\"result\":[0.10000000000000001]}") << "" << QVariant(0.1);
+        QTest::newRow("a decimal fraction") << variante << QByteArray("{\"result\":[2.5e-3]}") << "" << QVariant(0.0025);
+        QTest::newRow("an integral double") << variante << QByteArray("{\"result\":[1e19]}") << "" << QVariant(1e19);
+        QTest::newRow("beyond a double") << variante << QByteArray("{\"result\":[1e400]}") << "1e400" << QVariant();
+        QTest::newRow("deep in a variant") << variante << QByteArray("{\"result\":[{\"map\":{\"n\":[1,18446744073709551616]}}]}")
+                                           << "18446744073709551616" << QVariant();
+        QTest::newRow("escaped lone high surrogate") << texto << QByteArray("{\"result\":[\"a\\ud800b\"]}") << "substituto"
+                                                     << QVariant();
+        QTest::newRow("escaped lone low surrogate") << texto << QByteArray("{\"result\":[\"\\udc00\"]}") << "substituto"
+                                                    << QVariant();
+        QTest::newRow("escaped pair") << texto << QByteArray("{\"result\":[\"\\ud83d\\ude00\"]}") << ""
+                                      << QVariant(QString::fromUtf8("\xf0\x9f\x98\x80"));
+        QTest::newRow("raw surrogate (CESU)") << texto << QByteArray("{\"result\":[\"\xed\xa0\x80\"]}") << "UTF-8" << QVariant();
+        QTest::newRow("result twice") << texto << QByteArray("{\"result\":[\"a\"],\"result\":[\"b\"]}") << "result"
+                                      << QVariant();
+        QTest::newRow("a key twice in a value") << variante << QByteArray("{\"result\":[{\"map\":{\"a\":1,\"a\":2}}]}")
+                                                << "\"a\"" << QVariant();
+    }
+    void valoresExatos()
+    {
+        QFETCH(QString, metodo);
+        QFETCH(QByteArray, corpo);
+        QFETCH(QString, fragmento);
+        QFETCH(QVariant, valor);
+        server->bruto([&](const PedidoHttp&) { return RespostaHttp(200, corpo); });
+        QVariant lido;
+        try {
+            if (metodo == QLatin1String("AS_DataRequest"))
+                lido = proxy->AS_DataRequest(QStringLiteral("dspAux"), QVariant());
+            else if (metodo == QLatin1String("GetMensagemErro"))
+                lido = proxy->GetMensagemErro();
+            else
+                lido = proxy->RetornaIDSessaoUsuario();
+            QVERIFY2(fragmento.isEmpty(), qPrintable(QStringLiteral("taken as %1").arg(lido.toString())));
+        } catch (const TransportError& error) {
+            QVERIFY2(!fragmento.isEmpty() && error.message().contains(fragmento), qPrintable(error.message()));
+            // The place is named: the parameter of the answer.
+            QVERIFY2(error.message().contains(QStringLiteral("ReturnParameter")) || error.message().contains(QStringLiteral("result")),
+                     qPrintable(error.message()));
+            return;
+        }
+        QCOMPARE(lido, valor);
+    }
+
+    // The same rule for the cells of a data packet, naming the field.
+    void pacoteExato_data()
+    {
+        QTest::addColumn<QByteArray>("celula");
+        QTest::addColumn<QString>("fragmento");
+        QTest::newRow("an integer a double cannot hold") << QByteArray("9007199254740993.0") << "9007199254740993.0";
+        QTest::newRow("beyond int64") << QByteArray("9223372036854775809") << "9223372036854775809";
+        QTest::newRow("escaped lone surrogate") << QByteArray("\"\\ud800\"") << "substituto";
+        QTest::newRow("raw surrogate (CESU)") << QByteArray("\"\xed\xa0\x80\"") << "UTF-8";
+        QTest::newRow("a key twice in a cell") << QByteArray("{\"map\":{\"a\":1,\"a\":2}}") << "\"a\"";
+    }
+    void pacoteExato()
+    {
+        QFETCH(QByteArray, celula);
+        QFETCH(QString, fragmento);
+        const QByteArray packet = "{\"fields\":[{\"name\":\"VALOR\",\"type\":\"\",\"size\":-1}],\"rows\":[[1],[" + celula + "]]}";
+        try {
+            dataPacketFromBytes(packet);
+            QFAIL("taken");
+        } catch (const TransportError& error) {
+            QVERIFY2(error.message().contains(fragmento), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("VALOR")), qPrintable(error.message()));
+        }
     }
 
     // The call's time covers every step: the TLS handshake, the head, the body.
