@@ -3,9 +3,19 @@
 #include "DbAccess.h"
 #include "Terminal.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace Sentinela::Cli {
 
@@ -59,7 +69,39 @@ QString mainHelp()
     return text;
 }
 
-int runCommand(const QStringList& arguments)
+QString hostProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sentinela-host"));
+}
+
+namespace {
+
+// Hands the command line over to sentinela-host, which takes this process's place (its output,
+// its exit status and the signals it gets are the command's). Returns only when it could not be
+// started.
+int runInHostProgram(const QStringList& arguments)
+{
+    const QString program = hostProgramPath();
+    std::vector<std::string> texts;
+    texts.push_back(QFile::encodeName(program).toStdString());
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit().toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::execv(argv.front(), argv.data());
+    const int error = errno;
+    err(QStringLiteral("sentinela %1: não foi possível executar %2: %3\n")
+            .arg(arguments.first(), program, QString::fromLocal8Bit(std::strerror(error))));
+    return 1;
+}
+
+}  // namespace
+
+int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostRunners)
 {
     if (arguments.isEmpty()) {
         err(QStringLiteral("sentinela: falta o comando (veja 'sentinela --help')\n"));
@@ -89,7 +131,12 @@ int runCommand(const QStringList& arguments)
     const QString prefix = QStringLiteral("sentinela %1: ").arg(name);
     try {
         const ParsedArguments parsed = parseArguments(command->syntax, rest);
-        return command->run(parsed);
+        if (!command->hostProgram)
+            return command->run(parsed);
+        const auto runner = hostRunners.constFind(name);
+        if (runner == hostRunners.cend())
+            return runInHostProgram(arguments);
+        return runner.value()(parsed);
     } catch (const UsageError& error) {
         err(prefix + error.message() + QStringLiteral(" (veja 'sentinela %1 --help')\n").arg(name));
         return 2;

@@ -4,41 +4,18 @@
 #include "LogLocation.h"
 #include "Terminal.h"
 
-#include "ClientDataSet.h"
 #include "ConsultaLog.h"
-#include "CsvExport.h"
 #include "DbAccess.h"
-#include "PesquisaLog.h"
-#include "Textos.h"
+#include "SearchExport.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
-#include <vector>
+#include <memory>
 
 namespace Sentinela::Cli {
 
 namespace {
-
-// A value as the search window's grid shows it: its copy reads date-times as the wall clock
-// they hold (ConsultaLog's LeDataHora) and trims texts; the grid shows date-times as
-// dd/MM/yyyy HH:mm:ss.
-QString shownAsInTheGrid(const QVariant& value, bool dateTime)
-{
-    if (dateTime)
-        return Db::displayText(LeDataHora(value));
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return RetiraBrancos(value.toString());
-    case QMetaType::QByteArray:
-        return RetiraBrancos(QString::fromUtf8(value.toByteArray()));
-    default:
-        return Db::displayText(value);
-    }
-}
 
 TFiltroPesquisa filterOf(const ParsedArguments& args)
 {
@@ -82,91 +59,22 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
 
 int exportLog(const ParsedArguments& args)
 {
-    TFiltroPesquisa filtro = filterOf(args);
-    const int limit = positiveInteger(args, QStringLiteral("limit"), 0);
-    if (limit > 0)
-        filtro.QtdRegistros = QString::number(limit);  // "Exibir os últimos N registros"
-    Csv::Options options;
+    const TFiltroPesquisa filtro = filterOf(args);
+    Csv::SearchOptions options;
+    options.limit = positiveInteger(args, QStringLiteral("limit"), 0);
     if (args.has(QStringLiteral("separator"))) {
         const QString separator = args.value(QStringLiteral("separator"));
         if (separator != QLatin1String(",") && separator != QLatin1String(";") && separator != QLatin1String("\t") &&
             separator != QLatin1String("tab"))
             throw UsageError(QStringLiteral("a opção --separator espera ',', ';' ou tab, não '%1'").arg(separator));
-        options.separator = separator == QLatin1String("tab") ? QLatin1Char('\t') : separator.front();
+        options.csv.separator = separator == QLatin1String("tab") ? QLatin1Char('\t') : separator.front();
     }
-    const bool allColumns = args.has(QStringLiteral("all-columns"));
+    options.allColumns = args.has(QStringLiteral("all-columns"));
     const QString outputPath = args.value(QStringLiteral("output"));
     const LogLocation location = parseLogLocation(args.positional.at(0));
 
     LogConnection connection(location, LogConnection::Access::ReadOnly);
     connection.requireLogTables();
-
-    // The statement and its parameters, as the search window's "Pesquisar" builds them (the
-    // record limit in the statement, for the connection's kind of database).
-    Db::SqlDataSet query(connection.db());
-    query.setCommandText(ComandoPesquisa(filtro, Db::driverName(connection.db())));
-    if (filtro.DataIni.isValid())
-        query.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
-    if (filtro.DataFim.isValid())
-        query.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
-    query.open();
-
-    // The grid's columns, in its order, under its captions.
-    struct Column {
-        int field;
-        bool dateTime;
-    };
-    std::vector<Column> columns;
-    QStringList captions;
-    const QList<Db::FieldDef> fields = query.fields();
-    for (const auto& coluna : TfrmPesquisaLog::ColunasGrade()) {
-        if (!coluna.visivel && !allColumns)
-            continue;
-        const QString name = QString::fromUtf8(coluna.campo);
-        int index = -1;
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-                index = int(i);
-        if (index < 0)
-            continue;
-        const bool dateTime = fields.at(index).type == QMetaType::QDateTime || name == QLatin1String("EXECUCAO") ||
-                              name == QLatin1String("INICIO") || name == QLatin1String("FIM");
-        columns.push_back({index, dateTime});
-        captions << QString::fromUtf8(coluna.titulo);
-    }
-
-    // The statement gives the oldest run first; the grid shows the newest first. The lines go
-    // to a scratch file as they come, and out again from the last one.
-    QTemporaryFile scratch;
-    if (!scratch.open())
-        throw Db::DbError(QStringLiteral("não foi possível criar um arquivo temporário: %1").arg(scratch.errorString()));
-    std::vector<qint64> starts;
-    QStringList cells;
-    QByteArray buffer;
-    qint64 written = 0;
-    query.readRows([&](const QVariant* values, int) {
-        cells.clear();
-        for (const Column& column : columns)
-            cells << shownAsInTheGrid(values[column.field], column.dateTime);
-        starts.push_back(written + buffer.size());
-        buffer += Csv::record(cells, options);
-        if (buffer.size() >= (1 << 20)) {
-            if (scratch.write(buffer) != buffer.size())
-                throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
-            written += buffer.size();
-            buffer.clear();
-        }
-        return true;
-    });
-    query.close();
-    if (!buffer.isEmpty() && scratch.write(buffer) != buffer.size())
-        throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo temporário: %1").arg(scratch.errorString()));
-    written += buffer.size();
-    buffer.clear();
-    scratch.flush();
-    const uchar* lines = written > 0 ? scratch.map(0, written) : nullptr;
-    if (written > 0 && !lines)
-        throw Db::DbError(QStringLiteral("não foi possível ler o arquivo temporário: %1").arg(scratch.errorString()));
 
     std::unique_ptr<QSaveFile> file;
     QFile standardOutput;
@@ -181,32 +89,16 @@ int exportLog(const ParsedArguments& args)
             throw Db::DbError(QStringLiteral("não foi possível criar o arquivo %1: %2").arg(outputPath, file->errorString()));
         device = file.get();
     }
-    const auto check = [&](qint64 result) {
-        if (result < 0)
-            throw Db::DbError(QStringLiteral("não foi possível gravar a exportação: %1").arg(device->errorString()));
-    };
-    check(device->write(Csv::byteOrderMark() + Csv::record(captions, options)));
-    const qsizetype rows = qsizetype(starts.size());
-    const qsizetype shown = limit > 0 ? std::min<qsizetype>(rows, limit) : rows;
-    for (qsizetype i = 0; i < shown; ++i) {
-        const qsizetype row = rows - 1 - i;
-        const qint64 begin = starts[std::size_t(row)];
-        const qint64 end = row + 1 < rows ? starts[std::size_t(row + 1)] : written;
-        buffer.append(reinterpret_cast<const char*>(lines + begin), end - begin);
-        if (buffer.size() >= (1 << 20)) {
-            check(device->write(buffer));
-            buffer.clear();
-        }
-    }
-    check(device->write(buffer));
+    const Csv::SearchWritten done = Csv::writeSearch(connection.db(), filtro, options, *device);
     if (file && !file->commit())
         throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(outputPath, file->errorString()));
     standardOutput.close();
-    if (rows == 0)
+    if (done.found == 0)
         err(QStringLiteral("Nenhum registro encontrado para os filtros utilizados.\n"));
     else if (file)
         out(QStringLiteral("%1 para %2\n")
-                .arg(shown == 1 ? QStringLiteral("1 linha exportada") : number(shown) + QStringLiteral(" linhas exportadas"),
+                .arg(done.written == 1 ? QStringLiteral("1 linha exportada")
+                                       : number(done.written) + QStringLiteral(" linhas exportadas"),
                      outputPath));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <cstdio>
@@ -175,26 +176,23 @@ void LogConnection::close()
 
 void LogConnection::open()
 {
+    // A server's log: the driver, where the server is, who connects, and the driver's options.
+    const auto onServer = [this](const QString& driver, const QString& options) {
+        m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
+        m_db.setHostName(m_location.host);
+        if (m_location.port > 0)
+            m_db.setPort(m_location.port);
+        m_db.setDatabaseName(m_location.database);
+        m_db.setUserName(m_location.user);
+        m_db.setPassword(m_location.password);
+        m_db.setConnectOptions(options);
+    };
     switch (m_location.kind) {
     case LogDatabaseKind::Firebird:
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-        m_db.setHostName(m_location.host);
-        if (m_location.port > 0)
-            m_db.setPort(m_location.port);
-        m_db.setDatabaseName(m_location.database);
-        m_db.setUserName(m_location.user);
-        m_db.setPassword(m_location.password);
-        m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        onServer(QStringLiteral("QIBASE"), QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         break;
     case LogDatabaseKind::PostgreSQL:
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-        m_db.setHostName(m_location.host);
-        if (m_location.port > 0)
-            m_db.setPort(m_location.port);
-        m_db.setDatabaseName(m_location.database);
-        m_db.setUserName(m_location.user);
-        m_db.setPassword(m_location.password);
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectSeconds));
+        onServer(QStringLiteral("QPSQL"), QStringLiteral("connect_timeout=%1").arg(kConnectSeconds));
         break;
     default: {
         const QFileInfo file(m_location.database);
@@ -256,6 +254,17 @@ void LogConnection::requireLogTables()
     if (!hasLogTables())
         throw Db::DbError(QStringLiteral("%1 não tem as tabelas do log (crie-as com: sentinela apply %1)")
                               .arg(m_location.describe()));
+}
+
+void ensureLogTables(LogConnection& connection)
+{
+    if (connection.hasLogTables())
+        return;
+    for (const QString& statement : logTablesDdl(connection.location().kind)) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(statement))
+            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
+    }
 }
 
 }  // namespace Sentinela::Cli

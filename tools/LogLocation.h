@@ -84,4 +84,7 @@ private:
     QSqlDatabase m_db;
 };
 
+// Creates the log tables when the database has none of them. Throws Db::DbError.
+void ensureLogTables(LogConnection& connection);
+
 }  // namespace Sentinela::Cli

@@ -4,6 +4,7 @@
 
 #include "sentinela.h"
 
+#include "HostLibraryLoader.h"
 #include "TestDatabases.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,11 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include <dlfcn.h>
-
-#include <string>
-#include <type_traits>
-
 namespace HostTest {
 
 // The exports, resolved by name as a host resolves them.
 struct Library {
+    Sentinela::Test::HostLibraryLoader loader;
     void* handle = nullptr;
     decltype(&::IncluiProcesso) IncluiProcesso = nullptr;
     decltype(&::GravaXMLLog) GravaXMLLog = nullptr;
@@ -37,13 +34,10 @@ struct Library {
 
     bool load()
     {
-        handle = dlopen(SENTINELA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!loader.open(SENTINELA_LIBRARY_PATH))
             return false;
-        const auto resolve = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            return fn != nullptr;
-        };
+        handle = loader.handle();
+        const auto resolve = [this](auto& fn, const char* name) { return loader.resolve(fn, name); };
         return resolve(IncluiProcesso, "IncluiProcesso") && resolve(GravaXMLLog, "GravaXMLLog") &&
                resolve(EncerraProcesso, "EncerraProcesso") && resolve(GravaExcecaoLog, "GravaExcecaoLog") &&
                resolve(GravaSQLLog, "GravaSQLLog") && resolve(GravaOcorrenciaLog, "GravaOcorrenciaLog") &&
@@ -63,11 +57,7 @@ inline Library& lib()
 }
 
 // A host's UTF-16 text that lives for the statement.
-struct Text {
-    std::u16string value;
-    explicit Text(const QString& s) : value(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())) {}
-    operator const char16_t*() const { return value.c_str(); }
-};
+using Text = Sentinela::Test::HostText;
 
 // A length-prefixed wide text made by the library, freed by it.
 struct LongText {

@@ -1,0 +1,631 @@
+#include "ConsultaLog.h"
+
+#include <QSet>
+
+#include <new>
+#include <vector>
+
+namespace Sentinela {
+
+using Db::ClientDataSet;
+using Db::DbError;
+
+namespace {
+
+
+// The run's number as the other kinds read it, a whole number: PostgreSQL reads its numeric
+// column as a real number, which shows 1000000 as "1e+06".
+const char* const kProcesso = " ILP.PROCESSO,";
+const char* const kProcessoPostgreSQL = " cast(ILP.PROCESSO as bigint) PROCESSO,";
+
+const char* const kListaSelecao =
+    " ILP.MODULO,"
+    " ILP.CONFIGURACAO,"
+    " ILP.DESCRICAO,"
+    " ILP.INICIO,"
+    " ILP.FIM,"
+    " ILP.STATUS,"
+    " ILO.SEQUENCIA,"
+    " ILO.EXECUCAO,"
+    " ILO.DESCRICAO MENSAGEM,"
+    " case"
+    "   when ILO.TIPO = 'E' then 'Erro'"
+    "   when ILO.TIPO = 'N' then 'Normal'"
+    "   when ILO.TIPO = 'S' then 'SQL'"
+    "   when ILO.TIPO = 'X' then 'XML'"
+    " end TIPO,"
+    " case"
+    "   when ILO.ENTRADA_SAIDA = 'S' then 'Saída'"
+    "   when ILO.ENTRADA_SAIDA = 'E' then 'Entrada'"
+    " end ENTRADA_SAIDA,"
+    " ILO.DETALHADO,"
+    " ILX.XML,"
+    " ILS.SQL";
+
+const char* const kOrigem =
+    " from ITC_LOG_PROCESSO ILP"
+    " left outer join ITC_LOG_OCORRENCIA ILO on (ILO.PROCESSO = ILP.PROCESSO)"
+    " left outer join ITC_LOG_SQL ILS on (ILS.PROCESSO = ILO.PROCESSO and ILS.SEQUENCIA = ILO.SEQUENCIA"
+    " and ILS.CONTADOR = 0)"
+    " left outer join ITC_LOG_XML ILX on (ILX.PROCESSO = ILO.PROCESSO and ILX.SEQUENCIA = ILO.SEQUENCIA)";
+
+const char* const kOrdem = " Order by ILP.PROCESSO, ILO.SEQUENCIA ";
+
+// Columns that hold date-times even where the driver reports them as text (SQLite).
+bool colunaDataHora(const Db::FieldDef& campo)
+{
+    if (campo.type == QMetaType::QDateTime || campo.type == QMetaType::QDate)
+        return true;
+    const QString nome = MaiusculasAscii(campo.name);
+    return nome == QLatin1String("INICIO") || nome == QLatin1String("FIM") || nome == QLatin1String("EXECUCAO");
+}
+
+int digitos(QStringView texto, qsizetype inicio, qsizetype quantos)
+{
+    int valor = 0;
+    for (qsizetype i = inicio; i < inicio + quantos; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return valor;
+}
+
+// A wall-clock date and time to the second. The log's date-times are what the clock of the
+// host showed; they carry no zone. Read as local times, some of them do not exist (the hour
+// a daylight saving change skips) and every one costs a time-zone lookup; tagged as UTC they
+// stay exactly what was written and print as written.
+QDateTime relogioDeParede(const QDate& data, const QTime& tempo)
+{
+    if (!data.isValid() || !tempo.isValid())
+        return {};
+    return QDateTime(data, QTime(tempo.hour(), tempo.minute(), tempo.second()), Qt::UTC);
+}
+
+// The wall clock a text spells: the form the SQLite driver stores, "yyyy-MM-ddTHH:mm:ss" with
+// or without ".zzz", read field by field; any other ISO form through Qt's parser, keeping the
+// date and time it read whether or not they exist in the local zone.
+QDateTime dataHoraDoTexto(QStringView texto)
+{
+    texto = texto.trimmed();
+    const bool formaDoDriver = (texto.size() == 19 || (texto.size() == 23 && texto[19] == u'.')) &&
+                               texto[4] == u'-' && texto[7] == u'-' && texto[10] == u'T' && texto[13] == u':' &&
+                               texto[16] == u':';
+    if (formaDoDriver) {
+        const int ano = digitos(texto, 0, 4), mes = digitos(texto, 5, 2), dia = digitos(texto, 8, 2);
+        const int hora = digitos(texto, 11, 2), minuto = digitos(texto, 14, 2), segundo = digitos(texto, 17, 2);
+        const bool fracao = texto.size() == 19 || digitos(texto, 20, 3) >= 0;
+        const QDate data(ano, mes, dia);
+        const QTime tempo(hora, minuto, segundo);
+        if (fracao && ano > 0 && data.isValid() && tempo.isValid())
+            return relogioDeParede(data, tempo);
+    }
+    const QDateTime lido = QDateTime::fromString(texto.toString(), Qt::ISODateWithMs);
+    return relogioDeParede(lido.date(), lido.time());
+}
+
+const QVariant kDataHoraVazia{QMetaType(QMetaType::QDateTime)};
+
+QVariant comoVariant(const QDateTime& valor)
+{
+    return valor.isValid() ? QVariant(valor) : kDataHoraVazia;
+}
+
+// The value as its text form shows it, without blanks at both ends: texts are trimmed.
+QVariant formaDeTexto(QVariant valor)
+{
+    if (valor.isNull())
+        return valor;
+    switch (valor.typeId()) {
+    case QMetaType::QString: {
+        const QString& texto = *static_cast<const QString*>(valor.constData());
+        if (texto.isEmpty() || (!ehBranco(texto.front()) && !ehBranco(texto.back())))
+            return valor;
+        return RetiraBrancos(texto);
+    }
+    case QMetaType::QByteArray:
+        return RetiraBrancos(QString::fromUtf8(valor.toByteArray()));
+    default:
+        return valor;
+    }
+}
+
+}  // namespace
+
+QVariant LeDataHora(const QVariant& valor)
+{
+    if (valor.isNull())
+        return kDataHoraVazia;
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime: {
+        // The drivers build local date-times; one that the local zone lacks is invalid but
+        // keeps the date and the time it was given.
+        const QDateTime lido = *static_cast<const QDateTime*>(valor.constData());
+        return comoVariant(relogioDeParede(lido.date(), lido.time()));
+    }
+    case QMetaType::QDate:
+        return comoVariant(relogioDeParede(valor.toDate(), QTime(0, 0)));
+    case QMetaType::QString:
+        return comoVariant(dataHoraDoTexto(*static_cast<const QString*>(valor.constData())));
+    case QMetaType::QByteArray:
+        return comoVariant(dataHoraDoTexto(QString::fromUtf8(valor.toByteArray())));
+    default:
+        return kDataHoraVazia;
+    }
+}
+
+namespace {
+
+QString textoDoComando(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::QByteArray)
+        return QString::fromLocal8Bit(valor.toByteArray());
+    return valor.toString();
+}
+
+}  // namespace
+
+const QList<ColunaResultado>& ColunasResultado()
+{
+    static const QList<ColunaResultado> colunas{
+        {"PROCESSO", "Cód. Execução", true},
+        {"DESCRICAO", "Processo", true},
+        {"EXECUCAO", "Data/Hora", true},
+        {"MODULO", "Módulo", true},
+        {"CONFIGURACAO", "Configuração", false},
+        {"MENSAGEM", "Mensagem Log", true},
+        {"TIPO", "Tipo", false},
+    };
+    return colunas;
+}
+
+QStringList SeparaLista(const QString& texto, QChar separador)
+{
+    QStringList pecas;
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        const qsizetype pos = texto.indexOf(separador, inicio);
+        if (pos < 0) {
+            pecas << texto.mid(inicio);
+            break;
+        }
+        pecas << texto.mid(inicio, pos - inicio);
+        inicio = pos + 1;
+    }
+    return pecas;
+}
+
+QString ListaLiteraisSQL(const QStringList& valores, const QString& separador)
+{
+    QString lista;
+    for (const QString& valor : valores)
+        lista += Db::quoted(valor) + separador;
+    return RetiraVirgulas(lista);
+}
+
+TipoBanco TipoBancoDe(const QString& nome)
+{
+    const QString n = MaiusculasAscii(RetiraBrancos(nome));
+    if (n.contains(QLatin1String("SQL SERVER")) || n == QLatin1String("SQLSERVER") || n == QLatin1String("MSSQL"))
+        return TipoBanco::SqlServer;
+    if (n.contains(QLatin1String("ORACLE")))
+        return TipoBanco::Oracle;
+    if (n.contains(QLatin1String("FIREBIRD")) || n.contains(QLatin1String("INTERBASE")))
+        return TipoBanco::Firebird;
+    if (n.contains(QLatin1String("INFORMIX")))
+        return TipoBanco::Informix;
+    if (n.contains(QLatin1String("POSTGRES")))
+        return TipoBanco::PostgreSQL;
+    if (n.contains(QLatin1String("SQLITE")))
+        return TipoBanco::SQLite;
+    return TipoBanco::Desconhecido;
+}
+
+int LimiteRegistros(const QString& qtdRegistros)
+{
+    const QString qtd = RetiraBrancos(qtdRegistros);
+    if (qtd.isEmpty())
+        return -1;
+    bool ok = false;
+    const int n = qtd.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(qtd));
+    if (n < 0)
+        throw DbError(QStringLiteral("'%1' não é uma quantidade de registros válida: informe zero ou mais, ou deixe "
+                                     "o campo vazio para trazer todos.")
+                          .arg(qtd));
+    return n;
+}
+
+QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
+{
+    QStringList condicoes;
+    if (!filtro.Modulos.isEmpty())
+        condicoes << QStringLiteral(" ILP.MODULO in (") + ListaLiteraisSQL(filtro.Modulos) + QLatin1Char(')');
+    if (!filtro.Processos.isEmpty())
+        condicoes << QStringLiteral(" ILP.DESCRICAO in (") + ListaLiteraisSQL(filtro.Processos) + QLatin1Char(')');
+    if (!filtro.Configuracoes.isEmpty())
+        condicoes << QStringLiteral(" ILP.CONFIGURACAO in (") + ListaLiteraisSQL(filtro.Configuracoes) +
+                         QLatin1Char(')');
+    // The host's access, whatever is checked: its modules, and of "CENTRAL.EXE" its processes
+    // (names compared in capitals on both sides, by the database's own upper()).
+    if (!filtro.ModulosHost.isEmpty())
+        condicoes << QStringLiteral(" ILP.MODULO in (") + ListaLiteraisSQL(filtro.ModulosHost) + QLatin1Char(')');
+    if (!filtro.ProcessosHost.isEmpty()) {
+        QStringList nomes;
+        for (const QString& nome : filtro.ProcessosHost)
+            nomes << QStringLiteral("upper(") + Db::quoted(nome) + QLatin1Char(')');
+        condicoes << QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (") +
+                         nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
+    if (filtro.DataIni.isValid())
+        condicoes << QStringLiteral("ILP.INICIO >= :dataini");
+    if (filtro.DataFim.isValid())
+        condicoes << QStringLiteral("ILP.INICIO <= :datafim");
+    if (filtro.TipoLog == 0)
+        condicoes << QStringLiteral("ILO.DETALHADO = 'N'");
+    else if (filtro.TipoLog == 1)
+        condicoes << QStringLiteral("ILO.DETALHADO = 'S'");
+
+    QStringList tipos;
+    if (filtro.Erro)
+        tipos << QStringLiteral("E");
+    if (filtro.Normal)
+        tipos << QStringLiteral("N");
+    if (filtro.Sql)
+        tipos << QStringLiteral("S");
+    if (filtro.Xml)
+        tipos << QStringLiteral("X");
+    if (!tipos.isEmpty())
+        condicoes << QStringLiteral(" ILO.TIPO in (") + ListaLiteraisSQL(tipos, QStringLiteral(",")) + QLatin1Char(')');
+
+    // The typed text in capitals as the database itself makes them (Firebird and PostgreSQL
+    // also upper-case accented letters), the same function on both sides of "like".
+    // PostgreSQL's like takes a backslash for an escape character unless told otherwise.
+    if (!RetiraBrancos(filtro.Mensagem).isEmpty())
+        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like upper(") +
+                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%')) +
+                         (tipo == TipoBanco::PostgreSQL ? QStringLiteral(") escape ''") : QStringLiteral(")"));
+    return condicoes;
+}
+
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+{
+    const int limite = LimiteRegistros(filtro.QtdRegistros);
+    const TipoBanco tipo = TipoBancoDe(tipoConexao);
+    const QStringList condicoes = CondicoesPesquisa(filtro, tipo);
+    const bool limitado = limite >= 0 && tipo != TipoBanco::Desconhecido;
+    const QString n = QString::number(limite);
+
+    QString comando = QStringLiteral("select ");
+    if (limitado && tipo == TipoBanco::SqlServer)
+        comando += QStringLiteral("top ") + n + QLatin1Char(' ');
+    else if (limitado && (tipo == TipoBanco::Firebird || tipo == TipoBanco::Informix))
+        comando += QStringLiteral("first ") + n + QLatin1Char(' ');
+    comando += QLatin1String(tipo == TipoBanco::PostgreSQL ? kProcessoPostgreSQL : kProcesso);
+    comando += QString::fromUtf8(kListaSelecao);
+    comando += QString::fromUtf8(kOrigem);
+    for (qsizetype i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    if (!limitado)
+        return comando + QString::fromUtf8(kOrdem);
+
+    // The newest rows first, limited, then back in the ascending order the copy reverses.
+    comando += QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
+    switch (tipo) {
+    case TipoBanco::SQLite:
+    case TipoBanco::PostgreSQL:
+        comando += QStringLiteral(" limit ") + n;
+        break;
+    case TipoBanco::Oracle:
+        comando = QStringLiteral("select * from (") + comando + QStringLiteral(") where ROWNUM <= ") + n;
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("select * from (") + comando + QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
+}
+
+void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)
+{
+    const QString comando = ComandoPesquisa(filtro, tipoConexao);
+    cdsAux.close();
+    cdsAux.setCommandText(comando);
+    if (filtro.DataIni.isValid())
+        cdsAux.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
+    if (filtro.DataFim.isValid())
+        cdsAux.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
+    cdsAux.open();
+}
+
+std::unique_ptr<ClientDataSet> CriaCdsLog(const ClientDataSet& cdsAux, QObject* owner)
+{
+    auto cdsLog = std::make_unique<ClientDataSet>(owner);
+    cdsLog->setObjectName(QStringLiteral("cdsLog"));
+    const QList<Db::FieldDef>& campos = cdsAux.fieldDefs();
+    for (qsizetype i = 0; i + 2 < campos.size(); ++i) {
+        const Db::FieldDef& campo = campos.at(i);
+        const QMetaType::Type tipo = colunaDataHora(campo) ? QMetaType::QDateTime : campo.type;
+        cdsLog->addFieldDef(campo.name, tipo, campo.size);
+    }
+    cdsLog->addFieldDef(QStringLiteral("COMANDO"), QMetaType::QString, 150000);
+    cdsLog->createDataSet();
+    cdsLog->setLogChanges(false);
+    return cdsLog;
+}
+
+namespace {
+
+// The warning of a copy that stopped, from the reason.
+QString avisoDaCopia(const QString& motivo, bool semMemoria)
+{
+    if (semMemoria)
+        return AvisoDeMemoria();
+    if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
+        return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
+                              "de pesquisa. Motivo: ") +
+               motivo;
+    return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+}
+
+bool mesmoTexto(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+        return false;
+    const QString& ta = *static_cast<const QString*>(a.constData());
+    const QString& tb = *static_cast<const QString*>(b.constData());
+    return ta.size() == tb.size() && (ta.isSharedWith(tb) || ta == tb);
+}
+
+// What the copy does with one row's cells, whichever way the cells travel.
+class FormaDasLinhas {
+public:
+    FormaDasLinhas(const ClientDataSet& cdsAux, int copiados)
+        : FCopiados(copiados), FCampoSql(cdsAux.fieldIndex(QStringLiteral("SQL"))),
+          FCampoXml(cdsAux.fieldIndex(QStringLiteral("XML"))), FDataHora(std::size_t(std::max(copiados, 0))),
+          FTextoAnterior(FDataHora.size()), FFormaAnterior(FDataHora.size())
+    {
+        for (int f = 0; f < copiados; ++f)
+            FDataHora[std::size_t(f)] = colunaDataHora(cdsAux.fieldDefs().at(f));
+    }
+
+    int campoSql() const noexcept { return FCampoSql; }
+    int campoXml() const noexcept { return FCampoXml; }
+
+    // The copied form of a cell: texts trimmed, date-times read as the wall clock. The run's
+    // columns repeat on each of its occurrences: the same date text gives the same date-time
+    // as on the row before, and a text equal to the row before's shares its characters.
+    QVariant celula(int f, QVariant&& valor, const QVariant* anterior)
+    {
+        if (FDataHora[std::size_t(f)]) {
+            QVariant& texto = FTextoAnterior[std::size_t(f)];
+            if (mesmoTexto(valor, texto))
+                return FFormaAnterior[std::size_t(f)];
+            FFormaAnterior[std::size_t(f)] = LeDataHora(valor);
+            texto = std::move(valor);
+            return FFormaAnterior[std::size_t(f)];
+        }
+        QVariant forma = formaDeTexto(std::move(valor));
+        if (anterior && mesmoTexto(forma, *anterior))
+            return *anterior;
+        return forma;
+    }
+
+    // COMANDO: the SQL text when there is one, the XML payload otherwise.
+    static QVariant comando(const QVariant& sql, const QVariant& xml)
+    {
+        QString texto = textoDoComando(sql);
+        if (texto.isEmpty())
+            texto = textoDoComando(xml);
+        return texto.isNull() ? QVariant() : QVariant(texto);
+    }
+
+private:
+    int FCopiados;
+    int FCampoSql;
+    int FCampoXml;
+    std::vector<bool> FDataHora;
+    std::vector<QVariant> FTextoAnterior;  // a date-time column's value on the row before, as read
+    std::vector<QVariant> FFormaAnterior;  // and what it became
+};
+
+}  // namespace
+
+QString CopiaResultado(ClientDataSet& cdsAux, ClientDataSet& cdsLog, const std::function<void()>& aCadaBloco, int limite)
+{
+    const int copiados = cdsLog.fieldCount() - 1;  // every field but COMANDO
+    const int origem = cdsAux.fieldCount();
+    FormaDasLinhas forma(cdsAux, copiados);
+    const int linhas = cdsAux.recordCount();
+    const int primeira = limite >= 0 && limite < linhas ? linhas - limite : 0;
+
+    // A fresh cdsLog over the whole of cdsAux as loaded: the cells move, in place, from
+    // cdsAux's storage into cdsLog's (no second copy of the result, no record buffer per row).
+    const bool emBloco = cdsLog.active() && cdsLog.state() == ClientDataSet::State::Browse &&
+                         cdsLog.recordCount() == 0 && copiados >= 0 && copiados <= origem - 2 &&
+                         cdsAux.active() && cdsAux.state() == ClientDataSet::State::Browse && !cdsAux.filtered() &&
+                         cdsAux.indexName().isEmpty() && cdsAux.indexFieldNames().isEmpty() && cdsAux.cellsInLoadOrder();
+    QString motivo;
+    bool semMemoria = false;
+    if (emBloco) {
+        QList<QVariant> celulas;
+        qsizetype prontas = 0;  // rows already in their place in cdsLog's form
+        const qsizetype destino = copiados + 1;
+        try {
+            celulas = cdsAux.takeCells();
+            QVariant* c = celulas.data();
+            for (int linha = primeira; linha < linhas; ++linha) {
+                QVariant* de = c + qsizetype(linha) * origem;
+                QVariant* para = c + prontas * destino;
+                const QVariant* anterior = prontas > 0 ? para - destino : nullptr;
+                QVariant comando = FormaDasLinhas::comando(forma.campoSql() >= 0 ? de[forma.campoSql()] : QVariant(),
+                                                           forma.campoXml() >= 0 ? de[forma.campoXml()] : QVariant());
+                // Forward, cell by cell: a cell is written only where one already read was.
+                for (int f = 0; f < copiados; ++f)
+                    para[f] = forma.celula(f, std::move(de[f]), anterior ? anterior + f : nullptr);
+                for (int f = copiados; f < origem; ++f)
+                    if (para + copiados != de + f)
+                        de[f] = QVariant();
+                para[copiados] = std::move(comando);
+                ++prontas;
+                if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                    aCadaBloco();
+            }
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        } catch (const std::exception& erro) {
+            motivo = errorMessage(erro);
+        }
+        // The rows copied so far stay, also after an error.
+        celulas.resize(prontas * destino);
+        celulas.squeeze();
+        try {
+            cdsLog.setRows(std::move(celulas), true);
+        } catch (const std::bad_alloc&) {
+            semMemoria = true;
+        }
+        return motivo.isNull() && !semMemoria ? QString() : avisoDaCopia(motivo, semMemoria);
+    }
+
+    try {
+        ClientDataSet::UpdateGuard umaVez(cdsLog);
+        cdsLog.reserve(cdsLog.recordCount() + linhas - primeira);
+        std::vector<QVariant> anterior(std::size_t(std::max(copiados, 0)));
+        for (int linha = primeira; linha < linhas; ++linha) {
+            cdsLog.insert();
+            for (int f = 0; f < copiados; ++f) {
+                QVariant valor = forma.celula(f, cdsAux.value(linha, f), linha > primeira ? &anterior[std::size_t(f)] : nullptr);
+                anterior[std::size_t(f)] = valor;
+                cdsLog.setFieldValue(f, std::move(valor));
+            }
+            cdsLog.setFieldValue(copiados, FormaDasLinhas::comando(cdsAux.value(linha, forma.campoSql()),
+                                                                   cdsAux.value(linha, forma.campoXml())));
+            cdsLog.post();
+            if (aCadaBloco && (linha & 0xFFF) == 0xFFF)
+                aCadaBloco();
+        }
+    } catch (const std::bad_alloc&) {
+        semMemoria = true;
+    } catch (const std::exception& erro) {
+        motivo = errorMessage(erro);
+    }
+    if (motivo.isNull() && !semMemoria)
+        return {};
+    if (cdsLog.state() == ClientDataSet::State::Insert)
+        cdsLog.cancel();
+    return avisoDaCopia(motivo, semMemoria);
+}
+
+QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientDataSet& cdsLog)
+{
+    QHash<quint64, qint64> restantes;
+    const int fProcesso = cdsLog.fieldIndex(QStringLiteral("PROCESSO"));
+    const int fTipo = cdsLog.fieldIndex(QStringLiteral("TIPO"));
+    const int fComando = cdsLog.fieldIndex(QStringLiteral("COMANDO"));
+    if (fProcesso < 0 || fTipo < 0 || fComando < 0)
+        return restantes;
+    // The runs with a statement that fills its first piece (a writer that keeps a character
+    // pair whole may leave one character less).
+    QList<qint64> processos;
+    QSet<qint64> vistos;
+    for (int linha = 0; linha < cdsLog.recordCount(); ++linha) {
+        const QVariant comando = cdsLog.value(linha, fComando);
+        if (comando.isNull() || Db::displayText(cdsLog.value(linha, fTipo)) != QLatin1String("SQL") ||
+            comando.toString().size() < kTamanhoPecaSql - 1)
+            continue;
+        const qint64 processo = cdsLog.value(linha, fProcesso).toLongLong();
+        if (!vistos.contains(processo)) {
+            vistos.insert(processo);
+            processos << processo;
+        }
+    }
+    constexpr qsizetype kPorComando = 500;
+    for (qsizetype inicio = 0; inicio < processos.size(); inicio += kPorComando) {
+        QStringList numeros;
+        for (qsizetype i = inicio; i < std::min(processos.size(), inicio + kPorComando); ++i)
+            numeros << QString::number(processos.at(i));
+        cdsAux.close();
+        cdsAux.setCommandText(QStringLiteral("select PROCESSO, SEQUENCIA, SQL from ITC_LOG_SQL where CONTADOR > 0 and "
+                                             "PROCESSO in (") +
+                              numeros.join(QLatin1Char(',')) + QLatin1Char(')'));
+        cdsAux.open();
+        for (int linha = 0; linha < cdsAux.recordCount(); ++linha)
+            restantes[ChaveOcorrencia(cdsAux.value(linha, 0).toInt(), cdsAux.value(linha, 1).toInt())] +=
+                textoDoComando(cdsAux.value(linha, 2)).size();
+        cdsAux.close();
+    }
+    return restantes;
+}
+
+QString AvisoDeMemoria()
+{
+    return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "
+                          "pesquisa. Motivo: memória insuficiente para esta operação.");
+}
+
+QString ComandoListaProcessos(const QStringList& modulosHost)
+{
+    QString comando = QStringLiteral("select distinct MODULO, DESCRICAO from ITC_LOG_PROCESSO");
+    if (!modulosHost.isEmpty())
+        comando += QStringLiteral(" where MODULO in (") + ListaLiteraisSQL(modulosHost, QStringLiteral(",")) +
+                   QLatin1Char(')');
+    comando += QStringLiteral(" order by MODULO, DESCRICAO ");
+    return comando;
+}
+
+QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
+                                  const QStringList& modulosHost)
+{
+    QStringList condicoes;
+    if (!modulos.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
+    else if (!modulosHost.isEmpty())
+        condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulosHost) + QLatin1Char(')');
+    if (!processos.isEmpty())
+        condicoes << QStringLiteral("DESCRICAO in (") + ListaLiteraisSQL(processos) + QLatin1Char(')');
+    QString comando = QStringLiteral("select distinct CONFIGURACAO from ITC_LOG_PROCESSO");
+    for (qsizetype i = 0; i < condicoes.size(); ++i)
+        comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    comando += QStringLiteral(" order by 1 ");
+    return comando;
+}
+
+QStringList ItensProcessos(const ClientDataSet& cdsProcessos, const QStringList& modulosMarcados,
+                           const QStringList& processosHost)
+{
+    QStringList hostMaiusculas;
+    for (const QString& nome : processosHost)
+        hostMaiusculas << MaiusculasAscii(nome);
+    QStringList marcadosMaiusculas;
+    for (const QString& modulo : modulosMarcados)
+        marcadosMaiusculas << MaiusculasAscii(modulo);
+
+    const int campoModulo = cdsProcessos.fieldIndex(QStringLiteral("MODULO"));
+    const int campoDescricao = cdsProcessos.fieldIndex(QStringLiteral("DESCRICAO"));
+    QStringList itens;
+    const int linhas = cdsProcessos.recordCount();
+    for (int linha = 0; linha < linhas; ++linha) {
+        const QString descricao = Db::displayText(cdsProcessos.value(linha, campoDescricao));
+        if (marcadosMaiusculas.isEmpty()) {
+            itens << descricao;
+            continue;
+        }
+        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
+        for (const QString& marcado : std::as_const(marcadosMaiusculas)) {
+            if (marcado != modulo)
+                continue;
+            if (!hostMaiusculas.isEmpty() && modulo == QLatin1String("CENTRAL.EXE")) {
+                if (hostMaiusculas.contains(MaiusculasAscii(descricao)))
+                    itens << descricao;
+            } else {
+                itens << descricao;
+            }
+        }
+    }
+    return itens;
+}
+
+}  // namespace Sentinela
