@@ -1,7 +1,7 @@
 #pragma once
 // The writers of the execution log: run registration and closing, the occurrence writer, the
 // statement, payload and exception records, and the trace file beside the host program.
-// They work only through the connection the host passes (connection/access/DbWork.h).
+// They work only through the connection the host passes (db/DbWork.h).
 //
 // Threads: every writer may be called from any host thread, on a connection of that thread.
 // None of them holds a lock of the library while it waits for the database: a call waits only

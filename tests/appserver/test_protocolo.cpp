@@ -1,5 +1,5 @@
 // The wire form against exchanges written from the platform's published REST protocol
-// (tests/connection/appserver/trocas/*.http, one form each, with the page it comes from): the client's
+// (tests/appserver/trocas/*.http, one form each, with the page it comes from): the client's
 // proxy sends exactly each request and reads each answer, and the loopback test server answers
 // each request exactly so.
 
