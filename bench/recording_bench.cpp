@@ -17,6 +17,7 @@
 #include "TestDatabases.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -234,6 +235,18 @@ void writer(benchmark::State& state, Kind kind, bool inTransaction)
     if (!QString::fromUtf16(SentinelaUltimoErro()).isEmpty() || sequencia != int(state.iterations()) + 1)
         state.SkipWithError("the writer failed");
     state.SetItemsProcessed(state.iterations());
+}
+
+// The writer with the local journal on, while the log answers (the journal stays empty): what
+// each call pays to learn there is nothing to replay.
+void writerJournaled(benchmark::State& state, Kind kind, bool inTransaction)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("sentinela-bench-journal"));
+    QDir().mkpath(folder);
+    const Text journals(folder);
+    SentinelaDiarioLocal(1, journals);
+    writer(state, kind, inTransaction);
+    SentinelaDiarioLocal(0, nullptr);
 }
 
 // What a host would write by hand: the same two statements, prepared once.
@@ -588,7 +601,9 @@ constexpr benchmark::IterationCount kThreadedRows = 16000;
 BENCHMARK_CAPTURE(writer, sqlite_transaction, Kind::SQLite, true)->Name("writer/sqlite/transaction")->Iterations(kSqliteInTransaction);
 BENCHMARK_CAPTURE(qtByHand, sqlite_transaction, Kind::SQLite, true)->Name("qtByHand/sqlite/transaction")->Iterations(kSqliteInTransaction);
 BENCHMARK_CAPTURE(sqliteRaw, transaction, true)->Name("sqliteRaw/transaction")->Iterations(kSqliteInTransaction);
+BENCHMARK_CAPTURE(writerJournaled, sqlite_transaction, Kind::SQLite, true)->Name("writerJournaled/sqlite/transaction")->Iterations(kSqliteInTransaction);
 BENCHMARK_CAPTURE(writer, sqlite_autocommit, Kind::SQLite, false)->Name("writer/sqlite/autocommit")->Iterations(kSqliteAutocommit);
+BENCHMARK_CAPTURE(writerJournaled, sqlite_autocommit, Kind::SQLite, false)->Name("writerJournaled/sqlite/autocommit")->Iterations(kSqliteAutocommit);
 BENCHMARK_CAPTURE(qtByHand, sqlite_autocommit, Kind::SQLite, false)->Name("qtByHand/sqlite/autocommit")->Iterations(kSqliteAutocommit);
 BENCHMARK_CAPTURE(sqliteRaw, autocommit, false)->Name("sqliteRaw/autocommit")->Iterations(kSqliteAutocommit);
 
@@ -603,6 +618,7 @@ BENCHMARK_CAPTURE(writer, postgresql_transaction, Kind::PostgreSQL, true)->Name(
 BENCHMARK_CAPTURE(qtByHand, postgresql_transaction, Kind::PostgreSQL, true)->Name("qtByHand/postgresql/transaction")->Iterations(kServerInTransaction);
 BENCHMARK_CAPTURE(postgresRaw, transaction, true)->Name("postgresRaw/transaction")->Iterations(kServerInTransaction);
 BENCHMARK_CAPTURE(writer, postgresql_autocommit, Kind::PostgreSQL, false)->Name("writer/postgresql/autocommit")->Iterations(kServerAutocommit);
+BENCHMARK_CAPTURE(writerJournaled, postgresql_autocommit, Kind::PostgreSQL, false)->Name("writerJournaled/postgresql/autocommit")->Iterations(kServerAutocommit);
 BENCHMARK_CAPTURE(qtByHand, postgresql_autocommit, Kind::PostgreSQL, false)->Name("qtByHand/postgresql/autocommit")->Iterations(kServerAutocommit);
 BENCHMARK_CAPTURE(postgresRaw, autocommit, false)->Name("postgresRaw/autocommit")->Iterations(kServerAutocommit);
 
@@ -634,6 +650,9 @@ int main(int argc, char** argv)
             {"qtByHand/postgresql/transaction", "postgresRaw/transaction"},
             {"writer/postgresql/autocommit", "qtByHand/postgresql/autocommit"},
             {"writer/postgresql/autocommit", "postgresRaw/autocommit"},
+            {"writerJournaled/sqlite/transaction", "writer/sqlite/transaction"},
+            {"writerJournaled/sqlite/autocommit", "writer/sqlite/autocommit"},
+            {"writerJournaled/postgresql/autocommit", "writer/postgresql/autocommit"},
         },
         {
             {"writerThreads/sqlite/real_time/threads:8", "writerThreads/sqlite/real_time/threads:1"},

@@ -4,11 +4,12 @@
 //
 // The first byte chooses what the rest of the input is:
 //   0  the body of the answer to a proxy method (the next byte chooses the method, the one after
-//      the HTTP status and the instance ownership)
+//      the HTTP status, the instance ownership and whether the body comes as raw content)
 //   1  the body of the answer to AS_GetRecords, through TCustomRemoteServer to a data packet
 //   2  a data packet's bytes, decoded with small caps
 //   3  the JSON of an object, unmarshalled into a registered class and into a generic object
-//   4  a variant's JSON and a provider command's parameter list
+//   4  a variant's JSON and a provider command's parameter list; a JSON text that the strict
+//      reader (JsonEstrito.h) takes must be one Qt reads without an error
 //   5  the bytes of an HTTP answer as the connection delivers them (the next byte chooses the
 //      size of the pieces, the body's limit and whether the server closes at the end): read in
 //      those pieces and in one, the framing must come out the same
@@ -16,6 +17,7 @@
 // request is built as for the network, the answer read as from it.
 
 #include "HttpResponseParser.h"
+#include "JsonEstrito.h"
 #include "RemoteServerHttp.h"
 #include "TransporteJson.h"
 #include "prxBrenta.h"
@@ -170,6 +172,18 @@ int statusOf(std::uint8_t byte)
     return statuses[byte % 8];
 }
 
+TDBXConnection::Answer answer(int status, QByteArray contentType, QByteArray body, QByteArray pragma)
+{
+    TDBXConnection::Answer made;
+    made.httpStatus = status;
+    made.reason = "Resposta";
+    made.contentType = std::move(contentType);
+    made.body = std::move(body);
+    made.pragma = std::move(pragma);
+    made.location = "http://127.0.0.1:1/outro";
+    return made;
+}
+
 void answerProxy(const QByteArray& input)
 {
     if (input.size() < 2)
@@ -179,8 +193,9 @@ void answerProxy(const QByteArray& input)
     TDBXConnection connection(settings());
     const QByteArray body = input.mid(2);
     connection.setTransport([&](const TDBXConnection::Request&) {
-        return TDBXConnection::Answer{statusOf(flags), "Resposta", "application/json", body,
-                                      "dssession=1.2.3,dssessionexpires=1200000"};
+        // Bit 0x40: the body as raw content (a stream result's platform form).
+        return answer(statusOf(flags), (flags & 0x40) ? "application/octet-stream" : "application/json", body,
+                      "dssession=1.2.3,dssessionexpires=1200000");
     });
     TdmConexaoServerClient proxy(&connection, flags & 0x80);
     for (int round = 0; round < 2; ++round) {  // the second frees what the first handed over
@@ -195,7 +210,7 @@ void answerRemoteServer(const QByteArray& body)
 {
     TDBXConnection connection(settings());
     connection.setTransport([&](const TDBXConnection::Request&) {
-        return TDBXConnection::Answer{200, "OK", "application/json", body, {}};
+        return answer(200, "application/json", body, {});
     });
     TCustomRemoteServer remote(connection);
     try {
@@ -251,6 +266,14 @@ void unmarshalObject(const QByteArray& bytes)
 
 void variantAndParams(const QByteArray& bytes)
 {
+    // The strict reader and Qt's agree: a document it takes Qt reads without an error, and
+    // anything Qt refuses it refuses too.
+    if (bytes.startsWith('{') || bytes.startsWith('[')) {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(bytes, &error);
+        if (!strictJsonFault(bytes, 256) && error.error != QJsonParseError::NoError)
+            __builtin_trap();
+    }
     try {
         variantToJson(variantFromJson(parse(bytes)));
     } catch (const Db::DbError&) {

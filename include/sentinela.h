@@ -54,11 +54,20 @@ extern "C" {
  * transaction of the library's own, read committed: all of it, or none. Inside the host's
  * transaction the library writes in it and never commits or rolls it back.
  *
- * A call waits for the database's locks, never for another thread's call: on SQLite at most
- * the connection's busy timeout for the whole call, on the servers at most 5 s per lock in a
- * transaction of its own. A connection whose link to its Firebird server broke is opened again
- * by the next call when the host has no transaction on it (a closed connection is opened
- * again in any case). */
+ * A call waits for the database, never for another thread's call: for locks, on SQLite at most
+ * the connection's busy timeout for the whole call, on the servers at most 5 s for the whole call;
+ * for the network (opening the connection, each statement, the commit), at most 5 s a wait, or
+ * the rest of the call's time for locks if that is more: a server that does not answer in that
+ * time fails the call, its link is cut, and the next call opens it again. Inside the host's own
+ * transaction on a server, whose lock waits cannot be told from a silent server, a statement
+ * gets 10 s more before the link is cut (the host's transaction with it). A connection whose link to its Firebird server broke is opened again by the next
+ * call when the host has no transaction on it (a closed connection is opened again in any case).
+ *
+ * Every call that could not write what it was asked to sets the thread's last error, also the
+ * writers that return nothing (GravaOcorrenciaLog, GravaSQLLog, GravaXMLLog, GravaExcecaoLog):
+ * what was lost, why, and whether the failure reached the log as an exception occurrence. A text
+ * longer than its column on a server is stored cut (marked at its end), and the last error of a
+ * call that otherwise worked says what was cut. */
 typedef struct SentinelaConexao SentinelaConexao;
 
 /* Texts are zero-terminated UTF-16; a null pointer is the empty text. */
@@ -107,6 +116,26 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
  * Call it on the thread that records on the connection, when none of its calls is running;
  * a null connection is ignored. Recording on the connection afterwards keeps working. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao);
+
+/* The local journal ("diário local"): with it on, a record the log cannot take now (its server
+ * is down or did not answer within the call's bound, SQLite stayed busy past its wait, the
+ * database's disk is full) is appended to a journal file beside the host program instead
+ * (Sentinela_<kind>_<16 hex digits>.journal, one per log database), written to the disk before
+ * the call returns, and the call succeeds. The next calls on that log write the journal into it,
+ * in order, once (a second at most each, before their own record), and remove the file when it
+ * is empty; `sentinela journal` shows a journal and writes it into its log.
+ *
+ * A run registered while the log cannot be written gets a provisional number from 2013265920
+ * up, which no run of the log has; when the journal reaches the log, the run takes the log's
+ * next number, its records follow it, and this process's later calls with the provisional number
+ * write under the real one. A record that cannot go to the journal either fails as without it
+ * (the last error says both reasons). Inside the host's own transaction a record is written in
+ * that transaction as always; it goes to the journal only when the log cannot be written.
+ *
+ * Off unless asked for: by the environment variable SENTINELA_JOURNAL ("1" or "sim": on, beside
+ * the program; a folder: on, there; "0": off), or by this call, which wins over the variable.
+ * Pasta: the journals' folder (null or empty: the host program's). */
+SENTINELA_API void SENTINELA_CALL SentinelaDiarioLocal(SentinelaBool Ativo, SentinelaTexto Pasta);
 
 /* The host's remote-server link and application-server client proxy, for the "DATASNAP"
  * technology of the search window. Both are made by the library (SentinelaCriaServidorRemoto,
@@ -157,6 +186,17 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(
 SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoEx(
     SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
     int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes);
+/* The HTTP proxy of a link's later calls (call it on the link's thread). Proxy: the proxy's URL,
+ * "http://host:port" (port 1080 when not given; Usuario and Senha, when not null, instead of
+ * credentials in the URL, sent as Basic Proxy-Authorization); an empty text for no proxy at all;
+ * null for the environment's (http_proxy for plain HTTP, https_proxy for TLS, both bypassed for
+ * the names of no_proxy and for loopback addresses), which is what a link without this call
+ * uses. What this call sets wins over the environment. A link with TLS goes through the proxy's
+ * CONNECT tunnel, its certificate still checked against Host. Returns 1, or 0 with the last
+ * error set for a URL that is no HTTP proxy's, a null link or another thread. */
+SENTINELA_API SentinelaBool SENTINELA_CALL SentinelaDefineProxyServidorRemoto(SentinelaRemoteServer* RemoteServer,
+                                                                             SentinelaTexto Proxy, SentinelaTexto Usuario,
+                                                                             SentinelaTexto Senha);
 /* Frees a link (null is ignored). Free the proxies made on it first. */
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer);
 /* The application-server client proxy over a link; null, with the last error set, without one

@@ -309,7 +309,7 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
     return condicoes;
 }
 
-QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao, OrdemPesquisa ordem)
 {
     const int limite = LimiteRegistros(filtro.QtdRegistros);
     const TipoBanco tipo = TipoBancoDe(tipoConexao);
@@ -327,10 +327,13 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
     comando += QString::fromUtf8(kOrigem);
     for (qsizetype i = 0; i < condicoes.size(); ++i)
         comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    const bool maisNovoPrimeiro = ordem == OrdemPesquisa::MaisNovoPrimeiro;
     if (!limitado)
-        return comando + QString::fromUtf8(kOrdem);
+        return comando + (maisNovoPrimeiro ? QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc ")
+                                           : QString::fromUtf8(kOrdem));
 
-    // The newest rows first, limited, then back in the ascending order the copy reverses.
+    // The newest rows first, limited, then (for the window) back in the ascending order its
+    // copy reverses.
     comando += QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
     switch (tipo) {
     case TipoBanco::SQLite:
@@ -343,7 +346,9 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
     default:
         break;
     }
-    return QStringLiteral("select * from (") + comando + QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
+    return QStringLiteral("select * from (") + comando +
+           (maisNovoPrimeiro ? QStringLiteral(") ULTIMOS Order by PROCESSO desc, SEQUENCIA desc ")
+                             : QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA "));
 }
 
 void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)

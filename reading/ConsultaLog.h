@@ -91,7 +91,11 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo = Ti
 // statement itself keeps the newest rows (the highest runs and, within the last run kept, the
 // last occurrences), still in ascending order; on an unknown kind it has no limit and the
 // copy keeps the newest rows (CopiaResultado).
-QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao);
+// The order of the rows: the window's copy takes them oldest first (and shows them the other way
+// round); a reader that writes them as they come (an export) asks for the newest first.
+enum class OrdemPesquisa { Crescente, MaisNovoPrimeiro };
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao,
+                        OrdemPesquisa ordem = OrdemPesquisa::Crescente);
 
 // Closes cdsAux, gives it the statement and its date parameters and opens it.
 void AbrePesquisa(Db::ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao);

@@ -3,6 +3,7 @@
 #include "BuildStamp.h"
 #include "DbWork.h"
 #include "HostBoundary.h"
+#include "Journaling.h"
 #include "LocalClock.h"
 #include "NumberReservations.h"
 #include "Textos.h"
@@ -60,6 +61,20 @@ constexpr Db::Statement kRunErrors{
     8, u"select SEQUENCIA              from ITC_LOG_OCORRENCIA    where TIPO = 'E'            and PROCESSO = :PROCESSO"};
 constexpr Db::Statement kCloseRun{
     9, u"Update ITC_LOG_PROCESSO        set FIM    = :data,            STATUS = :STATUS  where PROCESSO = :PROCESSO"};
+// What a replay of the local journal asks to know an entry it wrote before (a replay that died
+// after writing it): a run by its texts and start, an occurrence by its time and text, pieces
+// and a payload by their time.
+constexpr Db::Statement kRunRegistered{
+    10, u"select PROCESSO from ITC_LOG_PROCESSO where MODULO = :MODULO and CONFIGURACAO = :CONFIGURACAO and "
+        u"DESCRICAO = :DESCRICAO and INICIO = :INICIO"};
+constexpr Db::Statement kOccurrenceWritten{
+    11, u"select SEQUENCIA from ITC_LOG_OCORRENCIA where PROCESSO = :PROCESSO and EXECUCAO = :EXECUCAO and "
+        u"DESCRICAO = :DESCRICAO"};
+constexpr Db::Statement kPiecesWritten{
+    12, u"select CONTADOR from ITC_LOG_SQL where PROCESSO = :PROCESSO and SEQUENCIA = :SEQUENCIA and CONTADOR = 0 and "
+        u"DATA = :data"};
+constexpr Db::Statement kPayloadWritten{
+    13, u"select SEQUENCIA from ITC_LOG_XML where PROCESSO = :PROCESSO and SEQUENCIA = :SEQUENCIA and DATA = :data"};
 
 bool informix(const QSqlDatabase& db)
 {
@@ -170,11 +185,15 @@ private:
     int m_exceptions;
 };
 
-// A failure inside a record that runs in a transaction of the library's own: the record is
-// rolled back and the exception occurrence written in its place, by the record writer.
+// A failure of the occurrence inside a record: the record writer rolls the record back (when the
+// transaction is the library's) and journals it, or writes its exception occurrence instead.
 class RecordFailed : public Error {
 public:
-    using Error::Error;
+    RecordFailed(const QString& message, bool unavailable) : Error(message), m_unavailable(unavailable) {}
+    bool unavailable() const noexcept { return m_unavailable; }
+
+private:
+    bool m_unavailable;
 };
 
 // The reservations of a record's occurrence live until the record's transaction has ended.
@@ -229,8 +248,6 @@ void forgetHostHoldsWhenIdle(const Work& work)
     throw NumberRangeExhausted(message);
 }
 
-// The occurrence writer. `callerAdvances`: the caller moves the counter past the number
-// afterwards (a statement record), so the number must leave room for that.
 // The start message of a run, recognised in any occurrence's text.
 bool isStartMessage(const QString& text)
 {
@@ -238,69 +255,230 @@ bool isStartMessage(const QString& text)
     return start.indexIn(text) >= 0;
 }
 
+// The message stored for an occurrence: a start message gets the build stamp and the address.
+QString occurrenceMessage(const QString& Descricao)
+{
+    QString message = Descricao;
+    if (isStartMessage(message)) {
+        if (!message.contains(QLatin1String("Compila")))
+            message += QStringLiteral(" - Compilação: ") + buildStamp();
+        message += QStringLiteral(" - ") + localIPv4Address();
+    }
+    return message;
+}
+
+// --- Allocation and insert ------------------------------------------------------------------
+
+// A run's number, past the largest stored and past the numbers other threads of the process
+// hold, and its row: the next number when another process took it first, allocated in one
+// step with the insert once one was lost, where the database can make it so. `inicio`: the
+// time to store (a journal's entry), or the clock at each attempt.
+qint64 insertRun(Work& work, const QSqlDatabase& db, const QString& modulo, const QString& configuracao,
+                 const QString& descricao, std::optional<Db::LocalTime> inicio, Reservation& reservation,
+                 QString& command)
+{
+    const Db::Statement& largestStatement = informix(db) ? kLargestRunNvl : kLargestRun;
+    qint64 wanted = 0;
+    bool serialised = work.serialisesFirst(Work::Allocation::Runs) && work.serialise(Work::Allocation::Runs, 0);
+    for (int attempt = 0;; ++attempt) {
+        command = largestStatement.text.toString();
+        const qint64 largest = work.queryInteger(largestStatement, {});
+        const qint64 number = reservation.take(largest, wanted);
+        if (number > kLargestNumber) {
+            reservation.release();
+            exhausted(db, command,
+                      QStringLiteral("Numeração de processos esgotada: o próximo processo precisaria do número %1, e o "
+                                     "número de um processo não passa de 2147483647")
+                          .arg(number));
+        }
+        command = kInsertRun.text.toString();
+        const Db::LocalTime time = inicio ? *inicio : localNow();
+        if (work.insert(kInsertRun, {Value::integer(number), Value::text(modulo), Value::text(configuracao),
+                                     Value::text(descricao), Value::time(time)}))
+            return number;
+        reservation.release();  // another process registered this number first
+        wanted = number + 1;
+        if (!serialised)
+            serialised = work.serialise(Work::Allocation::Runs, 0);
+        if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
+            throw DbError(QStringLiteral("Nenhum número de processo livre após %1 tentativas").arg(attempt + 1),
+                          DbError::Kind::KeyConflict);
+    }
+}
+
+// The texts of an occurrence as stored.
+struct OccurrenceTexts {
+    const QString& descricao;
+    const QString& tipo;
+    const QString& entradaSaida;
+    const QString& detalhado;
+};
+
+// An occurrence's number, `wanted` at least, and its row, as insertRun does for runs. The
+// host's counter, when given, is raised to the number at once. `advances`: the number must
+// leave room for the next one.
+qint64 insertOccurrence(Work& work, const QSqlDatabase& db, int32_t run, qint64 wanted, bool advances,
+                        const OccurrenceTexts& texts, std::optional<Db::LocalTime> at, Reservation& reservation,
+                        const Db::Statement*& command, int32_t* counter)
+{
+    const Db::Statement& largestStatement = informix(db) ? kLargestOccurrenceNvl : kLargestOccurrence;
+    bool serialised = false;
+    for (int attempt = 0;; ++attempt) {
+        command = &largestStatement;
+        const qint64 largest = work.queryInteger(largestStatement, {Value::integer(run)});
+        const qint64 number = reservation.take(largest, wanted);
+        if (number > kLargestNumber || (advances && number == kLargestNumber)) {
+            reservation.release();
+            exhausted(db, command->text.toString(),
+                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência precisaria do "
+                                     "número %2, e o contador não passa de 2147483647")
+                          .arg(run)
+                          .arg(number));
+        }
+        if (counter)
+            *counter = int32_t(number);  // the host's counter is raised at once
+        command = &kInsertOccurrence;
+        const Db::LocalTime time = at ? *at : localNow();
+        if (work.insert(kInsertOccurrence,
+                        {Value::integer(run), Value::integer(number), Value::time(time), Value::text(texts.descricao),
+                         Value::text(texts.tipo), Value::text(texts.entradaSaida), Value::text(texts.detalhado)}))
+            return number;
+        // Another process took the number first: the next one, from now on allocated in one
+        // step with the insert where the database can make it so.
+        reservation.release();
+        wanted = number + 1;
+        if (!serialised)
+            serialised = work.serialise(Work::Allocation::Occurrences, run);
+        if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
+            throw DbError(QStringLiteral("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
+                              .arg(run)
+                              .arg(attempt + 1),
+                          DbError::Kind::KeyConflict);
+    }
+}
+
+// --- The local journal --------------------------------------------------------------------
+
+// How long a call may spend writing the journal into the log before its own record.
+constexpr int kDrainSliceMs = 1000;
+// The records of statements and payloads nest an occurrence: theirs is not journaled alone.
+thread_local int t_recordDepth = 0;
+struct RecordScope {
+    RecordScope() { ++t_recordDepth; }
+    ~RecordScope() { --t_recordDepth; }
+    RecordScope(const RecordScope&) = delete;
+    RecordScope& operator=(const RecordScope&) = delete;
+};
+
+// The journal a top-level record call uses: none when journaling is off. When it still holds
+// records, the call first writes what it can of them into the log; `pending` then says whether
+// the call's own record goes after them into the journal.
+struct JournalUse {
+    std::optional<Spool::Journal> journal;
+    bool pending = false;
+};
+
+JournalUse journalUse(QSqlDatabase& db)
+{
+    JournalUse use;
+    use.journal = Journaling::journalOf(db);
+    if (use.journal && use.journal->hasEntries())
+        use.pending = Journaling::drain(db, *use.journal, kDrainSliceMs) == Journaling::Drain::Pending;
+    return use;
+}
+
+// The number a run stands for in the log: a provisional run of this process whose
+// registration reached the log has its real number there.
+int32_t runInLog(Work& work, const QSqlDatabase& db, int32_t run)
+{
+    if (!Journaling::isProvisional(run))
+        return run;
+    const std::optional<qint32> real = Journaling::realRun(
+        Spool::databaseIdentity(db), run, [&](const Spool::Registration& registration) -> std::optional<qint32> {
+            const std::optional<qint64> found = work.queryFirst(
+                kRunRegistered, {Value::text(registration.modulo), Value::text(registration.configuracao),
+                                 Value::text(registration.descricao), Value::time(registration.inicio)});
+            return found ? std::optional<qint32>(qint32(*found)) : std::nullopt;
+        });
+    return real ? *real : run;
+}
+
+// The number to journal a run's record under: the real one once this process knows it.
+int32_t runForJournal(const QSqlDatabase& db, int32_t run)
+{
+    if (!Journaling::isProvisional(run))
+        return run;
+    const std::optional<qint32> real = Journaling::realRun(
+        Spool::databaseIdentity(db), run, [](const Spool::Registration&) { return std::optional<qint32>(); });
+    return real ? *real : run;
+}
+
+// Appends an entry; false, with the host told why, when the journal cannot take it either.
+bool journaled(Spool::Journal& journal, const Spool::Entry& entry, const QString& lost, const QString& reason)
+{
+    try {
+        journal.append(entry);
+        return true;
+    } catch (const std::exception& error) {
+        Boundary::setLastError(lost + QStringLiteral(": ") + reason + QStringLiteral("; nem no diário local: ") +
+                               errorMessage(error));
+        return false;
+    }
+}
+
+// An occurrence of the host into the journal, numbered by the host's counter (the log's largest
+// is not known now; the replay takes the next free number when another took it), the counter
+// advanced as if it had been written.
+bool journalOccurrence(Spool::Journal& journal, const QSqlDatabase& db, int32_t Processo, int32_t& Sequencia,
+                       const QString& message, const QString& Tipo, const QString& EntradaSaida,
+                       const QString& detalhado, const QString& reason)
+{
+    const int32_t number = std::max<int32_t>(Sequencia, 1);
+    const Spool::Occurrence entry{runForJournal(db, Processo), number, localNow(), message, Tipo, EntradaSaida, detalhado};
+    if (!journaled(journal, entry, QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo),
+                   reason))
+        return false;
+    Sequencia = number;
+    if ((Tipo == QLatin1String("E") || Tipo == QLatin1String("N")) && number < kLargestNumber)
+        Sequencia = number + 1;
+    return true;
+}
+
+// The occurrence writer. `callerAdvances`: the caller moves the counter past the number
+// afterwards (a statement record), so the number must leave room for that.
 void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, const QString& Descricao,
                      const QString& Tipo, const QString& EntradaSaida, const QString& Detalhado, bool callerAdvances)
 {
     const HostCall call(Conexao);
+    const bool topLevel = t_recordDepth == 0;
+    const QString detalhado = Tipo == QLatin1String("E") ? QStringLiteral("N") : Detalhado;
+    const bool advances = callerAdvances || Tipo == QLatin1String("E") || Tipo == QLatin1String("N");
+    const QString message = occurrenceMessage(Descricao);
+    JournalUse use;
+    if (topLevel) {
+        use = journalUse(Conexao);
+        if (use.pending && journalOccurrence(*use.journal, Conexao, Processo, Sequencia, message, Tipo, EntradaSaida,
+                                             detalhado, QStringLiteral("o diário local ainda tem registros à espera")))
+            return;
+    }
     const Db::Statement* command = informix(Conexao) ? &kLargestOccurrenceNvl : &kLargestOccurrence;
     std::optional<Work> work;
     try {
-        const QString detalhado = Tipo == QLatin1String("E") ? QStringLiteral("N") : Detalhado;
-        const bool advances = callerAdvances || Tipo == QLatin1String("E") || Tipo == QLatin1String("N");
-        const Db::Statement& largestStatement = *command;
         work.emplace(Conexao, Work::Scope::Statement);
         forgetHostHoldsWhenIdle(*work);
-
-        QString message = Descricao;
-        if (isStartMessage(message)) {
-            if (!message.contains(QLatin1String("Compila")))
-                message += QStringLiteral(" - Compilação: ") + buildStamp();
-            message += QStringLiteral(" - ") + localIPv4Address();
-        }
+        const int32_t run = runInLog(*work, Conexao, Processo);
 
         TextFitting fitting(*work);
         QString fittedMessage, fittedTipo, fittedEntradaSaida, fittedDetalhado;
-        const QString& storedMessage = fitting.fit(u"ITC_LOG_OCORRENCIA", u"DESCRICAO", message, fittedMessage);
-        const QString& storedTipo = fitting.fit(u"ITC_LOG_OCORRENCIA", u"TIPO", Tipo, fittedTipo);
-        const QString& storedEntradaSaida =
-            fitting.fit(u"ITC_LOG_OCORRENCIA", u"ENTRADA_SAIDA", EntradaSaida, fittedEntradaSaida);
-        const QString& storedDetalhado = fitting.fit(u"ITC_LOG_OCORRENCIA", u"DETALHADO", detalhado, fittedDetalhado);
+        const OccurrenceTexts texts{
+            fitting.fit(u"ITC_LOG_OCORRENCIA", u"DESCRICAO", message, fittedMessage),
+            fitting.fit(u"ITC_LOG_OCORRENCIA", u"TIPO", Tipo, fittedTipo),
+            fitting.fit(u"ITC_LOG_OCORRENCIA", u"ENTRADA_SAIDA", EntradaSaida, fittedEntradaSaida),
+            fitting.fit(u"ITC_LOG_OCORRENCIA", u"DETALHADO", detalhado, fittedDetalhado)};
 
-        Reservation reservation(work->databaseId(), Processo, work->connectionId());
-        qint64 wanted = Sequencia;
-        qint64 number = 0;
-        bool serialised = false;
-        for (int attempt = 0;; ++attempt) {
-            command = &largestStatement;
-            const qint64 largest = work->queryInteger(largestStatement, {Value::integer(Processo)});
-            number = reservation.take(largest, wanted);
-            if (number > kLargestNumber || (advances && number == kLargestNumber)) {
-                reservation.release();
-                exhausted(Conexao, command->text.toString(), QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência "
-                                                  "precisaria do número %2, e o contador não passa de 2147483647")
-                                       .arg(Processo)
-                                       .arg(number));
-            }
-            Sequencia = int32_t(number);  // the host's counter is raised at once
-            command = &kInsertOccurrence;
-            const Db::LocalTime now = localNow();
-            if (work->insert(kInsertOccurrence,
-                             {Value::integer(Processo), Value::integer(number), Value::time(now),
-                              Value::text(storedMessage), Value::text(storedTipo), Value::text(storedEntradaSaida),
-                              Value::text(storedDetalhado)}))
-                break;
-            // Another process took the number first: the next one, from now on allocated in one
-            // step with the insert where the database can make it so.
-            reservation.release();
-            wanted = number + 1;
-            if (!serialised)
-                serialised = work->serialise(Work::Allocation::Occurrences, Processo);
-            if ((!serialised && attempt + 1 >= kNumberAttempts) || work->timeIsUp())
-                throw DbError(QStringLiteral("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
-                                  .arg(Processo)
-                                  .arg(attempt + 1),
-                              DbError::Kind::KeyConflict);
-        }
+        Reservation reservation(work->databaseId(), run, work->connectionId());
+        const qint64 number = insertOccurrence(*work, Conexao, run, Sequencia, advances, texts, std::nullopt,
+                                               reservation, command, &Sequencia);
         work->commit();
         if (work->joined() && work->inOwnTransaction() && RecordReservations::t_current)
             RecordReservations::t_current->held.push_back(std::move(reservation));
@@ -321,12 +499,145 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         if (work)
             work->abandon();
         GravaFalha(Conexao, command->text.toString(), reason);
-        if (insideOwnRecord)
-            throw RecordFailed(reason);
+        // The occurrence of a record: the record writer decides (the whole record to the
+        // journal, or its exception occurrence).
+        if (insideOwnRecord || (!topLevel && Journaling::unavailable(error)))
+            throw RecordFailed(reason, Journaling::unavailable(error));
+        if (use.journal && Journaling::unavailable(error)) {
+            if (journalOccurrence(*use.journal, Conexao, Processo, Sequencia, message, Tipo, EntradaSaida, detalhado,
+                                  reason))
+                return;
+            ++t_failedOccurrences;
+            return;  // the host heard why, from journalOccurrence
+        }
         ++t_failedOccurrences;
         reportLostRecord(Conexao, Processo, Sequencia,
                          QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo), reason);
     }
+}
+
+// --- Writing the journal into the log ------------------------------------------------------
+
+// An occurrence of the journal: under its own number when still free, else the next one (the
+// host's counter was all it had). `mayBeThere`: the replay before this one may have written it
+// and died: then it is found by its run, time and text, and not written again. Returns the
+// number and whether it was there already.
+std::pair<qint64, bool> replayOccurrence(Work& work, const QSqlDatabase& db, const Spool::Occurrence& entry,
+                                         bool mayBeThere)
+{
+    TextFitting fitting(work);
+    QString fittedDescricao, fittedTipo, fittedEntradaSaida, fittedDetalhado;
+    const OccurrenceTexts texts{
+        fitting.fit(u"ITC_LOG_OCORRENCIA", u"DESCRICAO", entry.descricao, fittedDescricao),
+        fitting.fit(u"ITC_LOG_OCORRENCIA", u"TIPO", entry.tipo, fittedTipo),
+        fitting.fit(u"ITC_LOG_OCORRENCIA", u"ENTRADA_SAIDA", entry.entradaSaida, fittedEntradaSaida),
+        fitting.fit(u"ITC_LOG_OCORRENCIA", u"DETALHADO", entry.detalhado, fittedDetalhado)};
+    if (mayBeThere) {
+        if (const std::optional<qint64> found = work.queryFirst(
+                kOccurrenceWritten,
+                {Value::integer(entry.run), Value::time(entry.execucao), Value::text(texts.descricao)}))
+            return {*found, true};
+    }
+    Reservation reservation(work.databaseId(), entry.run, work.connectionId());
+    const Db::Statement* command = nullptr;
+    const qint64 number = insertOccurrence(work, db, entry.run, entry.sequencia, false, texts, entry.execucao,
+                                           reservation, command, nullptr);
+    return {number, false};
+}
+
+// A run still provisional in an entry (its registration was in another journal, or settled
+// by this process before the entry was appended): its real number, when this process knows it.
+int32_t realRunOf(Work& work, const QSqlDatabase& db, int32_t run)
+{
+    return runInLog(work, db, run);
+}
+
+void replayRegistration(QSqlDatabase& db, Spool::Journal& journal, const Spool::Registration& entry, bool mayBeThere)
+{
+    Work work(db, Work::Scope::Transaction);
+    TextFitting fitting(work);
+    QString fittedModulo, fittedConfiguracao, fittedDescricao;
+    const QString& modulo = fitting.fit(u"ITC_LOG_PROCESSO", u"MODULO", entry.modulo, fittedModulo);
+    const QString& configuracao = fitting.fit(u"ITC_LOG_PROCESSO", u"CONFIGURACAO", entry.configuracao, fittedConfiguracao);
+    const QString& descricao = fitting.fit(u"ITC_LOG_PROCESSO", u"DESCRICAO", entry.descricao, fittedDescricao);
+    std::optional<qint64> number;
+    if (mayBeThere)
+        number = work.queryFirst(kRunRegistered, {Value::text(modulo), Value::text(configuracao),
+                                                  Value::text(descricao), Value::time(entry.inicio)});
+    Reservation reservation(work.databaseId(), NumberReservations::kRuns, work.connectionId());
+    if (!number) {
+        QString command;
+        number = insertRun(work, db, modulo, configuracao, descricao, entry.inicio, reservation, command);
+    }
+    work.commit();
+    reservation.settle(false);
+    journal.settleRun(entry.provisionalRun, qint32(*number));
+    Journaling::settled(Spool::databaseIdentity(db), entry.provisionalRun, qint32(*number));
+}
+
+// The number a statement or payload record of the journal is written under: its occurrence's
+// (written first, when it has one), else its own. None when the record is in the log already
+// (`written` tells, for a record without occurrence).
+template <typename Record>
+std::optional<qint64> recordNumber(Work& work, const QSqlDatabase& db, const Record& entry, int32_t run, bool mayBeThere,
+                                   const Db::Statement& written)
+{
+    if (entry.occurrence) {
+        Spool::Occurrence occurrence = *entry.occurrence;
+        occurrence.run = run;
+        const auto [number, there] = replayOccurrence(work, db, occurrence, mayBeThere);
+        if (there)
+            return std::nullopt;  // the whole record went in with it
+        return number;
+    }
+    if (mayBeThere &&
+        work.queryHasRow(written, {Value::integer(run), Value::integer(entry.sequencia), Value::time(entry.data)}))
+        return std::nullopt;
+    return entry.sequencia;
+}
+
+void replayStatement(QSqlDatabase& db, const Spool::StatementRecord& entry, bool mayBeThere)
+{
+    Work work(db, Work::Scope::Transaction);
+    const int32_t run = realRunOf(work, db, entry.run);
+    const std::optional<qint64> number = recordNumber(work, db, entry, run, mayBeThere, kPiecesWritten);
+    if (!number)
+        return;
+    TextFitting fitting(work);
+    QString fittedDescricao, fittedPiece;
+    const QString& descricao = fitting.fit(u"ITC_LOG_SQL", u"DESCRICAO", entry.descricao, fittedDescricao);
+    for (qsizetype i = 0; i < entry.pieces.size(); ++i)
+        work.execute(kInsertPiece, {Value::integer(run), Value::integer(*number), Value::integer(i),
+                                    Value::time(entry.data), Value::text(descricao),
+                                    Value::text(fitting.fit(u"ITC_LOG_SQL", u"SQL", entry.pieces.at(i), fittedPiece))});
+    work.commit();
+}
+
+void replayPayload(QSqlDatabase& db, const Spool::PayloadRecord& entry, bool mayBeThere)
+{
+    Work work(db, Work::Scope::Transaction);
+    const int32_t run = realRunOf(work, db, entry.run);
+    const std::optional<qint64> number = recordNumber(work, db, entry, run, mayBeThere, kPayloadWritten);
+    if (!number)
+        return;
+    TextFitting fitting(work);
+    QString fittedDescricao;
+    work.execute(kInsertPayload, {Value::integer(run), Value::integer(*number), Value::time(entry.data),
+                                  Value::text(fitting.fit(u"ITC_LOG_XML", u"DESCRICAO", entry.descricao, fittedDescricao)),
+                                  Value::bytes(entry.xml)});
+    work.commit();
+}
+
+void replayClosing(QSqlDatabase& db, const Spool::Closing& entry)
+{
+    Work work(db, Work::Scope::Statement);
+    const int32_t run = realRunOf(work, db, entry.run);
+    const QString status = work.queryHasRow(kRunErrors, {Value::integer(run)}) ? QStringLiteral("E") : entry.status;
+    TextFitting fitting(work);
+    QString fittedStatus;
+    work.execute(kCloseRun, {Value::time(entry.fim), Value::text(fitting.fit(u"ITC_LOG_PROCESSO", u"STATUS", status, fittedStatus)),
+                             Value::integer(run)});
+    work.commit();
 }
 
 }  // namespace
@@ -351,8 +662,19 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
                        const QString& Descricao)
 {
     const HostCall call(Conexao);
-    const Db::Statement& largestStatement = informix(Conexao) ? kLargestRunNvl : kLargestRun;
-    QString command = largestStatement.text.toString();
+    // A run registered while the log cannot be written goes into the journal, under a
+    // provisional number no run of the log has.
+    const auto intoJournal = [&](Spool::Journal& journal, const QString& reason) -> int32_t {
+        Spool::Registration registration{0, Modulo, Configuracao, Descricao, localNow()};
+        const qint32 provisional = Journaling::provisionalRun(Spool::databaseIdentity(Conexao), registration);
+        if (!journaled(journal, registration, QStringLiteral("O processo não foi registrado no log"), reason))
+            return -1;
+        return provisional;
+    };
+    JournalUse use = journalUse(Conexao);
+    if (use.pending)
+        return intoJournal(*use.journal, QStringLiteral("o diário local ainda tem registros à espera"));
+    QString command = (informix(Conexao) ? kLargestRunNvl : kLargestRun).text.toString();
     std::optional<Work> started;
     try {
         // A connection that cannot be used, or a transaction that cannot be begun, is a failed
@@ -365,32 +687,7 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
         const QString& configuracao = fitting.fit(u"ITC_LOG_PROCESSO", u"CONFIGURACAO", Configuracao, fittedConfiguracao);
         const QString& descricao = fitting.fit(u"ITC_LOG_PROCESSO", u"DESCRICAO", Descricao, fittedDescricao);
         Reservation reservation(work.databaseId(), NumberReservations::kRuns, work.connectionId());
-        qint64 wanted = 0;
-        qint64 number = 0;
-        bool serialised = false;
-        for (int attempt = 0;; ++attempt) {
-            command = largestStatement.text.toString();
-            const qint64 largest = work.queryInteger(largestStatement, {});
-            number = reservation.take(largest, wanted);
-            if (number > kLargestNumber) {
-                reservation.release();
-                exhausted(Conexao, command, QStringLiteral("Numeração de processos esgotada: o próximo processo precisaria do "
-                                                  "número %1, e o número de um processo não passa de 2147483647")
-                                       .arg(number));
-            }
-            command = kInsertRun.text.toString();
-            const Db::LocalTime now = localNow();
-            if (work.insert(kInsertRun, {Value::integer(number), Value::text(modulo), Value::text(configuracao),
-                                         Value::text(descricao), Value::time(now)}))
-                break;
-            reservation.release();  // another process registered this number first
-            wanted = number + 1;
-            if (!serialised)
-                serialised = work.serialise(Work::Allocation::Runs, 0);
-            if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
-                throw DbError(QStringLiteral("Nenhum número de processo livre após %1 tentativas").arg(attempt + 1),
-                              DbError::Kind::KeyConflict);
-        }
+        const qint64 number = insertRun(work, Conexao, modulo, configuracao, descricao, std::nullopt, reservation, command);
         // A registration whose commit fails was rolled back: no run, so no number.
         work.commit();
         reservation.settle(work.inHostTransaction());
@@ -408,6 +705,8 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
         if (started)
             started->abandon();
         GravaFalha(Conexao, command, reason);
+        if (use.journal && Journaling::unavailable(error))
+            return intoJournal(*use.journal, reason);
         Boundary::setLastError(QStringLiteral("O processo não foi registrado no log: ") + reason);
         return -1;
     }
@@ -416,15 +715,61 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
 void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Status)
 {
     const HostCall call(Conexao);
-    Work work(Conexao, Work::Scope::Statement);
-    forgetHostHoldsWhenIdle(work);
-    const QString status = work.queryHasRow(kRunErrors, {Value::integer(Processo)}) ? QStringLiteral("E") : Status;
-    TextFitting fitting(work);
-    QString fittedStatus;
-    const Db::LocalTime now = localNow();
-    work.execute(kCloseRun, {Value::time(now), Value::text(fitting.fit(u"ITC_LOG_PROCESSO", u"STATUS", status, fittedStatus)),
-                             Value::integer(Processo)});
-    work.commit();
+    JournalUse use = journalUse(Conexao);
+    const auto intoJournal = [&](const QString& reason) {
+        const Spool::Closing closing{runForJournal(Conexao, Processo), Status, localNow()};
+        if (!journaled(*use.journal, closing, QStringLiteral("O encerramento do processo %1 não foi gravado no log").arg(Processo),
+                       reason))
+            throw Error(QString::fromUtf16(Boundary::lastError()));
+    };
+    if (use.pending)
+        return intoJournal(QStringLiteral("o diário local ainda tem registros à espera"));
+    try {
+        Work work(Conexao, Work::Scope::Statement);
+        forgetHostHoldsWhenIdle(work);
+        const int32_t run = runInLog(work, Conexao, Processo);
+        const QString status = work.queryHasRow(kRunErrors, {Value::integer(run)}) ? QStringLiteral("E") : Status;
+        TextFitting fitting(work);
+        QString fittedStatus;
+        const Db::LocalTime now = localNow();
+        work.execute(kCloseRun, {Value::time(now), Value::text(fitting.fit(u"ITC_LOG_PROCESSO", u"STATUS", status, fittedStatus)),
+                                 Value::integer(run)});
+        work.commit();
+    } catch (const std::exception& error) {
+        // The closing's errors are the host's, unless the journal takes the closing.
+        if (!use.journal || !Journaling::unavailable(error))
+            throw;
+        GravaFalha(Conexao, kCloseRun.text.toString(), errorMessage(error));
+        intoJournal(errorMessage(error));
+    }
+}
+
+void writeJournalEntry(QSqlDatabase& db, Spool::Journal& journal, const Spool::Entry& entry, bool mayBeThere)
+{
+    if (const auto* registration = std::get_if<Spool::Registration>(&entry)) {
+        replayRegistration(db, journal, *registration, mayBeThere);
+    } else if (const auto* occurrence = std::get_if<Spool::Occurrence>(&entry)) {
+        Work work(db, Work::Scope::Statement);
+        Spool::Occurrence real = *occurrence;
+        real.run = realRunOf(work, db, occurrence->run);
+        replayOccurrence(work, db, real, mayBeThere);
+        work.commit();
+    } else if (const auto* statement = std::get_if<Spool::StatementRecord>(&entry)) {
+        replayStatement(db, *statement, mayBeThere);
+    } else if (const auto* payload = std::get_if<Spool::PayloadRecord>(&entry)) {
+        replayPayload(db, *payload, mayBeThere);
+    } else if (const auto* closing = std::get_if<Spool::Closing>(&entry)) {
+        replayClosing(db, *closing);
+    }
+}
+
+bool writeJournal(QSqlDatabase& db, int sliceMs)
+{
+    const HostCall call(db);
+    std::optional<Spool::Journal> journal = Journaling::journalOf(db);
+    if (!journal || !journal->hasEntries())
+        return true;
+    return Journaling::drain(db, *journal, sliceMs) == Journaling::Drain::Empty;
 }
 
 // --- Occurrences ----------------------------------------------------------------------------
@@ -478,21 +823,45 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
     const HostCall call(Conexao);
     const QString descricao = ehTextoEmBranco(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
     const int32_t before = Sequencia;
+    const QString lost = QStringLiteral("O comando SQL do processo %1 não foi gravado no log").arg(Processo);
+    if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção"))) {
+        if (Sequencia >= kLargestNumber - 1)
+            exhausted(Conexao, kInsertPiece.text.toString(),
+                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: o registro do comando "
+                                     "precisaria de um número depois de %2, e o contador não passa de 2147483647")
+                          .arg(Processo)
+                          .arg(Sequencia));
+        ++Sequencia;
+    }
+    // The whole record into the journal: its pieces copied, the counter advanced as if written.
+    JournalUse use = journalUse(Conexao);
+    const auto intoJournal = [&](const QString& reason) {
+        Spool::StatementRecord record;
+        record.run = runForJournal(Conexao, Processo);
+        record.sequencia = std::max<int32_t>(Sequencia, 1);
+        record.descricao = descricao;
+        record.data = localNow();
+        if (GravaOcorrenciaTambem)
+            record.occurrence = Spool::Occurrence{record.run, record.sequencia, record.data, descricao,
+                                                  QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")};
+        for (const Piece& piece : statementPieces(Texto))
+            record.pieces.append(Texto.mid(piece.start, piece.length));
+        if (!journaled(*use.journal, record, lost, reason))
+            return false;
+        Sequencia = record.sequencia < kLargestNumber ? record.sequencia + 1 : record.sequencia;
+        return true;
+    };
+    if (use.pending && intoJournal(QStringLiteral("o diário local ainda tem registros à espera")))
+        return;
+
     RecordReservations reservations;
     std::unique_ptr<Work> work;
     try {
-        if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção"))) {
-            if (Sequencia >= kLargestNumber - 1)
-                exhausted(Conexao, kInsertPiece.text.toString(),
-                          QStringLiteral("Sequência de ocorrências esgotada no processo %1: o registro do comando "
-                                         "precisaria de um número depois de %2, e o contador não passa de 2147483647")
-                              .arg(Processo)
-                              .arg(Sequencia));
-            ++Sequencia;
-        }
+        const RecordScope scope;  // (not around the exception occurrence of a failure)
         work = std::make_unique<Work>(Conexao, Work::Scope::Transaction);
+        const int32_t run = runInLog(*work, Conexao, Processo);
         if (GravaOcorrenciaTambem)
-            writeOccurrence(Conexao, Processo, Sequencia, descricao, QStringLiteral("S"), QStringLiteral("S"),
+            writeOccurrence(Conexao, run, Sequencia, descricao, QStringLiteral("S"), QStringLiteral("S"),
                             QStringLiteral("S"), true);
         else if (Sequencia == kLargestNumber)
             exhausted(Conexao, kInsertPiece.text.toString(),
@@ -507,7 +876,7 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
             // The piece in place, in the host's text: a statement is never copied whole.
             const QString piece = QString::fromRawData(Texto.constData() + pieces[i].start, pieces[i].length);
             const Db::LocalTime now = localNow();
-            work->execute(kInsertPiece, {Value::integer(Processo), Value::integer(Sequencia), Value::integer(qint64(i)),
+            work->execute(kInsertPiece, {Value::integer(run), Value::integer(Sequencia), Value::integer(qint64(i)),
                                          Value::time(now), Value::text(pieceDescricao),
                                          Value::text(fitting.fit(u"ITC_LOG_SQL", u"SQL", piece, fittedPiece))});
         }
@@ -523,8 +892,13 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
         if (work)
             work->abandon();  // the record goes whole or not at all, when the transaction is the library's
         reservations.held.clear();
-        reportLostRecord(Conexao, Processo, Sequencia,
-                         QStringLiteral("O comando SQL do processo %1 não foi gravado no log").arg(Processo), reason);
+        const auto* record = dynamic_cast<const RecordFailed*>(&error);
+        const bool unavailable = record ? record->unavailable() : Journaling::unavailable(error);
+        if (use.journal && unavailable) {
+            intoJournal(reason);
+            return;
+        }
+        reportLostRecord(Conexao, Processo, Sequencia, lost, reason);
     }
 }
 
@@ -535,19 +909,38 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
     QString descricao = Descricao;
     if (ehTextoEmBranco(descricao))
         descricao = EntradaSaida == QLatin1String("S") ? QStringLiteral("XML Envio") : QStringLiteral("XML Retorno");
+    const QString lost = QStringLiteral("O XML do processo %1 não foi gravado no log").arg(Processo);
+    const QByteArray payload = Texto.toLocal8Bit();
+    JournalUse use = journalUse(Conexao);
+    const auto intoJournal = [&](const QString& reason) {
+        Spool::PayloadRecord record;
+        record.run = runForJournal(Conexao, Processo);
+        record.sequencia = std::max<int32_t>(Sequencia, 1);
+        record.descricao = descricao;
+        record.xml = payload;
+        record.data = localNow();
+        if (GravaOcorrenciaTambem)
+            record.occurrence = Spool::Occurrence{record.run, record.sequencia, record.data, descricao,
+                                                  QStringLiteral("X"), EntradaSaida, QStringLiteral("S")};
+        return journaled(*use.journal, record, lost, reason);
+    };
+    if (use.pending && intoJournal(QStringLiteral("o diário local ainda tem registros à espera")))
+        return;
+
     int32_t local = Sequencia;
     RecordReservations reservations;
     std::unique_ptr<Work> work;
     try {
+        const RecordScope scope;  // (not around the exception occurrence of a failure)
         work = std::make_unique<Work>(Conexao, Work::Scope::Transaction);
+        const int32_t run = runInLog(*work, Conexao, Processo);
         if (GravaOcorrenciaTambem)
-            writeOccurrence(Conexao, Processo, local, descricao, QStringLiteral("X"), EntradaSaida, QStringLiteral("S"),
+            writeOccurrence(Conexao, run, local, descricao, QStringLiteral("X"), EntradaSaida, QStringLiteral("S"),
                             false);
-        const QByteArray payload = Texto.toLocal8Bit();
         TextFitting fitting(*work);
         QString fittedDescricao;
         const Db::LocalTime now = localNow();
-        work->execute(kInsertPayload, {Value::integer(Processo), Value::integer(local), Value::time(now),
+        work->execute(kInsertPayload, {Value::integer(run), Value::integer(local), Value::time(now),
                                        Value::text(fitting.fit(u"ITC_LOG_XML", u"DESCRICAO", descricao, fittedDescricao)),
                                        Value::bytes(payload)});
         work->commit();
@@ -560,8 +953,13 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
         if (work)
             work->abandon();
         reservations.held.clear();
-        reportLostRecord(Conexao, Processo, local,
-                         QStringLiteral("O XML do processo %1 não foi gravado no log").arg(Processo), reason);
+        const auto* record = dynamic_cast<const RecordFailed*>(&error);
+        const bool unavailable = record ? record->unavailable() : Journaling::unavailable(error);
+        if (use.journal && unavailable) {
+            intoJournal(reason);
+            return;
+        }
+        reportLostRecord(Conexao, Processo, local, lost, reason);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The writers of the execution log: run registration and closing, the occurrence writer, the
 // statement, payload and exception records, and the trace file beside the host program.
-// They work only through the connection the host passes (connection/access/DbWork.h).
+// They work only through the connection the host passes (db/DbWork.h).
 //
 // Threads: every writer may be called from any host thread, on a connection of that thread.
 // None of them holds a lock of the library while it waits for the database: a call waits only
@@ -22,6 +22,7 @@
 #include <QString>
 
 #include "Error.h"
+#include "Spool.h"
 #include "TraceFile.h"
 
 #include <cstdint>
@@ -52,6 +53,13 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
                  const QString& Texto, bool GravaOcorrenciaTambem);
 void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, const QString& EntradaSaida,
                  const QString& Descricao, const QString& Texto, bool GravaOcorrenciaTambem);
+
+// The local journal (Spool.h, Journaling.h). Writes one entry into the log, with its own
+// times; `mayBeThere`: the replay before may have written it (and died), so it is looked for
+// first and not written twice. Throws DbError when the log refuses it.
+void writeJournalEntry(QSqlDatabase& db, Spool::Journal& journal, const Spool::Entry& entry, bool mayBeThere);
+// Writes the connection's journal into the log, for at most sliceMs; true when it is empty.
+bool writeJournal(QSqlDatabase& db, int sliceMs);
 
 // Frees what the writers keep for the connection on this thread (its prepared statements).
 void LiberaConexao(const QSqlDatabase& Conexao) noexcept;

@@ -6,6 +6,7 @@
 
 #include "HostBoundary.h"
 #include "ONDFuncoes.h"
+#include "Spool.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,11 @@ SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conex
         if (Conexao)
             Sentinela::LiberaConexao(Boundary::connection(Conexao));
     });
+}
+
+SENTINELA_API void SENTINELA_CALL SentinelaDiarioLocal(SentinelaBool Ativo, SentinelaTexto Pasta)
+{
+    guarded([&] { Spool::configure(Ativo != 0, hostText(Pasta)); });
 }
 
 SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaUltimoErro(void)

@@ -110,6 +110,30 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoE
     });
 }
 
+SENTINELA_API SentinelaBool SENTINELA_CALL SentinelaDefineProxyServidorRemoto(SentinelaRemoteServer* RemoteServer,
+                                                                             SentinelaTexto Proxy, SentinelaTexto Usuario,
+                                                                             SentinelaTexto Senha)
+{
+    return Boundary::guarded<SentinelaBool>(0, [&]() -> SentinelaBool {
+        if (!RemoteServer)
+            throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+        if (!RemoteServer->connection->onOwnerThread())
+            otherThread("A ligação com o servidor de aplicação");
+        DataSnap::ProxySettings proxy;
+        const QString url = Boundary::hostText(Proxy);
+        proxy.mode = !Proxy ? DataSnap::ProxySettings::Mode::FromEnvironment
+                     : url.trimmed().isEmpty() ? DataSnap::ProxySettings::Mode::None
+                                               : DataSnap::ProxySettings::Mode::Explicit;
+        proxy.url = url;
+        if (Usuario) {
+            proxy.userName = Boundary::hostText(Usuario);
+            proxy.password = Boundary::hostText(Senha);
+        }
+        RemoteServer->connection->setProxy(proxy);
+        return 1;
+    });
+}
+
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer)
 {
     Boundary::guarded([&] {

@@ -27,6 +27,21 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j"$JOBS"
 ctest --test-dir build/release --output-on-failure -j"$JOBS"
 
+# A fixed seed and a fixed number of inputs: the same inputs on every machine, so that a run
+# never fails by chance (a new input that finds a fault is found the same way again).
+FUZZ_RUNS=${SENTINELA_FUZZ_RUNS:-300000}
+echo "== Fuzz harness of the application-server client: built with clang's libFuzzer, every seed"
+echo "   once, then $FUZZ_RUNS inputs grown from the seeds (fixed random seed)"
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/fuzz -j"$JOBS"
+FUZZ_CORPUS=$(mktemp -d /tmp/sentinela-fuzz.XXXXXX)
+cp fuzz/sementes/* "$FUZZ_CORPUS"/
+ASAN_OPTIONS=detect_leaks=1 build/fuzz/appserver_fuzz -runs=0 fuzz/sementes/*
+ASAN_OPTIONS=detect_leaks=1 build/fuzz/appserver_fuzz -seed=20261230 -runs="$FUZZ_RUNS" \
+  -dict=fuzz/json.dict -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ "$FUZZ_CORPUS"
+rm -rf "$FUZZ_CORPUS"
+
 echo "== AddressSanitizer + UBSan build and tests"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSENTINELA_SANITIZE=ON -DSENTINELA_BENCHMARKS=OFF
 cmake --build build/asan -j"$JOBS"

@@ -1,15 +1,17 @@
-// sentinela journal show ARQUIVO | show --log LOG | path LOG - the local journal of a log: the
-// records the hosts could not write to it yet.
+// sentinela journal show ARQUIVO | show --log LOG | flush LOG | path LOG - the local journal of a
+// log: the records the hosts could not write to it yet, and writing them.
 
 #include "Commands.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
+#include "ONDFuncoes.h"
 #include "Spool.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTime>
 
@@ -163,6 +165,48 @@ int show(const QString& path, const QString& log, bool all)
     return 0;
 }
 
+qint64 pendingIn(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return 0;
+    qint64 pending = 0;
+    Spool::readJournal(path, [&](const Spool::ListedEntry& listed) { pending += !listed.consumed && listed.entry; });
+    return pending;
+}
+
+// Writes what the journal of a log holds into the log, as the hosts' next calls would, and
+// says how many records went in. Hosts may append and replay meanwhile: the journal is theirs
+// too, and a replay of theirs running now is waited for.
+int flush(const QString& log, const ParsedArguments& args)
+{
+    const QString path = journalPathOf(log, args);
+    const qint64 before = pendingIn(path);
+    if (before == 0) {
+        out(Texto::tr("Nenhum registro pendente para %1 (o diário seria %2).\n").arg(log, path));
+        return 0;
+    }
+    Spool::configure(true, journalFolder(args));
+    LogConnection connection(parseLogLocation(log), LogConnection::Access::ReadWrite);
+    connection.requireLogTables();
+    QElapsedTimer idle;  // time since a flush last made progress
+    idle.start();
+    qint64 left = before;
+    while (!writeJournal(connection.db(), 1000)) {
+        const qint64 now = pendingIn(path);
+        if (now < left) {
+            left = now;
+            idle.restart();
+        } else if (idle.elapsed() > 15000) {
+            throw Error(Texto::tr("o log %1 não aceitou os registros do diário %2 (%3 pendente(s)); o motivo "
+                                       "está no arquivo de rastreamento")
+                            .arg(log, path, number(now)));
+        }
+    }
+    out(Texto::tr("%1 registro(s) do diário %2 gravado(s) em %3; o diário foi removido.\n")
+            .arg(number(before), path, log));
+    return 0;
+}
+
 int journal(const ParsedArguments& args)
 {
     const QString subcommand = args.positional.value(0);
@@ -182,9 +226,14 @@ int journal(const ParsedArguments& args)
         out(journalPathOf(args.positional.at(1), args) + QLatin1Char('\n'));
         return 0;
     }
-    // "flush" (writing what a journal holds to its log) goes here, beside show and path.
-    throw UsageError(subcommand.isEmpty() ? Texto::tr("falta o subcomando (show ou path)")
-                                          : Texto::tr("subcomando desconhecido: %1 (use show ou path)").arg(subcommand));
+    if (subcommand == QLatin1String("flush")) {
+        if (args.positional.size() != 2 || hasLog)
+            throw UsageError(Texto::tr("flush espera o LOG: sentinela journal flush LOG"));
+        return flush(args.positional.at(1), args);
+    }
+    throw UsageError(subcommand.isEmpty()
+                         ? Texto::tr("falta o subcomando (show, flush ou path)")
+                         : Texto::tr("subcomando desconhecido: %1 (use show, flush ou path)").arg(subcommand));
 }
 
 }  // namespace
@@ -193,7 +242,7 @@ Command journalCommand()
 {
     CommandSyntax syntax;
     syntax.name = QStringLiteral("journal");
-    syntax.arguments = Texto::tr("show ARQUIVO | show --log LOG | path LOG");
+    syntax.arguments = Texto::tr("show ARQUIVO | show --log LOG | flush LOG | path LOG");
     syntax.summary = Texto::tr("mostra o diário local de um log: o que os hosts ainda não conseguiram gravar nele");
     syntax.description = Texto::tr(
         "Quando o log não pode ser gravado (servidor fora do ar ou travado, disco cheio, SQLite ocupado além da "
@@ -204,13 +253,15 @@ Command journalCommand()
         "\n"
         "  sentinela journal show ARQUIVO        lista os registros pendentes de um diário\n"
         "  sentinela journal show --log LOG      o mesmo, do diário de um log\n"
+        "  sentinela journal flush LOG           grava no log o que o diário dele guarda, e o remove\n"
         "  sentinela journal path LOG            o caminho do diário de um log (exista ou não)\n"
         "\n"
         "Uma linha por registro: a posição no arquivo, o tipo (processo, ocorrência, sql, xml, encerramento), o "
         "processo, a sequência, a data e hora em que o host fez a chamada e o começo do texto. Os já gravados no "
         "log só aparecem com --all. O diário de um log fica na pasta de --folder; sem ela, na pasta que "
-        "SENTINELA_JOURNAL nomeia, senão na pasta atual (rode o comando na pasta do programa host). O comando só "
-        "lê o diário: não o altera, nem enquanto hosts gravam nele.\n\n") + logNamingHelp();
+        "SENTINELA_JOURNAL nomeia, senão na pasta atual (rode o comando na pasta do programa host). show e path só "
+        "leem o diário; flush grava os registros no log, na ordem, uma vez cada, como as próximas chamadas dos "
+        "hosts fariam, e pode rodar enquanto hosts gravam no diário.\n\n") + logNamingHelp();
     syntax.options = {
         {QStringLiteral("log"), QStringLiteral("LOG"), Texto::tr("o log cujo diário mostrar (em vez de um ARQUIVO)")},
         {QStringLiteral("folder"), Texto::tr("PASTA"),

@@ -421,40 +421,8 @@ The period applies to the start of the run; a date without a time in --to lasts 
         <translation>path expects the LOG: sentinela journal path LOG</translation>
     </message>
     <message>
-        <source>falta o subcomando (show ou path)</source>
-        <translation>the subcommand is missing (show or path)</translation>
-    </message>
-    <message>
-        <source>subcomando desconhecido: %1 (use show ou path)</source>
-        <translation>unknown subcommand: %1 (use show or path)</translation>
-    </message>
-    <message>
-        <source>show ARQUIVO | show --log LOG | path LOG</source>
-        <translation>show FILE | show --log LOG | path LOG</translation>
-    </message>
-    <message>
         <source>mostra o diário local de um log: o que os hosts ainda não conseguiram gravar nele</source>
         <translation>shows a log&apos;s local journal: what the hosts could not write into it yet</translation>
-    </message>
-    <message>
-        <source>Quando o log não pode ser gravado (servidor fora do ar ou travado, disco cheio, SQLite ocupado além da espera), um host com o diário local ligado guarda os registros num arquivo ao lado do programa, Sentinela_&lt;tipo&gt;_&lt;16 dígitos&gt;.journal, um por banco de log, e os grava no log, na ordem, quando ele volta. O diário fica desligado até que a variável de ambiente SENTINELA_JOURNAL o ligue (1, on ou sim: ao lado do programa; uma pasta: nessa pasta) ou que o host o ligue pela interface da biblioteca.
-
-  sentinela journal show ARQUIVO        lista os registros pendentes de um diário
-  sentinela journal show --log LOG      o mesmo, do diário de um log
-  sentinela journal path LOG            o caminho do diário de um log (exista ou não)
-
-Uma linha por registro: a posição no arquivo, o tipo (processo, ocorrência, sql, xml, encerramento), o processo, a sequência, a data e hora em que o host fez a chamada e o começo do texto. Os já gravados no log só aparecem com --all. O diário de um log fica na pasta de --folder; sem ela, na pasta que SENTINELA_JOURNAL nomeia, senão na pasta atual (rode o comando na pasta do programa host). O comando só lê o diário: não o altera, nem enquanto hosts gravam nele.
-
-</source>
-        <translation>When the log cannot be written (the server down or stuck, a full disk, SQLite busy beyond the wait), a host with the local journal on keeps the records in a file beside the program, Sentinela_&lt;kind&gt;_&lt;16 digits&gt;.journal, one per log database, and writes them into the log, in order, when it is back. The journal stays off until the environment variable SENTINELA_JOURNAL turns it on (1, on or sim: beside the program; a folder: in that folder) or the host turns it on through the library&apos;s interface.
-
-  sentinela journal show FILE           lists the pending records of a journal
-  sentinela journal show --log LOG      the same, of a log&apos;s journal
-  sentinela journal path LOG            the path of a log&apos;s journal (whether it exists or not)
-
-One line per record: the position in the file, the kind (processo, ocorrência, sql, xml, encerramento: a run, an occurrence, a statement, a payload, a closing), the run, the sequence, the date and time the host made the call and the start of the text. The ones already written into the log only show with --all. A log&apos;s journal is in the folder of --folder; without it, in the folder SENTINELA_JOURNAL names, else in the current folder (run the command in the host program&apos;s folder). The command only reads the journal: it does not change it, not even while hosts write into it.
-
-</translation>
     </message>
     <message>
         <source>o log cujo diário mostrar (em vez de um ARQUIVO)</source>
@@ -830,6 +798,54 @@ The library never creates the tables; installers and administrators use these st
         <source>Monitor desenhado fora da tela e salvo em %1
 </source>
         <translation>Monitor drawn off screen and saved as %1
+</translation>
+    </message>
+    <message>
+        <source>o log %1 não aceitou os registros do diário %2 (%3 pendente(s)); o motivo está no arquivo de rastreamento</source>
+        <translation>the log %1 did not take the records of the journal %2 (%3 pending); the reason is in the trace file</translation>
+    </message>
+    <message>
+        <source>%1 registro(s) do diário %2 gravado(s) em %3; o diário foi removido.
+</source>
+        <translation>%1 record(s) of the journal %2 written into %3; the journal was removed.
+</translation>
+    </message>
+    <message>
+        <source>flush espera o LOG: sentinela journal flush LOG</source>
+        <translation>flush expects the LOG: sentinela journal flush LOG</translation>
+    </message>
+    <message>
+        <source>falta o subcomando (show, flush ou path)</source>
+        <translation>the subcommand is missing (show, flush or path)</translation>
+    </message>
+    <message>
+        <source>subcomando desconhecido: %1 (use show, flush ou path)</source>
+        <translation>unknown subcommand: %1 (use show, flush or path)</translation>
+    </message>
+    <message>
+        <source>show ARQUIVO | show --log LOG | flush LOG | path LOG</source>
+        <translation>show FILE | show --log LOG | flush LOG | path LOG</translation>
+    </message>
+    <message>
+        <source>Quando o log não pode ser gravado (servidor fora do ar ou travado, disco cheio, SQLite ocupado além da espera), um host com o diário local ligado guarda os registros num arquivo ao lado do programa, Sentinela_&lt;tipo&gt;_&lt;16 dígitos&gt;.journal, um por banco de log, e os grava no log, na ordem, quando ele volta. O diário fica desligado até que a variável de ambiente SENTINELA_JOURNAL o ligue (1, on ou sim: ao lado do programa; uma pasta: nessa pasta) ou que o host o ligue pela interface da biblioteca.
+
+  sentinela journal show ARQUIVO        lista os registros pendentes de um diário
+  sentinela journal show --log LOG      o mesmo, do diário de um log
+  sentinela journal flush LOG           grava no log o que o diário dele guarda, e o remove
+  sentinela journal path LOG            o caminho do diário de um log (exista ou não)
+
+Uma linha por registro: a posição no arquivo, o tipo (processo, ocorrência, sql, xml, encerramento), o processo, a sequência, a data e hora em que o host fez a chamada e o começo do texto. Os já gravados no log só aparecem com --all. O diário de um log fica na pasta de --folder; sem ela, na pasta que SENTINELA_JOURNAL nomeia, senão na pasta atual (rode o comando na pasta do programa host). show e path só leem o diário; flush grava os registros no log, na ordem, uma vez cada, como as próximas chamadas dos hosts fariam, e pode rodar enquanto hosts gravam no diário.
+
+</source>
+        <translation>When the log cannot be written (the server down or stuck, a full disk, SQLite busy beyond the wait), a host with the local journal on keeps the records in a file beside the program, Sentinela_&lt;kind&gt;_&lt;16 digits&gt;.journal, one per log database, and writes them into the log, in order, when it is back. The journal stays off until the environment variable SENTINELA_JOURNAL turns it on (1, on or sim: beside the program; a folder: in that folder) or the host turns it on through the library&apos;s interface.
+
+  sentinela journal show FILE           lists the pending records of a journal
+  sentinela journal show --log LOG      the same, of a log&apos;s journal
+  sentinela journal flush LOG           writes what a log&apos;s journal holds into the log, and removes it
+  sentinela journal path LOG            the path of a log&apos;s journal (whether it exists or not)
+
+One line per record: the position in the file, the kind (processo, ocorrência, sql, xml, encerramento: a run, an occurrence, a statement, a payload, a closing), the run, the sequence, the date and time the host made the call and the start of the text. The ones already written into the log only show with --all. A log&apos;s journal is in the folder of --folder; without it, in the folder SENTINELA_JOURNAL names, else in the current folder (run the command in the host program&apos;s folder). show and path only read the journal; flush writes the records into the log, in order, once each, as the hosts&apos; next calls would, and may run while hosts write into the journal.
+
 </translation>
     </message>
 </context>
@@ -1216,18 +1232,6 @@ The library never creates the tables; installers and administrators use these st
 </context>
 <context>
     <name>Sentinela::SearchExport</name>
-    <message>
-        <source>não foi possível criar um arquivo temporário: %1</source>
-        <translation>could not create a temporary file: %1</translation>
-    </message>
-    <message>
-        <source>não foi possível gravar o arquivo temporário: %1</source>
-        <translation>could not write the temporary file: %1</translation>
-    </message>
-    <message>
-        <source>não foi possível ler o arquivo temporário: %1</source>
-        <translation>could not read the temporary file: %1</translation>
-    </message>
     <message>
         <source>não foi possível gravar a exportação: %1</source>
         <translation>could not write the export: %1</translation>

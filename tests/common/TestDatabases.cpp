@@ -53,9 +53,11 @@ QSqlDatabase openSqlite(const QString& path, const QString& connectionName, bool
 
 namespace {
 
-// The test servers' databases do not wait for the disk at each commit (as the PostgreSQL test
-// server runs with fsync off): tests that run side by side on a small machine would otherwise
-// measure the disk. The password goes through the environment, not the command line.
+// The shared test servers' databases do not wait for the disk at each commit (as the PostgreSQL
+// test server runs with fsync off): tests that run side by side on a small machine would
+// otherwise measure the disk. (A Firebird server that keeps its writes in its own cache loses
+// what it committed when it is killed, so the private servers that tests kill keep theirs.)
+// The password goes through the environment, not the command line.
 void withoutForcedWrites(const QString& target, const QString& user, const QString& password)
 {
     QProcess gfix;
@@ -302,8 +304,7 @@ QString PrivateServer::createLog(const QString& name)
                        .toUtf8());
         isql.closeWriteChannel();
         isql.waitForFinished(30000);
-        withoutForcedWrites(QStringLiteral("127.0.0.1/%1:%2").arg(port()).arg(database), QStringLiteral("SYSDBA"),
-                            password());
+        // (With its forced writes: a server these tests kill must not lose what it committed.)
     } else {
         database = name.toLower();
         {

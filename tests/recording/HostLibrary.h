@@ -30,6 +30,7 @@ struct Library {
     decltype(&::SentinelaAlocaTextoLongo) SentinelaAlocaTextoLongo = nullptr;
     decltype(&::SentinelaLiberaTextoLongo) SentinelaLiberaTextoLongo = nullptr;
     decltype(&::SentinelaLiberaConexao) SentinelaLiberaConexao = nullptr;
+    decltype(&::SentinelaDiarioLocal) SentinelaDiarioLocal = nullptr;
 
     bool load()
     {
@@ -43,6 +44,7 @@ struct Library {
                resolve(SentinelaUltimoErro, "SentinelaUltimoErro") &&
                resolve(SentinelaAlocaTextoLongo, "SentinelaAlocaTextoLongo") &&
                resolve(SentinelaLiberaTextoLongo, "SentinelaLiberaTextoLongo") &&
+               resolve(SentinelaDiarioLocal, "SentinelaDiarioLocal") &&
                (resolve(SentinelaLiberaConexao, "SentinelaLiberaConexao") || true);  // checked where used
     }
     QString lastError() const { return QString::fromUtf16(SentinelaUltimoErro()); }

@@ -32,6 +32,25 @@ using HostTest::traceLines;
 
 namespace {
 HostTest::Library& lib = HostTest::lib();
+
+// The largest resident size of the process since the last reset, in kB (Linux's VmHWM, which
+// writing 5 to clear_refs sets back to the resident size of the moment).
+void resetPeakMemory()
+{
+    QFile clear(u"/proc/self/clear_refs"_qs);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+qint64 peakMemoryKb()
+{
+    QFile status(u"/proc/self/status"_qs);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 }  // namespace
 
 class TestHostAbi : public QObject {
@@ -70,15 +89,22 @@ private slots:
         nm.start(u"nm"_qs, {u"-D"_qs, u"--defined-only"_qs, QString::fromUtf8(SENTINELA_LIBRARY_PATH)});
         QVERIFY(nm.waitForFinished(30000));
         QStringList names;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            names.append(line.split(u' ', Qt::SkipEmptyParts).last());
+        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            // Local entries (lower-case letters) of the dynamic table are no export: the version
+            // script made them local (weak ones of the standard library's headers).
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() >= 2 && fields.at(fields.size() - 2).at(0).isUpper())
+                names.append(fields.last());
+        }
         names.sort();
         QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
-                                u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs};
+                                u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs,
+                                u"SentinelaDiarioLocal"_qs};
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
+                 << u"SentinelaDefineProxyServidorRemoto"_qs
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
         expected.sort();
         QCOMPARE(names, expected);
@@ -174,6 +200,43 @@ private slots:
             QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'N'"_qs).toString(), message);
             QCOMPARE(scalar(db, u"select DESCRICAO from ITC_LOG_OCORRENCIA where TIPO = 'S'"_qs).toString(),
                      u"O'Reilly: 'quotes'"_qs);
+        }
+        Sentinela::Test::dropConnection(name);
+    }
+
+    // A statement of 40 MB goes into the log piece by piece from the host's own text: the call
+    // needs a small part of the text's size (it copied it whole, and again as its pieces,
+    // before), and takes as long as its pieces need, each wait for the server bounded alone.
+    void largeStatementIsNotCopied_data() { kinds(); }
+    void largeStatementIsNotCopied()
+    {
+        QFETCH(QString, kind);
+        SENTINELA_REQUIRE_SERVER(kind);
+        const QString name = u"grande-"_qs + kind;
+        {
+            QSqlDatabase db = openLog(kind, name);
+            const int32_t run = lib.IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            int32_t sequencia = 1;
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(u"pequeno"_qs), LongText(u"select 1"_qs).value, 1);
+            constexpr qsizetype kCharacters = 20 * 1024 * 1024;  // 40 MB of UTF-16
+            QString statement;
+            statement.reserve(kCharacters);
+            while (statement.size() < kCharacters)
+                statement += u"select coluna_%1 from tabela where x = 'çã' union all\n"_qs.arg(statement.size() % 997);
+            statement.truncate(kCharacters);
+            const LongText text(statement);
+            resetPeakMemory();
+            const qint64 before = peakMemoryKb();
+            lib.GravaSQLLog(handleOf(db), run, &sequencia, Text(u"grande"_qs), text.value, 1);
+            const qint64 grown = peakMemoryKb() - before;
+            QCOMPARE(lib.lastError(), QString());
+            QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL where PROCESSO = %1 and SEQUENCIA = 2"_qs.arg(run)).toInt(),
+                     int((kCharacters + 3989) / 3990));
+#if defined(__SANITIZE_ADDRESS__)
+            Q_UNUSED(grown);  // (the sanitizer keeps freed memory in quarantine: no figure to read)
+#else
+            QVERIFY2(grown < qint64(kCharacters) * 2 / 1024 / 4, qPrintable(u"%1 kB more"_qs.arg(grown)));
+#endif
         }
         Sentinela::Test::dropConnection(name);
     }

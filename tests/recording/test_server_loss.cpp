@@ -3,7 +3,9 @@
 
 #include "HostLibrary.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace HostTest;
 
@@ -129,6 +132,167 @@ private slots:
             QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = 'na transação'"_qs).toInt(), 0);
         }
         Sentinela::Test::dropConnection(name);
+    }
+
+    // The server is killed for 20 s while four threads of the host record into one run, and one
+    // of them registers a run of its own meanwhile, with a statement record, and closes it. With
+    // the local journal on, every call succeeds, and once the server is back every row is in
+    // the log, each thread's in the order it wrote them, the run registered during the outage
+    // under a real number (the provisional one the host got writes there too), and the journal
+    // is gone. With it off, every row lost is one the host was told of in its last error.
+    void outageUnderFourThreads_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("journal");
+        for (const QString& kind : {u"firebird"_qs, u"postgresql"_qs}) {
+            QTest::newRow(qPrintable(kind + u", diário local"_qs)) << kind << true;
+            QTest::newRow(qPrintable(kind + u", sem diário"_qs)) << kind << false;
+        }
+    }
+    void outageUnderFourThreads()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, journal);
+        Sentinela::Test::PrivateServer server(kindOf(kind));
+        if (!server.failure().isEmpty())
+            QSKIP(qPrintable(u"no private server: "_qs + server.failure()));
+        const QString database = server.createLog(u"queda"_qs);
+        const QString folder = m_dir.filePath(u"diario-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(QDir().mkpath(folder));
+        lib().SentinelaDiarioLocal(journal ? 1 : 0, Text(folder));
+        struct Reset {
+            ~Reset() { lib().SentinelaDiarioLocal(0, nullptr); }
+        } reset;
+
+        const QString mainName = u"queda-"_qs + kind;
+        int32_t run = 0;
+        {
+            QSqlDatabase db = server.open(database, mainName);
+            run = lib().IncluiProcesso(handleOf(db), Text(u"CENTRAL.EXE"_qs), Text(u"C"_qs), Text(u"queda"_qs));
+        }
+        Sentinela::Test::dropConnection(mainName);
+        QVERIFY(run > 0);
+
+        constexpr int kThreads = 4;
+        std::atomic<int> phase{0};  // 0: before, 1: down, 2: back, 3: stop
+        std::atomic<int> during{0};
+        struct Writer {
+            int written = 0;
+            int told = 0;  // calls whose last error said a row was lost
+            QStringList errors;
+            int32_t provisional = 0;
+        };
+        std::vector<Writer> writers(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                const QString name = mainName + QString::number(t);
+                {
+                    QSqlDatabase db = server.open(database, name);
+                    Writer& me = writers[size_t(t)];
+                    int32_t sequencia = 1;
+                    // told: counted for the shared run's rows only.
+                    const auto note = [&](bool sharedRun) {
+                        const QString error = lib().lastError();
+                        if (!error.isEmpty()) {
+                            me.told += sharedRun;
+                            if (me.errors.size() < 3)
+                                me.errors << error;
+                        }
+                    };
+                    bool ownRun = false;
+                    while (phase.load() < 3) {
+                        record(db, run, sequencia, u"t%1 #%2"_qs.arg(t).arg(me.written));
+                        ++me.written;
+                        note(true);
+                        if (phase.load() == 1)
+                            ++during;
+                        if (t == 0 && phase.load() == 1 && !ownRun && me.written > 10) {
+                            // A run of its own, registered while the log is down.
+                            ownRun = true;
+                            me.provisional = lib().IncluiProcesso(handleOf(db), Text(u"CENTRAL.EXE"_qs), Text(u"C"_qs),
+                                                                  Text(u"registrado na queda"_qs));
+                            note(false);
+                            int32_t own = 1;
+                            record(db, me.provisional, own, u"do processo da queda"_qs);
+                            note(false);
+                            lib().GravaSQLLog(handleOf(db), me.provisional, &own, Text(u"Consulta"_qs),
+                                              LongText(QString(5000, u'q')).value, 1);
+                            note(false);
+                            lib().EncerraProcesso(handleOf(db), me.provisional, Text(u"C"_qs));
+                            note(false);
+                        }
+                        QThread::msleep(25);
+                    }
+                    if (t == 0 && me.provisional > 0) {
+                        int32_t own = 10;
+                        record(db, me.provisional, own, u"depois, pelo número provisório"_qs);
+                        note(false);
+                    }
+                }
+                Sentinela::Test::dropConnection(name);
+            });
+        QTest::qWait(500);
+        QVERIFY(server.kill());
+        phase = 1;
+        QTest::qWait(20000);
+        QVERIFY(server.restart());
+        phase = 2;
+        // Back: the threads go on while the journal is written into the log.
+        QElapsedTimer drained;
+        drained.start();
+        const auto journals = [&] { return QDir(folder).entryList({u"*.journal"_qs}, QDir::Files); };
+        while (!journals().isEmpty() && drained.elapsed() < 60000)
+            QTest::qWait(100);
+        QTest::qWait(300);
+        phase = 3;
+        for (auto& thread : threads)
+            thread.join();
+        QVERIFY2(during.load() > 100, qPrintable(QString::number(during.load())));
+
+        {
+            QSqlDatabase db = server.open(database, mainName);
+            int lost = 0;
+            int told = 0;
+            for (int t = 0; t < kThreads; ++t) {
+                QSqlQuery rows(db);
+                QVERIFY(rows.exec(u"select DESCRICAO from ITC_LOG_OCORRENCIA where PROCESSO = %1 and DESCRICAO like 't%2 #%%' "
+                                  "order by SEQUENCIA"_qs.arg(run).arg(t)));
+                QList<int> order;
+                while (rows.next())
+                    order << rows.value(0).toString().section(u'#', 1).toInt();
+                rows.finish();
+                const Writer& writer = writers[size_t(t)];
+                lost += writer.written - int(order.size());
+                told += writer.told;
+                if (journal) {
+                    QVERIFY2(writer.errors.isEmpty(), qPrintable(writer.errors.join(u'\n')));
+                    QVERIFY2(order.size() == qsizetype(writer.written),
+                             qPrintable(u"%1 of %2 rows; trace: "_qs.arg(order.size()).arg(writer.written) +
+                                        traceLines().mid(0, 12).join(u'\n')));
+                    for (int i = 0; i < order.size(); ++i)
+                        QCOMPARE(order.at(i), i);  // in the order the thread wrote them
+                }
+            }
+            if (journal) {
+                QVERIFY(journals().isEmpty());
+                const int32_t provisional = writers[0].provisional;
+                QVERIFY2(provisional >= 2013265920, qPrintable(QString::number(provisional)));
+                const int real =
+                    scalar(db, u"select PROCESSO from ITC_LOG_PROCESSO where DESCRICAO = 'registrado na queda'"_qs).toInt();
+                QVERIFY(real > run && real < 2013265920);
+                QCOMPARE(scalar(db, u"select STATUS from ITC_LOG_PROCESSO where PROCESSO = %1"_qs.arg(real)).toString().trimmed(),
+                         u"C"_qs);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO = %1"_qs.arg(real)).toInt(), 3);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_SQL where PROCESSO = %1"_qs.arg(real)).toInt(), 2);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where PROCESSO >= 2013265920"_qs).toInt(), 0);
+                QCOMPARE(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where TIPO = 'E'"_qs).toInt(), 0);
+            } else {
+                QVERIFY(lost > 100);
+                QCOMPARE(told, lost);  // every row lost, the host was told of
+            }
+        }
+        Sentinela::Test::dropConnection(mainName);
     }
 
     // Frozen (SIGSTOP): a call on the frozen server waits, and only it: another thread of the

@@ -2,10 +2,12 @@
 
 #include "SentinelaProcess.h"
 #include "Spool.h"
+#include "TestDatabases.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +168,74 @@ private slots:
         QVERIFY2(entryLines(r.out).at(0).contains(QStringLiteral("[E] pendente")), qPrintable(r.out));
     }
 
+    // `flush` writes what a journal holds into its log, as the hosts' next calls would: the run
+    // registered into the journal under a real number with its records, then the journal gone.
+    void flushWritesTheJournalIntoItsLog()
+    {
+        const QString db = m_dir.filePath(QStringLiteral("flush.db"));
+        QCOMPARE(runSentinela({QStringLiteral("apply"), QStringLiteral("sqlite:") + db}).exitCode, 0);
+        const QString folder = m_dir.filePath(QStringLiteral("flush"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') +
+                             Spool::journalFileName(Spool::databaseIdentity(QStringLiteral("QSQLITE"), QString(), 0, db));
+        Spool::Journal journal = Spool::Journal::atPath(path);
+        constexpr qint32 kProvisional = 2013266001;
+        Spool::Registration registration;
+        registration.provisionalRun = kProvisional;
+        registration.modulo = QStringLiteral("CENTRAL.EXE");
+        registration.configuracao = QStringLiteral("Filial");
+        registration.descricao = QStringLiteral("Pedidos");
+        registration.inicio = {1767236400000, -10800};
+        journal.append(registration);
+        Spool::Occurrence first = occurrence(kProvisional, 1, QStringLiteral("primeira"));
+        first.tipo = QStringLiteral("N");
+        journal.append(first);
+        Spool::StatementRecord statement;
+        statement.run = kProvisional;
+        statement.sequencia = 2;
+        statement.occurrence = occurrence(kProvisional, 2, QStringLiteral("Consulta"));
+        statement.occurrence->tipo = QStringLiteral("S");
+        statement.descricao = QStringLiteral("Consulta");
+        statement.pieces = {QStringLiteral("select 1"), QStringLiteral(" from dual")};
+        statement.data = {1767236401000, -10800};
+        journal.append(statement);
+        Spool::Closing closing;
+        closing.run = kProvisional;
+        closing.status = QStringLiteral("C");
+        closing.fim = {1767236402000, -10800};
+        journal.append(closing);
+
+        const QStringList flush{QStringLiteral("journal"), QStringLiteral("flush"), QStringLiteral("sqlite:") + db,
+                                QStringLiteral("--folder"), folder};
+        Result r = runSentinela(flush);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("4 registro(s) do diário ")), qPrintable(r.out));
+        QVERIFY(!QFile::exists(path));
+        {
+            QSqlDatabase log = Test::openSqlite(db, QStringLiteral("flush"), false);
+            QSqlQuery rows(log);
+            QVERIFY(rows.exec(QStringLiteral("select PROCESSO, STATUS, INICIO from ITC_LOG_PROCESSO")));
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), 1);
+            QCOMPARE(rows.value(1).toString(), QStringLiteral("C"));
+            QVERIFY2(rows.value(2).toString().startsWith(QStringLiteral("2026-01-01T00:00:00.000")),
+                     qPrintable(rows.value(2).toString()));
+            QVERIFY(!rows.next());
+            QVERIFY(rows.exec(QStringLiteral("select SEQUENCIA, TIPO from ITC_LOG_OCORRENCIA where PROCESSO = 1 order by 1")));
+            QStringList occurrences;
+            while (rows.next())
+                occurrences << rows.value(0).toString() + rows.value(1).toString();
+            QCOMPARE(occurrences, (QStringList{QStringLiteral("1N"), QStringLiteral("2S")}));
+            QVERIFY(rows.exec(QStringLiteral("select group_concat(SQL, '') from ITC_LOG_SQL where PROCESSO = 1 and SEQUENCIA = 2")));
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toString(), QStringLiteral("select 1 from dual"));
+        }
+        Test::dropConnection(QStringLiteral("flush"));
+        r = runSentinela(flush);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("Nenhum registro pendente para ")), qPrintable(r.out));
+    }
+
     // A wrong command line: status 2 and one line; a failed work: status 1 and one line.
     void mistakesAndFailures_data()
     {
@@ -182,6 +252,7 @@ private slots:
         QTest::newRow("show, a file and a log") << QStringList{"journal", "show", "x.journal", "--log", "x.db"} << 2
                                                 << "show espera um ARQUIVO ou --log LOG";
         QTest::newRow("path without a log") << QStringList{"journal", "path"} << 2 << "path espera o LOG";
+        QTest::newRow("flush without a log") << QStringList{"journal", "flush"} << 2 << "flush espera o LOG";
         QTest::newRow("path, bad log name") << QStringList{"journal", "path", "oracle://h/x"} << 2 << "tipo de banco desconhecido";
         QTest::newRow("folder without a value") << QStringList{"journal", "path", "x.db", "--folder"} << 2
                                                 << "falta o valor da opção --folder";
