@@ -548,131 +548,105 @@ std::optional<QVariant> enumerationFromJson(const QMetaEnum& enumeration, QMetaT
     return result;
 }
 
-QJsonObject members(std::initializer_list<std::pair<const char*, double>> items)
+// The geometry types a property may hold: each is written as an object of its numbers, by
+// these names, integers for the whole-numbered types and doubles for the others.
+struct GeometryForm {
+    int typeId;
+    std::vector<const char*> names;
+    bool whole;
+    std::vector<double> (*numbers)(const QVariant&);
+    QVariant (*make)(const std::vector<double>&);
+};
+
+const GeometryForm kGeometryForms[] = {
+    {QMetaType::QSize, {"width", "height"}, true,
+     [](const QVariant& v) -> std::vector<double> { const QSize g = v.toSize(); return {double(g.width()), double(g.height())}; },
+     [](const std::vector<double>& n) { return QVariant(QSize(int(n[0]), int(n[1]))); }},
+    {QMetaType::QSizeF, {"width", "height"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QSizeF g = v.toSizeF(); return {g.width(), g.height()}; },
+     [](const std::vector<double>& n) { return QVariant(QSizeF(n[0], n[1])); }},
+    {QMetaType::QPoint, {"x", "y"}, true,
+     [](const QVariant& v) -> std::vector<double> { const QPoint g = v.toPoint(); return {double(g.x()), double(g.y())}; },
+     [](const std::vector<double>& n) { return QVariant(QPoint(int(n[0]), int(n[1]))); }},
+    {QMetaType::QPointF, {"x", "y"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QPointF g = v.toPointF(); return {g.x(), g.y()}; },
+     [](const std::vector<double>& n) { return QVariant(QPointF(n[0], n[1])); }},
+    {QMetaType::QRect, {"x", "y", "width", "height"}, true,
+     [](const QVariant& v) -> std::vector<double> {
+         const QRect g = v.toRect();
+         return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+     },
+     [](const std::vector<double>& n) { return QVariant(QRect(int(n[0]), int(n[1]), int(n[2]), int(n[3]))); }},
+    {QMetaType::QRectF, {"x", "y", "width", "height"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QRectF g = v.toRectF(); return {g.x(), g.y(), g.width(), g.height()}; },
+     [](const std::vector<double>& n) { return QVariant(QRectF(n[0], n[1], n[2], n[3])); }},
+    {QMetaType::QLine, {"x1", "y1", "x2", "y2"}, true,
+     [](const QVariant& v) -> std::vector<double> {
+         const QLine g = v.toLine();
+         return {double(g.x1()), double(g.y1()), double(g.x2()), double(g.y2())};
+     },
+     [](const std::vector<double>& n) { return QVariant(QLine(int(n[0]), int(n[1]), int(n[2]), int(n[3]))); }},
+    {QMetaType::QLineF, {"x1", "y1", "x2", "y2"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QLineF g = v.toLineF(); return {g.x1(), g.y1(), g.x2(), g.y2()}; },
+     [](const std::vector<double>& n) { return QVariant(QLineF(n[0], n[1], n[2], n[3])); }},
+};
+
+const GeometryForm* geometryForm(QMetaType type)
 {
-    QJsonObject object;
-    for (const auto& [name, value] : items)
-        object.insert(QLatin1String(name), value);
-    return object;
+    for (const GeometryForm& form : kGeometryForms)
+        if (form.typeId == type.id())
+            return &form;
+    return nullptr;
 }
 
 std::optional<QJsonValue> geometryToJson(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::QSize: {
-        const QSize v = value.toSize();
-        return members({{"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QSizeF: {
-        const QSizeF v = value.toSizeF();
-        return members({{"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QPoint: {
-        const QPoint v = value.toPoint();
-        return members({{"x", v.x()}, {"y", v.y()}});
-    }
-    case QMetaType::QPointF: {
-        const QPointF v = value.toPointF();
-        return members({{"x", v.x()}, {"y", v.y()}});
-    }
-    case QMetaType::QRect: {
-        const QRect v = value.toRect();
-        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QRectF: {
-        const QRectF v = value.toRectF();
-        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QLine: {
-        const QLine v = value.toLine();
-        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
-    }
-    case QMetaType::QLineF: {
-        const QLineF v = value.toLineF();
-        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
-    }
-    default:
+    const GeometryForm* form = geometryForm(value.metaType());
+    if (!form)
         return std::nullopt;
-    }
+    const std::vector<double> numbers = form->numbers(value);
+    QJsonObject object;
+    auto number = numbers.begin();
+    for (const char* name : form->names)
+        object.insert(QLatin1String(name), *number++);
+    return object;
 }
 
 // The numbers of a geometry object, exactly as integers or as doubles; none when a member is
 // missing, extra or not a number that fits.
-template <typename Number>
-std::optional<std::vector<Number>> memberNumbers(const QJsonValue& json, std::initializer_list<const char*> names)
+std::optional<std::vector<double>> memberNumbers(const QJsonValue& json, const GeometryForm& form)
 {
-    if (!json.isObject() || json.toObject().size() != qsizetype(names.size()))
+    if (!json.isObject() || json.toObject().size() != qsizetype(form.names.size()))
         return std::nullopt;
     const QJsonObject object = json.toObject();
-    std::vector<Number> numbers;
-    for (const char* name : names) {
+    const QMetaType numberType = form.whole ? QMetaType::fromType<int>() : QMetaType::fromType<double>();
+    std::vector<double> numbers;
+    for (const char* name : form.names) {
         const QJsonValue member = object.value(QLatin1String(name));
         if (!member.isDouble())
             return std::nullopt;
-        const std::optional<QVariant> number = exactValue(variantFromJson(member), QMetaType::fromType<Number>());
+        const std::optional<QVariant> number = exactValue(variantFromJson(member), numberType);
         if (!number)
             return std::nullopt;
-        numbers.push_back(number->value<Number>());
+        numbers.push_back(number->toDouble());
     }
     return numbers;
 }
 
 std::optional<QVariant> geometryFromJson(QMetaType type, const QJsonValue& json)
 {
-    switch (type.id()) {
-    case QMetaType::QSize:
-        if (const auto n = memberNumbers<int>(json, {"width", "height"}))
-            return QVariant(QSize((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QSizeF:
-        if (const auto n = memberNumbers<double>(json, {"width", "height"}))
-            return QVariant(QSizeF((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QPoint:
-        if (const auto n = memberNumbers<int>(json, {"x", "y"}))
-            return QVariant(QPoint((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QPointF:
-        if (const auto n = memberNumbers<double>(json, {"x", "y"}))
-            return QVariant(QPointF((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QRect:
-        if (const auto n = memberNumbers<int>(json, {"x", "y", "width", "height"}))
-            return QVariant(QRect((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QRectF:
-        if (const auto n = memberNumbers<double>(json, {"x", "y", "width", "height"}))
-            return QVariant(QRectF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QLine:
-        if (const auto n = memberNumbers<int>(json, {"x1", "y1", "x2", "y2"}))
-            return QVariant(QLine((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QLineF:
-        if (const auto n = memberNumbers<double>(json, {"x1", "y1", "x2", "y2"}))
-            return QVariant(QLineF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
+    const GeometryForm* form = geometryForm(type);
+    if (!form)
+        return std::nullopt;
+    const std::optional<std::vector<double>> numbers = memberNumbers(json, *form);
+    if (!numbers)
+        return std::nullopt;
+    return form->make(*numbers);
 }
 
 bool isGeometry(QMetaType type)
 {
-    switch (type.id()) {
-    case QMetaType::QSize:
-    case QMetaType::QSizeF:
-    case QMetaType::QPoint:
-    case QMetaType::QPointF:
-    case QMetaType::QRect:
-    case QMetaType::QRectF:
-    case QMetaType::QLine:
-    case QMetaType::QLineF:
-        return true;
-    default:
-        return false;
-    }
+    return geometryForm(type) != nullptr;
 }
 
 // A type that has a text form both ways (QUrl, QUuid, QFont, QColor, QKeySequence, ...).
