@@ -1035,7 +1035,7 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
     <message>
         <source>Não foi possível ler o arquivo da autoridade certificadora &apos;%1&apos;</source>
-        <translation>The certificate authority file &apos;%1&apos; could not be read</translation>
+        <translation>Could not read the certificate authority file &apos;%1&apos;</translation>
     </message>
     <message>
         <source>O arquivo da autoridade certificadora &apos;%1&apos; é grande demais</source>
@@ -1637,6 +1637,189 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>referência a um objeto desconhecido</source>
         <translation>a reference to an unknown object</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::ClientDataSet</name>
+    <message>
+        <source>Não é possível alterar os campos de um conjunto de dados aberto</source>
+        <translation>The fields of an open dataset cannot be changed</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; duplicado</source>
+        <translation>Duplicate field &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>Operação não permitida em um conjunto de dados fechado</source>
+        <translation>Operation not allowed on a closed dataset</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados está em edição</source>
+        <translation>The dataset is being edited</translation>
+    </message>
+    <message>
+        <source>Nenhum campo definido para o conjunto de dados</source>
+        <translation>No field defined for the dataset</translation>
+    </message>
+    <message>
+        <source>Nome do provedor não informado</source>
+        <translation>No provider name given</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados não tem provedor nem dados</source>
+        <translation>The dataset has neither a provider nor data</translation>
+    </message>
+    <message>
+        <source>Provedor &apos;%1&apos; não encontrado</source>
+        <translation>Provider &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>O comando não devolveu campos</source>
+        <translation>The command returned no fields</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados de origem está fechado</source>
+        <translation>The source dataset is closed</translation>
+    </message>
+    <message>
+        <source>Índice &apos;%1&apos; não encontrado</source>
+        <translation>Index &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados não está em modo de inclusão ou edição</source>
+        <translation>The dataset is not in insert or edit mode</translation>
+    </message>
+    <message>
+        <source>Campo %1 não existe</source>
+        <translation>Field %1 does not exist</translation>
+    </message>
+    <message>
+        <source>As linhas do conjunto de dados não estão na ordem em que foram carregadas</source>
+        <translation>The dataset&apos;s rows are not in the order they were loaded in</translation>
+    </message>
+    <message>
+        <source>As células não formam linhas inteiras do conjunto de dados</source>
+        <translation>The cells do not make whole rows of the dataset</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um valor inteiro válido</source>
+        <translation>&apos;%1&apos; is not a valid whole number</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data e hora válida</source>
+        <translation>&apos;%1&apos; is not a valid date and time</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::DbAccess</name>
+    <message>
+        <source>Conexão inválida: driver de banco de dados não carregado</source>
+        <translation>Invalid connection: database driver not loaded</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a conexão</source>
+        <translation>Could not open the connection</translation>
+    </message>
+    <message>
+        <source>0,%1 s</source>
+        <translation>0.%1 s</translation>
+    </message>
+    <message>
+        <source>O servidor não respondeu em %1 ao abrir a conexão</source>
+        <translation>The server did not answer within %1 while the connection was being opened</translation>
+    </message>
+    <message>
+        <source>O servidor não respondeu em %1; a conexão com ele foi encerrada</source>
+        <translation>The server did not answer within %1; the connection to it was closed</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a transação</source>
+        <translation>Could not start the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível confirmar a transação</source>
+        <translation>Could not commit the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível desfazer a transação</source>
+        <translation>Could not roll back the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar o comando</source>
+        <translation>Could not prepare the statement</translation>
+    </message>
+    <message>
+        <source>Falha ao executar o comando</source>
+        <translation>The statement failed</translation>
+    </message>
+    <message>
+        <source>O comando não foi executado</source>
+        <translation>The statement has not been executed</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um valor inteiro válido no campo %2</source>
+        <translation>&apos;%1&apos; is not a valid whole number in the field %2</translation>
+    </message>
+    <message>
+        <source>O valor %1 do campo %2 não cabe num inteiro de 32 bits</source>
+        <translation>The value %1 of the field %2 does not fit in a 32-bit integer</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::FilterParser</name>
+    <message>
+        <source>esperado &apos;and&apos;</source>
+        <translation>&apos;and&apos; expected</translation>
+    </message>
+    <message>
+        <source>esperado um campo</source>
+        <translation>a field expected</translation>
+    </message>
+    <message>
+        <source>esperado um valor</source>
+        <translation>a value expected</translation>
+    </message>
+    <message>
+        <source>esperado um operador de comparação</source>
+        <translation>a comparison operator expected</translation>
+    </message>
+    <message>
+        <source>texto sem aspas de fechamento</source>
+        <translation>a text without its closing quote</translation>
+    </message>
+    <message>
+        <source>valor inválido</source>
+        <translation>invalid value</translation>
+    </message>
+    <message>
+        <source>Filtro inválido (%1, posição %2): %3</source>
+        <translation>Invalid filter (%1, position %2): %3</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::NetworkWatch</name>
+    <message>
+        <source>Não foi possível iniciar a vigia das esperas pela rede: %1</source>
+        <translation>Could not start the watch over the waits on the network: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::Provider</name>
+    <message>
+        <source>O provedor &apos;%1&apos; não tem um conjunto de dados</source>
+        <translation>The provider &apos;%1&apos; has no dataset</translation>
+    </message>
+    <message>
+        <source>O provedor &apos;%1&apos; não aceita comandos do cliente</source>
+        <translation>The provider &apos;%1&apos; does not take commands from the client</translation>
     </message>
 </context>
 <context>

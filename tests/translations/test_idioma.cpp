@@ -2,6 +2,7 @@
 // long as a Traducao lives (and Qt's own Portuguese texts only under Portuguese).
 
 #include "Error.h"
+#include "FilterParser.h"
 #include "HostLink.h"
 #include "Idioma.h"
 #include "PalavrasDoLog.h"
@@ -130,6 +131,10 @@ private slots:
                })
             << QStringLiteral("Porta inválida do servidor de aplicação: 70000")
             << QStringLiteral("Invalid application server port: 70000");
+        QTest::newRow("db: a client dataset's filter without its value")
+            << Falha([] { return mensagemDe([] { Db::FilterParser::parse(QStringLiteral("TIPO =")); }); })
+            << QStringLiteral("Filtro inválido (esperado um valor, posição 7): TIPO =")
+            << QStringLiteral("Invalid filter (a value expected, position 7): TIPO =");
     }
     void errosDasSalas()
     {
