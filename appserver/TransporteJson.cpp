@@ -3,6 +3,7 @@
 #include "DataPacketReader.h"
 #include "JsonEstrito.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,6 +24,15 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::TransporteJson)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 namespace {
@@ -31,7 +41,7 @@ constexpr int kMaxDepth = 64;
 
 [[noreturn]] void invalid(const QString& what)
 {
-    throw TransportError(QStringLiteral("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
+    throw TransportError(Texto::tr("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
 }
 
 // A tagged form: an object with exactly one member.
@@ -62,10 +72,10 @@ QByteArray base64Decode(QStringView text, const QString& what)
         const QStringView slice = text.mid(start, kSlice);
         const bool last = start + kSlice >= text.size();
         if (!last && slice.endsWith(QLatin1Char('=')))
-            invalid(QStringLiteral("%1 não é Base64").arg(what));
+            invalid(Texto::tr("%1 não é Base64").arg(what));
         const auto part = QByteArray::fromBase64Encoding(slice.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!part)
-            invalid(QStringLiteral("%1 não é Base64").arg(what));
+            invalid(Texto::tr("%1 não é Base64").arg(what));
         decoded += part.decoded;
         if (last)
             break;
@@ -76,7 +86,7 @@ QByteArray base64Decode(QStringView text, const QString& what)
 QVariant variantFromJsonAt(const QJsonValue& json, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("valor aninhado demais"));
+        invalid(Texto::tr("valor aninhado demais"));
     switch (json.type()) {
     case QJsonValue::Null:
         return {};
@@ -138,13 +148,13 @@ QVariant variantFromJsonAt(const QJsonValue& json, int depth)
     case QJsonValue::Undefined:
         break;
     }
-    invalid(QStringLiteral("forma de variante desconhecida"));
+    invalid(Texto::tr("forma de variante desconhecida"));
 }
 
 QJsonValue variantToJsonAt(const QVariant& value, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("valor aninhado demais"));
+        invalid(Texto::tr("valor aninhado demais"));
     if (!value.isValid() || value.isNull())
         return QJsonValue::Null;
     switch (value.typeId()) {
@@ -165,7 +175,7 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
         bool ok = false;
         const qulonglong n = value.toULongLong(&ok);
         if (n > qulonglong(std::numeric_limits<qint64>::max()))
-            invalid(QStringLiteral("inteiro sem sinal grande demais"));
+            invalid(Texto::tr("inteiro sem sinal grande demais"));
         return QJsonValue(qint64(n));
     }
     case QMetaType::Float:
@@ -208,7 +218,7 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
     default:
         break;
     }
-    invalid(QStringLiteral("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
+    invalid(Texto::tr("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
 }
 
 // The largest integer a double holds exactly, and every integer below it.
@@ -241,7 +251,7 @@ QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        invalid(QStringLiteral("%1 não é JSON (%2)").arg(what, error.errorString()));
+        invalid(Texto::tr("%1 não é JSON (%2)").arg(what, error.errorString()));
     return doc;
 }
 
@@ -405,22 +415,22 @@ QJsonObject dataPacketToJson(const Db::DataPacket& packet)
 Db::DataPacket dataPacketFromJson(const QJsonValue& json)
 {
     if (!json.isObject())
-        invalid(QStringLiteral("o pacote de dados não é um objeto"));
+        invalid(Texto::tr("o pacote de dados não é um objeto"));
     const QJsonObject object = json.toObject();
     if (!object.value(QLatin1String("fields")).isArray() || !object.value(QLatin1String("rows")).isArray())
-        invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+        invalid(Texto::tr("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
     QList<QMetaType> valueTypes;
     readPacketFields(object.value(QLatin1String("fields")).toArray(), packet, valueTypes);
     const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
     if (packet.fields.isEmpty() && !rows.isEmpty())
-        invalid(QStringLiteral("linhas sem campos no pacote de dados"));
+        invalid(Texto::tr("linhas sem campos no pacote de dados"));
     // Every row is checked before room is made for the cells: a short answer with many fields
     // and many empty rows must not ask for fields x rows cells.
     for (const QJsonValue& item : rows) {
         const qsizetype width = item.toArray().size();
         if (!item.isArray() || width != packet.fields.size())
-            invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos")
+            invalid(Texto::tr("linha do pacote de dados com %1 valores para %2 campos")
                         .arg(width)
                         .arg(packet.fields.size()));
     }
@@ -432,7 +442,7 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
             // exactly or not at all.
             std::optional<QVariant> cell = exactValue(variantFromJson(row.at(column)), valueTypes.at(column));
             if (!cell)
-                invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
+                invalid(Texto::tr("o valor %1 não cabe exatamente no campo %2 (%3)")
                             .arg(valueText(row.at(column)), packet.fields.at(column).name,
                                  QString::fromLatin1(valueTypes.at(column).name())));
             packet.cells.append(std::move(*cell));
@@ -461,14 +471,14 @@ QByteArray paramsToBytes(const QList<Db::CommandParam>& params)
 
 QList<Db::CommandParam> paramsFromBytes(const QByteArray& bytes)
 {
-    const QJsonDocument doc = parseDocument(bytes, QStringLiteral("a lista de parâmetros"));
+    const QJsonDocument doc = parseDocument(bytes, Texto::tr("a lista de parâmetros"));
     if (!doc.isArray())
-        invalid(QStringLiteral("a lista de parâmetros não é uma lista"));
+        invalid(Texto::tr("a lista de parâmetros não é uma lista"));
     QList<Db::CommandParam> params;
     for (const QJsonValue& item : doc.array()) {
         const QJsonObject param = item.toObject();
         if (!param.value(QLatin1String("name")).isString() || !param.contains(QLatin1String("value")))
-            invalid(QStringLiteral("parâmetro sem nome ou valor"));
+            invalid(Texto::tr("parâmetro sem nome ou valor"));
         params.append({param.value(QLatin1String("name")).toString(), variantFromJson(param.value(QLatin1String("value")))});
     }
     return params;
@@ -662,7 +672,7 @@ bool hasTextForm(QMetaType type)
 std::optional<QJsonValue> TJSONMarshal::marshalValue(const QVariant& value, const QMetaProperty* property, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     const QMetaType type = value.metaType();
     if (type.flags().testFlag(QMetaType::PointerToQObject)) {
         const QObject* nested = value.value<QObject*>();
@@ -725,7 +735,7 @@ std::optional<QJsonValue> TJSONMarshal::marshalValue(const QVariant& value, cons
 QJsonValue TJSONMarshal::marshalObject(const QObject& object, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     if (const auto known = m_ids.constFind(&object); known != m_ids.cend())
         return QJsonObject{{QStringLiteral("ref"), *known}};
     const int id = int(m_ids.size()) + 1;
@@ -781,21 +791,21 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshal(const QJsonValue& json)
     if (json.isNull())
         return nullptr;
     if (!json.isObject())
-        invalid(QStringLiteral("o objeto não é um objeto JSON"));
+        invalid(Texto::tr("o objeto não é um objeto JSON"));
     return unmarshalObject(json.toObject(), nullptr, 0);
 }
 
 std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json, QObject* top, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     if (!json.value(QLatin1String("type")).isString() || !json.value(QLatin1String("id")).isDouble()
         || !json.value(QLatin1String("fields")).isObject())
-        invalid(QStringLiteral("objeto sem tipo, identificador ou campos"));
+        invalid(Texto::tr("objeto sem tipo, identificador ou campos"));
     const QString typeName = json.value(QLatin1String("type")).toString();
     const int id = json.value(QLatin1String("id")).toInt();
     if (m_byId.contains(id))
-        invalid(QStringLiteral("identificador de objeto %1 repetido").arg(id));
+        invalid(Texto::tr("identificador de objeto %1 repetido").arg(id));
 
     Factory factory;
     {
@@ -804,7 +814,7 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
     }
     std::unique_ptr<QObject> object = factory ? factory() : std::make_unique<TJSONObjeto>(typeName);
     if (!object)
-        invalid(QStringLiteral("o tipo %1 não pôde ser criado").arg(typeName));
+        invalid(Texto::tr("o tipo %1 não pôde ser criado").arg(typeName));
     m_byId.insert(id, object.get());
     QObject* const root = top ? top : object.get();
 
@@ -820,7 +830,7 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
         const QMetaProperty property = meta->property(index);
         const std::optional<QVariant> converted = propertyValue(it.value(), property, root, depth);
         if (!converted || !property.isWritable() || !property.write(object.get(), *converted))
-            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
+            invalid(Texto::tr("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
     }
     return object;
 }
@@ -864,7 +874,7 @@ QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, in
         if (object.size() == 1 && object.contains(QLatin1String("ref"))) {
             QObject* known = m_byId.value(object.value(QLatin1String("ref")).toInt(-1));
             if (!known)
-                invalid(QStringLiteral("referência a um objeto desconhecido"));
+                invalid(Texto::tr("referência a um objeto desconhecido"));
             return QVariant::fromValue(known);
         }
         if (object.contains(QLatin1String("type")) && object.contains(QLatin1String("fields"))) {
@@ -877,7 +887,7 @@ QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, in
         QJsonValue tagged;
         if (!taggedOne(object, tag, tagged) || !isVariantTag(tag)) {
             if (depth > kMaxDepth)
-                invalid(QStringLiteral("valor aninhado demais"));
+                invalid(Texto::tr("valor aninhado demais"));
             QVariantMap map;
             for (auto it = object.begin(); it != object.end(); ++it)
                 map.insert(it.key(), unmarshalValue(it.value(), top, depth + 1));
