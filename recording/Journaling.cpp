@@ -136,10 +136,12 @@ Drain drain(QSqlDatabase& db, Spool::Journal& journal, int sliceMs)
             if (probe.inHostTransaction())
                 return Drain::HostTransaction;
         }
-        bool first = true;  // only the first entry of a replay can be in the log already
+        // The first entry of a replay may be in the log already (the replay before this one
+        // wrote it and died), and so may an entry whose writer lost the link after sending it.
+        bool first = true;
         const Spool::ReplayResult result = journal.replay(
-            [&](const Spool::Entry& entry) {
-                const bool mayBeThere = first;
+            [&](const Spool::Entry& entry, bool mayBeInLog) {
+                const bool mayBeThere = first || mayBeInLog;
                 first = false;
                 try {
                     writeJournalEntry(db, journal, entry, mayBeThere);

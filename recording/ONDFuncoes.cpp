@@ -414,10 +414,12 @@ int32_t runForJournal(const QSqlDatabase& db, int32_t run)
 }
 
 // Appends an entry; false, with the host told why, when the journal cannot take it either.
-bool journaled(Spool::Journal& journal, const Spool::Entry& entry, const QString& lost, const QString& reason)
+// `mayBeInLog`: the record was on its way when the link was lost (the log may hold it).
+bool journaled(Spool::Journal& journal, const Spool::Entry& entry, const QString& lost, const QString& reason,
+               bool mayBeInLog = false)
 {
     try {
-        journal.append(entry);
+        journal.append(entry, mayBeInLog);
         return true;
     } catch (const std::exception& error) {
         Boundary::setLastError(lost + QStringLiteral(": ") + reason + QStringLiteral("; nem no diário local: ") +
@@ -428,15 +430,16 @@ bool journaled(Spool::Journal& journal, const Spool::Entry& entry, const QString
 
 // An occurrence of the host into the journal, numbered by the host's counter (the log's largest
 // is not known now; the replay takes the next free number when another took it), the counter
-// advanced as if it had been written.
+// advanced as if it had been written. `sent`: the insert of the occurrence, at `at`, was on its
+// way when the link was lost: the replay looks for it (by its run, time and text) first.
 bool journalOccurrence(Spool::Journal& journal, const QSqlDatabase& db, int32_t Processo, int32_t& Sequencia,
                        const QString& message, const QString& Tipo, const QString& EntradaSaida,
-                       const QString& detalhado, const QString& reason)
+                       const QString& detalhado, const QString& reason, const Db::LocalTime& at, bool sent)
 {
     const int32_t number = std::max<int32_t>(Sequencia, 1);
-    const Spool::Occurrence entry{runForJournal(db, Processo), number, localNow(), message, Tipo, EntradaSaida, detalhado};
+    const Spool::Occurrence entry{runForJournal(db, Processo), number, at, message, Tipo, EntradaSaida, detalhado};
     if (!journaled(journal, entry, QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo),
-                   reason))
+                   reason, sent))
         return false;
     Sequencia = number;
     if ((Tipo == QLatin1String("E") || Tipo == QLatin1String("N")) && number < kLargestNumber)
@@ -458,11 +461,16 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
     if (topLevel) {
         use = journalUse(Conexao);
         if (use.pending && journalOccurrence(*use.journal, Conexao, Processo, Sequencia, message, Tipo, EntradaSaida,
-                                             detalhado, QStringLiteral("o diário local ainda tem registros à espera")))
+                                             detalhado, QStringLiteral("o diário local ainda tem registros à espera"),
+                                             localNow(), false))
             return;
     }
     const Db::Statement* command = informix(Conexao) ? &kLargestOccurrenceNvl : &kLargestOccurrence;
     std::optional<Work> work;
+    // The occurrence's time, the same in the log and in the journal: an insert whose answer was
+    // lost is found by it at the replay.
+    const Db::LocalTime at = localNow();
+    bool sent = false;
     try {
         work.emplace(Conexao, Work::Scope::Statement);
         forgetHostHoldsWhenIdle(*work);
@@ -477,7 +485,8 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
             fitting.fit(u"ITC_LOG_OCORRENCIA", u"DETALHADO", detalhado, fittedDetalhado)};
 
         Reservation reservation(work->databaseId(), run, work->connectionId());
-        const qint64 number = insertOccurrence(*work, Conexao, run, Sequencia, advances, texts, std::nullopt,
+        sent = true;
+        const qint64 number = insertOccurrence(*work, Conexao, run, Sequencia, advances, texts, at,
                                                reservation, command, &Sequencia);
         work->commit();
         if (work->joined() && work->inOwnTransaction() && RecordReservations::t_current)
@@ -505,7 +514,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
             throw RecordFailed(reason, Journaling::unavailable(error));
         if (use.journal && Journaling::unavailable(error)) {
             if (journalOccurrence(*use.journal, Conexao, Processo, Sequencia, message, Tipo, EntradaSaida, detalhado,
-                                  reason))
+                                  reason, at, sent))
                 return;
             ++t_failedOccurrences;
             return;  // the host heard why, from journalOccurrence

@@ -469,9 +469,9 @@ bool Journal::hasEntries() const
     return s.presence.load(std::memory_order_acquire) == Present;
 }
 
-void Journal::append(const Entry& entry)
+void Journal::append(const Entry& entry, bool mayBeInLog)
 {
-    const QByteArray frame = Format::entryFrame(entry);
+    const QByteArray frame = Format::entryFrame(entry, mayBeInLog);
     State& s = *m_state;
     std::lock_guard lock(s.appendMutex);
     s.appender.append(s.path, frame, true);
@@ -495,6 +495,11 @@ std::optional<qint32> Journal::realRun(qint32 provisionalRun) const
 }
 
 ReplayResult Journal::replay(const std::function<bool(const Entry&)>& write, QDeadlineTimer deadline)
+{
+    return replay([&write](const Entry& entry, bool) { return write(entry); }, deadline);
+}
+
+ReplayResult Journal::replay(const std::function<bool(const Entry&, bool mayBeInLog)>& write, QDeadlineTimer deadline)
 {
     State& s = *m_state;
     ReplayResult result;
@@ -612,7 +617,7 @@ ReplayResult Journal::replay(const std::function<bool(const Entry&)>& write, QDe
                 }
                 bool taken = false;
                 try {
-                    taken = write(entry);
+                    taken = write(entry, frame.header.mayBeInLog);
                 } catch (...) {
                     taken = false;
                 }
@@ -716,6 +721,7 @@ Listing readJournal(const QString& path, const std::function<void(const ListedEn
         listed.offset = frame.offset;
         listed.size = frame.end() - frame.offset;
         listed.consumed = frame.end() <= listing.consumedUpTo;
+        listed.mayBeInLog = frame.header.mayBeInLog;
         Entry entry;
         if (!Format::readPayload(*file, frame, &payload))
             listed.reason = QStringLiteral("bytes danificados (a soma de verificação não confere)");

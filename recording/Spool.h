@@ -170,8 +170,10 @@ public:
     // Appends an entry: when it returns, the entry is in the file and on the disk. Waits at
     // most 5 s for another process's append. Throws Error, in Portuguese, when the entry could
     // not be written whole (folder missing and not creatable, no permission, disk full, an
-    // entry larger than 1 GiB); the file is then as it was.
-    void append(const Entry& entry);
+    // entry larger than 1 GiB); the file is then as it was. `mayBeInLog`: the writer lost the
+    // link after the log may have taken the record (a commit whose answer never came); the
+    // replay hands the entry over saying so, for it to be looked for before it is written.
+    void append(const Entry& entry, bool mayBeInLog = false);
 
     // Hands the entries not yet written to `write`, in the order they were appended, entries
     // appended meanwhile included. `write` puts the entry in the database and returns true, or
@@ -185,6 +187,8 @@ public:
     // After a crash (of the process, of the machine) at most the entry being written when it
     // happened is handed over again: `write` should take an entry it already wrote as written.
     ReplayResult replay(const std::function<bool(const Entry&)>& write, QDeadlineTimer deadline);
+    // The same, `write` also told whether the entry was appended as one that may be in the log.
+    ReplayResult replay(const std::function<bool(const Entry&, bool mayBeInLog)>& write, QDeadlineTimer deadline);
 
     // Called by `write` for a Registration once the database gave the run its number: kept in
     // the file with the progress of the replay, so that the entries of the run that follow
@@ -208,6 +212,7 @@ struct ListedEntry {
     qint64 offset = 0;              // of its frame in the file
     qint64 size = 0;                // of the frame
     bool consumed = false;          // already written to the database by a replay
+    bool mayBeInLog = false;        // appended as one the log may have taken already
     std::optional<Entry> entry;     // none: damaged (reason says why)
     QString reason;
 };

@@ -115,13 +115,16 @@ void putLittle(char* at, quint32 value)
 }
 
 // Fills in the header of a frame whose payload follows its first kHeaderSize bytes.
-void seal(QByteArray& frame, FrameType type)
+constexpr quint8 kMayBeInLog = 1;  // the entry flag of a frame header
+
+void seal(QByteArray& frame, FrameType type, quint8 flags = 0)
 {
     char* h = frame.data();
     const qsizetype length = frame.size() - kHeaderSize;
     std::memcpy(h, kMagic, 4);
     h[4] = char(type);
-    h[5] = h[6] = h[7] = 0;
+    h[5] = char(flags);
+    h[6] = h[7] = 0;
     putLittle(h + 8, quint32(length));
     putLittle(h + 12, crc32(h + kHeaderSize, length));
     putLittle(h + 16, crc32(h, 16));
@@ -169,7 +172,7 @@ quint32 crc32(const char* data, qsizetype size, quint32 crc) noexcept
     return ~crc;
 }
 
-QByteArray entryFrame(const Entry& entry)
+QByteArray entryFrame(const Entry& entry, bool mayBeInLog)
 {
     QByteArray frame(kHeaderSize, '\0');
     {
@@ -183,7 +186,7 @@ QByteArray entryFrame(const Entry& entry)
     if (frame.size() - kHeaderSize > qsizetype(kMaxPayload))
         throw Error(QStringLiteral("O registro tem %1 bytes, mais do que o diário local aceita (1 GiB).")
                         .arg(frame.size() - kHeaderSize));
-    seal(frame, FrameType::Entry);
+    seal(frame, FrameType::Entry, mayBeInLog ? kMayBeInLog : 0);
     return frame;
 }
 
@@ -204,10 +207,13 @@ QByteArray progressFrame(qint64 consumedUpTo, const QList<QPair<qint32, qint32>>
 
 std::optional<Header> parseHeader(const char* bytes) noexcept
 {
-    if (std::memcmp(bytes, kMagic, 4) != 0 || bytes[5] != 0 || bytes[6] != 0 || bytes[7] != 0)
+    if (std::memcmp(bytes, kMagic, 4) != 0 || bytes[6] != 0 || bytes[7] != 0)
         return std::nullopt;
     const auto type = quint8(bytes[4]);
+    const auto flags = quint8(bytes[5]);
     if (type != quint8(FrameType::Entry) && type != quint8(FrameType::Progress))
+        return std::nullopt;
+    if ((flags & ~kMayBeInLog) != 0 || (type != quint8(FrameType::Entry) && flags != 0))
         return std::nullopt;
     if (qFromLittleEndian<quint32>(bytes + 16) != crc32(bytes, 16))
         return std::nullopt;
@@ -215,6 +221,7 @@ std::optional<Header> parseHeader(const char* bytes) noexcept
     header.type = FrameType(type);
     header.length = qFromLittleEndian<quint32>(bytes + 8);
     header.payloadCrc = qFromLittleEndian<quint32>(bytes + 12);
+    header.mayBeInLog = (flags & kMayBeInLog) != 0;
     if (header.length > kMaxPayload)
         return std::nullopt;
     return header;

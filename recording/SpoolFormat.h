@@ -6,7 +6,9 @@
 //   offset  size  field
 //        0     4  magic "SNJ" 0x01 (the 0x01 is the layout's version)
 //        4     1  type: 1 an entry, 2 the progress of a replay
-//        5     3  zero
+//        5     1  flags of an entry: 1 "may be in the log already" (its writer lost the link
+//                 after the log may have taken it), else zero
+//        6     2  zero
 //        8     4  length of the payload
 //       12     4  CRC-32 (IEEE 802.3, as zlib's) of the payload
 //       16     4  CRC-32 of the 16 bytes above
@@ -45,13 +47,14 @@ enum class FrameType : quint8 { Entry = 1, Progress = 2 };
 quint32 crc32(const char* data, qsizetype size, quint32 crc = 0) noexcept;
 
 // A whole frame. entryFrame throws Error for an entry whose payload passes kMaxPayload.
-QByteArray entryFrame(const Entry& entry);
+QByteArray entryFrame(const Entry& entry, bool mayBeInLog = false);
 QByteArray progressFrame(qint64 consumedUpTo, const QList<QPair<qint32, qint32>>& settledRuns);
 
 struct Header {
     FrameType type = FrameType::Entry;
     quint32 length = 0;
     quint32 payloadCrc = 0;
+    bool mayBeInLog = false;
 };
 // The header in kHeaderSize bytes, when it checks.
 std::optional<Header> parseHeader(const char* bytes) noexcept;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,7 +243,9 @@ private slots:
         QElapsedTimer drained;
         drained.start();
         const auto journals = [&] { return QDir(folder).entryList({u"*.journal"_qs}, QDir::Files); };
-        while (!journals().isEmpty() && drained.elapsed() < 60000)
+        // (Firebird replays about 3,000 entries here, a commit with forced writes each: a loaded
+        // machine under the sanitizers needs more than a minute.)
+        while (!journals().isEmpty() && drained.elapsed() < 240000)
             QTest::qWait(100);
         QTest::qWait(300);
         phase = 3;
@@ -291,6 +294,81 @@ private slots:
                 QVERIFY(lost > 100);
                 QCOMPARE(told, lost);  // every row lost, the host was told of
             }
+        }
+        Sentinela::Test::dropConnection(mainName);
+    }
+
+    // A record the log took while its answer never came (the server finished the insert after
+    // the call's bound): the journal keeps it as one the log may hold, and the replay finds it
+    // instead of writing it twice, also when it is not the first entry of the journal. A commit
+    // trigger that sleeps past the bound holds the answer back; another connection's refused
+    // record goes into the journal in front of it meanwhile.
+    void recordTakenWhileItsAnswerWasLost()
+    {
+        if (!Sentinela::Test::PostgresServer::available())
+            QSKIP("no PostgreSQL test server");
+        const QString folder = m_dir.filePath(u"diario-resposta-perdida"_qs);
+        QVERIFY(QDir().mkpath(folder));
+        lib().SentinelaDiarioLocal(1, Text(folder));
+        struct Reset {
+            ~Reset() { lib().SentinelaDiarioLocal(0, nullptr); }
+        } reset;
+        const QString mainName = u"resposta-perdida"_qs;
+        QString database;
+        int32_t run = 0;
+        {
+            QSqlDatabase db = Sentinela::Test::PostgresServer::freshLog(u"resposta_perdida"_qs, mainName);
+            database = db.databaseName();
+            QSqlQuery setup(db);
+            QVERIFY2(setup.exec(u"create function vagarosa() returns trigger language plpgsql as "
+                                "$$ begin perform pg_sleep(8); return null; end $$"_qs),
+                     qPrintable(setup.lastError().text()));
+            QVERIFY(setup.exec(u"create constraint trigger vagarosa after insert on itc_log_ocorrencia deferrable "
+                               "initially deferred for each row when (new.descricao = 'lenta') execute function vagarosa()"_qs));
+            QVERIFY(setup.exec(u"create function recusada() returns trigger language plpgsql as "
+                               "$$ begin raise exception 'ocupado' using errcode = '55P03'; end $$"_qs));
+            QVERIFY(setup.exec(u"create trigger recusada before insert on itc_log_ocorrencia for each row "
+                               "when (new.descricao = 'recusada') execute function recusada()"_qs));
+            run = lib().IncluiProcesso(handleOf(db), Text(u"M"_qs), Text(u"C"_qs), Text(u"D"_qs));
+            QVERIFY(run > 0);
+        }
+        Sentinela::Test::dropConnection(mainName);
+
+        QString slowError = u"?"_qs;
+        std::thread slow([&] {
+            const QString name = u"resposta-perdida-lenta"_qs;
+            {
+                QSqlDatabase db = Sentinela::Test::PostgresServer::open(database, name);
+                int32_t sequencia = 1;
+                record(db, run, sequencia, u"lenta"_qs);  // its answer comes after the call's bound
+                slowError = lib().lastError();
+            }
+            Sentinela::Test::dropConnection(name);
+        });
+        {
+            QSqlDatabase db = Sentinela::Test::PostgresServer::open(database, mainName);
+            // Once the slow insert sleeps in its commit, the refused record goes into the journal.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                scalar(db, u"select count(*) from pg_stat_activity where wait_event = 'PgSleep'"_qs).toInt() == 1, 30000);
+            int32_t sequencia = 100;
+            record(db, run, sequencia, u"recusada"_qs);
+            QCOMPARE(lib().lastError(), QString());
+            slow.join();
+            QCOMPARE(slowError, QString());  // journaled, not lost
+            QCOMPARE(QDir(folder).entryList({u"*.journal"_qs}, QDir::Files).size(), 1);
+            // The server commits the slow insert after all.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = 'lenta'"_qs).toInt() == 1, 30000);
+            QSqlQuery drop(db);
+            QVERIFY(drop.exec(u"drop trigger recusada on itc_log_ocorrencia"_qs));
+            QVERIFY(drop.exec(u"drop trigger vagarosa on itc_log_ocorrencia"_qs));
+
+            record(db, run, sequencia, u"depois"_qs);  // writes the journal first
+            QCOMPARE(lib().lastError(), QString());
+            QVERIFY(QDir(folder).entryList({u"*.journal"_qs}, QDir::Files).isEmpty());
+            for (const QString& text : {u"recusada"_qs, u"lenta"_qs, u"depois"_qs})
+                QVERIFY2(scalar(db, u"select count(*) from ITC_LOG_OCORRENCIA where DESCRICAO = '%1'"_qs.arg(text)).toInt() == 1,
+                         qPrintable(text));
         }
         Sentinela::Test::dropConnection(mainName);
     }

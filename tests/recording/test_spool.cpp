@@ -276,6 +276,39 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // An entry appended as one the log may hold already (its writer lost the link after sending
+    // it) says so to the replay and to a reader, and only that entry; a flag this build does not
+    // know makes the frame no frame.
+    void mayBeInLogTravelsWithItsEntry()
+    {
+        const auto entries = awkwardEntries();
+        const QString path = freshPath();
+        Spool::Journal journal = Spool::Journal::atPath(path);
+        journal.append(entries.at(0).second);
+        journal.append(entries.at(1).second, true);
+        journal.append(entries.at(2).second);
+        QList<bool> listedFlags;
+        Spool::readJournal(path, [&](const Spool::ListedEntry& e) { listedFlags << e.mayBeInLog; });
+        QCOMPARE(listedFlags, (QList<bool>{false, true, false}));
+        QList<bool> replayed;
+        const Spool::ReplayResult result = journal.replay(
+            [&](const Entry&, bool mayBeInLog) {
+                replayed << mayBeInLog;
+                return true;
+            },
+            QDeadlineTimer(10000));
+        QCOMPARE(replayed, (QList<bool>{false, true, false}));
+        QVERIFY(result.empty);
+
+        QByteArray frame = Spool::Format::entryFrame(entries.at(0).second, true);
+        QVERIFY(Spool::Format::parseHeader(frame.constData()));
+        frame[5] = char(2);  // an unknown flag, the header's own check made right
+        const quint32 crc = Spool::Format::crc32(frame.constData(), 16);
+        for (int i = 0; i < 4; ++i)
+            frame[16 + i] = char((crc >> (8 * i)) & 0xFF);
+        QVERIFY(!Spool::Format::parseHeader(frame.constData()));
+    }
+
     // A frame cut at any byte (a process killed while appending, a full disk) is ignored by the
     // readers, and the next append goes where the whole frames end; also when the appending
     // process had seen the file before another one left the cut frame.
