@@ -221,6 +221,71 @@ private slots:
         if (kind == QLatin1String("sqlite"))
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));  // not created by a reader
     }
+
+    void failuresSayWhatToDo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("notThis");  // the driver's or the system's English, or advice that fails
+        QTest::newRow("postgresql, no password") << "postgresql" << "no password" << "purge" << "SENTINELA_SENHA"
+                                                 << "fe_sendauth";
+        QTest::newRow("postgresql, the test script's variable") << "postgresql" << "no password" << "export"
+                                                                << "SENTINELA_PG_PASSWORD" << "no password supplied";
+        QTest::newRow("postgresql, wrong password") << "postgresql" << "wrong password" << "purge"
+                                                    << "recusou a senha" << "password authentication failed";
+        QTest::newRow("firebird, no such file") << "firebird" << "no such file" << "purge" << "não existe"
+                                                << "No such file or directory";
+        QTest::newRow("apply into a missing folder") << "sqlite" << "missing folder" << "apply" << "a pasta"
+                                                     << "unable to open database file";
+        QTest::newRow("apply onto a file that is no database") << "sqlite" << "text file" << "apply"
+                                                               << "não é um banco SQLite" << "file is not a database";
+        QTest::newRow("export of a file that is no database") << "sqlite" << "text file" << "export"
+                                                              << "não é um banco SQLite" << "sentinela apply";
+    }
+
+    // A failure the user can fix says how, in the command's words: no English of a driver or of
+    // the system inside its sentence, no advice that fails in turn.
+    void failuresSayWhatToDo()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fixture);
+        QFETCH(QString, command);
+        QFETCH(QString, says);
+        QFETCH(QString, notThis);
+        SENTINELA_REQUIRE_SERVER(kind);
+        QProcessEnvironment env = environmentFor(kind);
+        QString log;
+        if (fixture == QLatin1String("no password")) {
+            env.remove(QStringLiteral("SENTINELA_SENHA"));
+            env.insert(QStringLiteral("SENTINELA_PG_PASSWORD"), PostgresServer::password());
+            log = logName(kind, emptyDatabase(kind, QStringLiteral("nopassword")));
+        } else if (fixture == QLatin1String("wrong password")) {
+            env.insert(QStringLiteral("SENTINELA_SENHA"), QStringLiteral("not-the-password"));
+            log = logName(kind, emptyDatabase(kind, QStringLiteral("wrong")));
+        } else if (fixture == QLatin1String("no such file")) {
+            log = logName(kind, QStringLiteral("/nenhuma/pasta/log.fdb"));
+        } else if (fixture == QLatin1String("missing folder")) {
+            log = logName(kind, m_dir.filePath(QStringLiteral("nodir/log.db")));
+        } else {
+            const QString path = m_dir.filePath(QStringLiteral("text-%1.txt").arg(command));
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("uma linha de texto, não um banco\n");
+            log = logName(kind, path);
+        }
+        QStringList arguments{command, log};
+        if (command == QLatin1String("purge"))
+            arguments << QStringLiteral("--older-than") << QStringLiteral("1");
+        const Result r = runSentinela(arguments, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(notThis, Qt::CaseInsensitive), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        if (fixture == QLatin1String("missing folder"))
+            QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("nodir"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSentinela)
