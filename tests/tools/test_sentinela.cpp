@@ -1,9 +1,12 @@
 // The `sentinela` command as a user runs it: help, the exit status and one-line reason of a
 // wrong command line, and the tables and sample runs it writes into a log of each kind.
 
+#include "LogBuilder.h"
 #include "SentinelaProcess.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -285,6 +288,43 @@ private slots:
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         if (fixture == QLatin1String("missing folder"))
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("nodir"))));
+    }
+
+    // On a terminal, purge --verbose writes each batch's line on a line of its own: not run on
+    // from the progress line that the same terminal shows (script(1) gives the command one).
+    void purgeVerboseLinesStandApart()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("verbose"), m_dir.path());
+        QVERIFY(log.ok());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+        for (int run = 1; run <= 4; ++run) {
+            QVERIFY(log.run(run, old.addSecs(run * 60)));
+            QVERIFY(log.occurrences(run, 1, 3, old.addSecs(run * 60)));
+        }
+        QVERIFY(log.run(5, QDateTime::currentDateTime()));  // the highest number stays
+        const QString line = QStringLiteral("%1 purge %2 --older-than 30 --batch 3 --no-pause --verbose")
+                                 .arg(QStringLiteral(SENTINELA_COMMAND), log.name());
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), line, QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        int batches = 0;
+        for (QString written : shown.split(QLatin1Char('\n'))) {
+            // What stays on the screen of a line: the text after its last carriage return (the
+            // terminal ends each line with one of its own).
+            if (written.endsWith(QLatin1Char('\r')))
+                written.chop(1);
+            const QString seen = written.mid(written.lastIndexOf(QLatin1Char('\r')) + 1);
+            if (seen.contains(QLatin1String(" lote "))) {
+                ++batches;
+                QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+ lote \\d+: ")).match(seen).hasMatch(),
+                         qPrintable(seen));
+            }
+        }
+        QVERIFY2(batches >= 2, qPrintable(shown));
     }
 };
 
