@@ -5,8 +5,8 @@ configuration folder, no display), must end with status 0.
 
   - a command on a server's log (firebird://, postgresql://) needs that server and a database of
     the reader's: it is only parsed (`--help` of its command must work), not run;
-  - `tail` follows a log until Ctrl-C: it passes when it still runs after a few seconds, and ends
-    with status 0 on the Ctrl-C it is then sent;
+  - `tail` and `watch` follow a log until Ctrl-C: they pass when they still run after a few
+    seconds, and end with status 0 on the Ctrl-C they are then sent;
   - an environment assignment in front of a command (SENTINELA_SENHA=... ) is passed to it.
 
     scripts/check-doc-commands.py --sentinela BUILD/tools/sentinela --root SOURCE_DIR
@@ -53,7 +53,7 @@ def run(words, program, folder, env):
         result = subprocess.run([program, arguments[1], '--help'], cwd=folder, env=command_env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         return result.returncode, 'help only (a server\'s log): ' + result.stderr.strip()
-    if len(arguments) > 1 and arguments[1] == 'tail':
+    if len(arguments) > 1 and arguments[1] in ('tail', 'watch'):
         process = subprocess.Popen(arguments, cwd=folder, env=command_env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(3)

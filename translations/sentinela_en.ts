@@ -1022,6 +1022,102 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>não foi possível salvar a imagem do monitor em %1</source>
         <translation>could not save the monitor&apos;s picture to %1</translation>
     </message>
+    <message>
+        <source>sentinela watch: log acessível de novo
+</source>
+        <translation>sentinela watch: log reachable again
+</translation>
+    </message>
+    <message>
+        <source>sentinela watch: falha ao ler o log (tentando de novo): %1
+</source>
+        <translation>sentinela watch: reading the log failed (trying again): %1
+</translation>
+    </message>
+    <message>
+        <source>enviaria para %1: %2
+</source>
+        <translation>would send to %1: %2
+</translation>
+    </message>
+    <message>
+        <source>sentinela watch: o aviso &apos;%1&apos; do processo %2 não foi entregue depois de %3 tentativas: %4
+</source>
+        <translation>sentinela watch: the notice &apos;%1&apos; of run %2 was not delivered after %3 attempts: %4
+</translation>
+    </message>
+    <message>
+        <source>o receptor respondeu %1</source>
+        <translation>the receiver answered %1</translation>
+    </message>
+    <message>
+        <source>o comando terminou com a saída %1</source>
+        <translation>the command ended with exit status %1</translation>
+    </message>
+    <message>
+        <source>o comando foi interrompido</source>
+        <translation>the command was interrupted</translation>
+    </message>
+    <message>
+        <source>o comando não pôde ser executado</source>
+        <translation>the command could not be run</translation>
+    </message>
+    <message>
+        <source>diga para onde vão os avisos com --exec COMANDO ou --post URL (uma das duas)</source>
+        <translation>say where the notices go with --exec COMMAND or --post URL (one of the two)</translation>
+    </message>
+    <message>
+        <source>o COMANDO de --exec está vazio</source>
+        <translation>the COMMAND of --exec is empty</translation>
+    </message>
+    <message>
+        <source>a opção --post espera uma URL http:// ou https://, não &apos;%1&apos;</source>
+        <translation>the option --post expects an http:// or https:// URL, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>a opção --overdue espera um número de 1 a 1000 (vezes a duração de costume), não &apos;%1&apos;</source>
+        <translation>the option --overdue expects a number from 1 to 1000 (times the usual duration), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>avisa, por um comando ou por uma URL, das execuções com erro ou atrasadas do LOG</source>
+        <translation>tells a command or a URL about the LOG&apos;s runs that end in error or run late</translation>
+    </message>
+    <message>
+        <source>Acompanha o LOG como &apos;sentinela tail --summary&apos; (cada leitura só o que é novo, pelos índices) e manda um aviso para cada execução que termina com Erro e, com --overdue N, para cada execução ainda aberta há mais de N vezes a duração de costume da sua configuração (a mediana das suas últimas 20 execuções concluídas, com pelo menos 3). O aviso é um objeto JSON (evento &quot;erro&quot; ou &quot;atrasada&quot;, log, processo, modulo, configuracao, descricao, inicio, fim, status, duracao_segundos e, para as atrasadas, mediana_segundos): com --exec, o COMANDO roda em /bin/sh com o JSON na entrada padrão e SENTINELA_EVENTO e SENTINELA_PROCESSO no ambiente; com --post, vai no corpo de um POST para a URL (resposta 2xx: entregue). Um aviso que falha é tentado de novo (meio segundo depois, depois o dobro) e, na última tentativa, dito na saída de erro; nenhuma entrega segura o acompanhamento do log. Se o banco cair, o comando avisa e continua tentando. Ctrl-C termina (saída 0).
+
+</source>
+        <translation>Follows the LOG as &apos;sentinela tail --summary&apos; does (each read only what is new, through the indexes) and sends a notice for every run that ends in Erro and, with --overdue N, for every run still open after N times the usual duration of its configuration (the median of its last 20 finished runs, with at least 3). The notice is a JSON object (evento &quot;erro&quot; or &quot;atrasada&quot;, log, processo, modulo, configuracao, descricao, inicio, fim, status, duracao_segundos and, for late runs, mediana_segundos): with --exec, the COMMAND runs in /bin/sh with the JSON on its standard input and SENTINELA_EVENTO and SENTINELA_PROCESSO in its environment; with --post, it is the body of a POST to the URL (a 2xx answer: delivered). A notice that fails is tried again (half a second later, then twice as long) and, after the last attempt, said on the standard error; no delivery holds up the following of the log. If the database goes away, the command says so and keeps trying. Ctrl-C ends it (status 0).
+
+</translation>
+    </message>
+    <message>
+        <source>COMANDO</source>
+        <translation>COMMAND</translation>
+    </message>
+    <message>
+        <source>roda COMANDO (em /bin/sh) para cada aviso, com o JSON na entrada</source>
+        <translation>runs COMMAND (in /bin/sh) for each notice, with the JSON on its input</translation>
+    </message>
+    <message>
+        <source>manda cada aviso por POST, em JSON, para URL</source>
+        <translation>sends each notice by POST, as JSON, to URL</translation>
+    </message>
+    <message>
+        <source>também avisa das execuções abertas há mais de N vezes a duração de costume</source>
+        <translation>also tells about runs open longer than N times the usual duration</translation>
+    </message>
+    <message>
+        <source>só mostra o que mandaria, sem mandar</source>
+        <translation>only shows what it would send, without sending</translation>
+    </message>
+    <message>
+        <source>tentativas de entrega de cada aviso (padrão 3)</source>
+        <translation>delivery attempts of each notice (default 3)</translation>
+    </message>
+    <message>
+        <source>também as execuções começadas nos últimos MINUTOS</source>
+        <translation>also the runs started in the last MINUTES</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ConfiguracaoMonitor</name>

@@ -86,7 +86,7 @@ private slots:
         const Result r = runSentinela({QStringLiteral("monitor"), log.name(), QStringLiteral("--screenshot"), picture},
                                       environment(kind, configHome), 90000);
         QVERIFY2(r.exitCode == 0 && !r.crashed, qPrintable(r.err));
-        QVERIFY2(!r.err.contains(QLatin1String("ainda não abre")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("ainda não abre")), qPrintable(r.err));
         QCOMPARE(log.count(QStringLiteral("select count(*) from ITC_LOG_PROCESSO")), 1);
         QCOMPARE(log.count(QStringLiteral("select count(*) from ITC_LOG_OCORRENCIA")), 1);
         QCOMPARE(QImage(picture).size(), QSize(1280, 720));

@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("main") << QStringList{"--help"} << "Uso: sentinela COMANDO";
         QTest::newRow("main, short") << QStringList{"-h"} << "Uso: sentinela COMANDO";
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "watch"})
             QTest::newRow(command) << QStringList{QLatin1String(command), QStringLiteral("--help")}
                                    << QStringLiteral("Uso: sentinela %1").arg(QLatin1String(command));
         // Help wins over a wrong command line.
@@ -66,7 +66,7 @@ private slots:
     void mainHelpListsEveryCommandAndTheLogForms()
     {
         const Result r = runSentinela({QStringLiteral("--help")});
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "watch"})
             QVERIFY2(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
         for (const char* form : {"sqlite:CAMINHO", "firebird://", "postgresql://", "SENTINELA_SENHA"})
             QVERIFY2(r.out.contains(QLatin1String(form)), form);
