@@ -329,8 +329,9 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return receiver.requests >= 1; }, 60000), qPrintable(watch.err()));
         QVERIFY(log.run(12, now().addSecs(-5), QStringLiteral("E"), QStringLiteral("CENTRAL.EXE"), QStringLiteral("Importação"),
                         QStringLiteral("Padrão"), now()));
-        // Well within the 10 s a request may wait for its answer.
-        QVERIFY2(QTest::qWaitFor([&] { return !receiver.received.isEmpty(); }, 8000), qPrintable(watch.err()));
+        // The first notice to arrive is the later run's: a follow held by the unanswered request
+        // would post it only after that request gave up (10 s) and was sent again.
+        QVERIFY2(QTest::qWaitFor([&] { return !receiver.received.isEmpty(); }, 60000), qPrintable(watch.err()));
         QCOMPARE(noticesOf(receiver.received), QStringList{QStringLiteral("erro 12")});
         QVERIFY2(QTest::qWaitFor([&] { return receiver.received.size() >= 2; }, 60000), qPrintable(watch.err()));
         QCOMPARE(noticesOf(receiver.received), (QStringList{QStringLiteral("erro 11"), QStringLiteral("erro 12")}));
