@@ -54,10 +54,20 @@ QString startOrEnd(bool start)
     return (start ? inicio : fim).leftJustified(std::max(inicio.size(), fim.size()));
 }
 
-QString runPart(const RunInfo& run)
+// What every run line has after its time and "início"/"fim", in columns of a fixed width: the
+// run's number, its status and duration (blank on a start line); then the texts of any length,
+// last, so that no column moves with a module's name.
+QString runPart(const RunInfo& run, const QString& status, const QString& duration)
 {
-    QString text = printable(run.module) + QStringLiteral("  ") + QString::number(run.run) + QStringLiteral("  ") +
-                   printable(run.description);
+    const QString statuses[] = {palavraDoStatus(QStringLiteral("A")), palavraDoStatus(QStringLiteral("C")),
+                                palavraDoStatus(QStringLiteral("E"))};
+    qsizetype statusWidth = 0;
+    for (const QString& word : statuses)
+        statusWidth = std::max(statusWidth, word.size());
+    const qsizetype durationWidth = Texto::tr("duração").size() + 1 + 10;  // "99:59:59", "1d 0:00:00"
+    QString text = QString::number(run.run).rightJustified(7) + QStringLiteral("  ") + status.leftJustified(statusWidth) +
+                   QStringLiteral("  ") + duration.leftJustified(durationWidth) + QStringLiteral("  ") +
+                   printable(run.module) + QStringLiteral("  ") + printable(run.description);
     if (!run.configuration.isEmpty())
         text += QStringLiteral("  ") + printable(run.configuration);
     return text;
@@ -97,17 +107,15 @@ QString occurrenceLine(const RunInfo* run, const Occurrence& o, bool color)
 
 QString startLine(const RunInfo& run, bool)
 {
-    return timeText(run.start) + QStringLiteral("  ") + startOrEnd(true) + QStringLiteral("  ") + runPart(run);
+    return timeText(run.start) + QStringLiteral("  ") + startOrEnd(true) + QStringLiteral("  ") +
+           runPart(run, QString(), QString());
 }
 
 QString endLine(const RunInfo& run, bool color)
 {
-    QString line = timeText(run.end) + QStringLiteral("  ") + startOrEnd(false) + QStringLiteral("  ") + runPart(run) +
-                   QStringLiteral("  ");
-    const QString status = statusText(run.status);
-    if (!status.isEmpty())
-        line += status + QStringLiteral("  ");
-    line += Texto::tr("duração") + QLatin1Char(' ') + durationText(run.start.secsTo(run.end));
+    const QString line = timeText(run.end) + QStringLiteral("  ") + startOrEnd(false) + QStringLiteral("  ") +
+                         runPart(run, statusText(run.status),
+                                 Texto::tr("duração") + QLatin1Char(' ') + durationText(run.start.secsTo(run.end)));
     return colored(line, color && run.status == QLatin1String("E"));
 }
 

@@ -21,9 +21,11 @@ QString printable(const QString& text);
 // "dd/MM/yyyy HH:mm:ss  MODULO  RUN  SEQUENCE  Kind    message"; red when color and the kind
 // is E. run may be null (module unknown).
 QString occurrenceLine(const RunInfo* run, const Occurrence& occurrence, bool color);
-// "dd/MM/yyyy HH:mm:ss  início  MODULO  RUN  description  configuration"
+// The columns of fixed width first, the texts after them, so that the columns of every line
+// (start or end, whatever the module) stand one under the other:
+// "dd/MM/yyyy HH:mm:ss  início      RUN  (blank status and duration)  MODULO  description  configuration"
 QString startLine(const RunInfo& run, bool color);
-// "dd/MM/yyyy HH:mm:ss  fim     MODULO  RUN  description  configuration  Status  duração H:MM:SS";
+// "dd/MM/yyyy HH:mm:ss  fim         RUN  Status     duração H:MM:SS     MODULO  description  configuration";
 // red when color and the status is E.
 QString endLine(const RunInfo& run, bool color);
 

@@ -45,8 +45,23 @@ QByteArray latin1Line(const QString& xml)
 
 }  // namespace
 
+namespace {
+QString& caminhoDefinido()
+{
+    static QString caminho;
+    return caminho;
+}
+}  // namespace
+
+void defineCaminhoConfiguracaoMonitor(const QString& path)
+{
+    caminhoDefinido() = path;
+}
+
 QString caminhoConfiguracaoMonitor()
 {
+    if (!caminhoDefinido().isEmpty())
+        return caminhoDefinido();
     return Platform::hostExecutableFolder() + QStringLiteral("Configuracoes/ConfigSentinela.monitor");
 }
 

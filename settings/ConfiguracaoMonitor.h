@@ -37,8 +37,16 @@ inline constexpr int kIntervaloMinimo = 1;
 inline constexpr int kIntervaloMaximo = 1200;
 inline constexpr char kModuloMonitor[] = "Sentinela.dll";
 
-// The host program's folder followed by Configuracoes/ConfigSentinela.monitor.
+// The host program's folder followed by Configuracoes/ConfigSentinela.monitor; or, in a
+// program that opens the windows itself rather than through the library's entry points, the
+// document it named with defineCaminhoConfiguracaoMonitor.
 QString caminhoConfiguracaoMonitor();
+
+// For such a program only (the command line's monitor keeps the document in the user's
+// configuration folder): from now on caminhoConfiguracaoMonitor() is `path`; empty: the place
+// beside the host program again. The library's own copy of this unit is never told, so the
+// hosts' windows keep their place. Main thread, before a window opens.
+void defineCaminhoConfiguracaoMonitor(const QString& path);
 
 // Reads the document. std::nullopt when it is not the monitor's (its Destino/Modulo is not
 // exactly "Sentinela.dll"): the caller then takes no value from it. Throws ConfiguracaoError

@@ -65,22 +65,29 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const QStringList& a
             continue;
         }
         QString name;
+        QString value;
+        bool hasInlineValue = false;
         if (!argument.startsWith(QLatin1String("--"))) {
+            // "-o FILE", or the value joined to the letter as getopt takes it: "-oFILE".
             const auto shortOption = std::find_if(syntax.options.cbegin(), syntax.options.cend(), [&](const OptionSyntax& o) {
-                return !o.shortName.isEmpty() && argument == QLatin1Char('-') + o.shortName;
+                const QString letter = QLatin1Char('-') + o.shortName;
+                return !o.shortName.isEmpty() &&
+                       (argument == letter || (!o.valueName.isEmpty() && argument.startsWith(letter)));
             });
             if (shortOption == syntax.options.cend())
                 throw UsageError(Texto::tr("opção desconhecida: %1").arg(argument));
             name = shortOption->name;
+            if (argument.size() > 1 + shortOption->shortName.size()) {
+                value = argument.mid(1 + shortOption->shortName.size());
+                hasInlineValue = true;
+            }
         } else {
             name = argument.mid(2);
-        }
-        QString value;
-        bool hasInlineValue = false;
-        if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
-            hasInlineValue = true;
+            if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
+                value = name.mid(equals + 1);
+                name.truncate(equals);
+                hasInlineValue = true;
+            }
         }
         const auto found = std::find_if(syntax.options.cbegin(), syntax.options.cend(),
                                           [&](const OptionSyntax& option) { return option.name == name; });

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "LogChecks.h"
 #include "Terminal.h"
 
 #include "DbAccess.h"
@@ -33,7 +34,7 @@ namespace Sentinela::Cli {
 const QList<Command>& commands()
 {
     static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
-                                    exportCommand(), journalCommand()};
+                                    exportCommand(), journalCommand(), watchCommand()};
     return all;
 }
 
@@ -189,13 +190,13 @@ int runCommand(const QStringList& commandLine, const QHash<QString, Runner>& hos
         return 2;
     } catch (const Db::DbError& error) {
         // One line: drivers report some failures over several.
-        err(prefix + error.message().simplified() + QLatin1Char('\n'));
+        err(prefix + withKnownReasons(error.message()) + QLatin1Char('\n'));
         return 1;
     } catch (const std::bad_alloc&) {
         err(prefix + Texto::tr("memória insuficiente\n"));
         return 1;
     } catch (const std::exception& error) {
-        err(prefix + errorMessage(error) + QLatin1Char('\n'));
+        err(prefix + withKnownReasons(errorMessage(error)) + QLatin1Char('\n'));
         return 1;
     }
 }

@@ -57,5 +57,6 @@ Command purgeCommand();
 Command tailCommand();
 Command exportCommand();
 Command journalCommand();
+Command watchCommand();
 
 }  // namespace Sentinela::Cli

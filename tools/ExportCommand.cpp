@@ -1,6 +1,7 @@
 // sentinela export LOG - the search window's result as a CSV file, from the command line.
 
 #include "Commands.h"
+#include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -83,8 +84,9 @@ int exportLog(const ParsedArguments& args)
     const QString outputPath = args.value(QStringLiteral("output"));
     const LogLocation location = parseLogLocation(args.positional.at(0));
 
-    LogConnection connection(location, LogConnection::Access::ReadOnly);
-    connection.requireLogTables();
+    const std::unique_ptr<LogConnection> opened = openLog(location, LogConnection::Access::ReadOnly);
+    LogConnection& connection = *opened;
+    requireLog(connection);
 
     std::unique_ptr<QSaveFile> file;
     QFile standardOutput;

@@ -55,17 +55,24 @@ Command monitorCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("monitor");
     syntax.arguments = QStringLiteral("[LOG]");
-    syntax.summary = Texto::tr("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
+    syntax.summary = Texto::tr("abre o monitor ao vivo sobre o LOG");
     syntax.description =
-        Texto::tr("O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do "
-                  "programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o "
-                  "detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado "
-                  "fora da tela e salvo como imagem.\n\n") +
+        Texto::tr("O monitor lê sua conexão do documento de configuração (padrão: ConfigSentinela.monitor na "
+                  "pasta sentinela da configuração do usuário, $XDG_CONFIG_HOME/sentinela ou ~/.config/sentinela; "
+                  "--config escolhe outro): o comando o aponta para o LOG (SQLite, Firebird ou PostgreSQL), "
+                  "mantendo o intervalo e o detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Um arquivo SQLite "
+                  "que não existe é criado com as tabelas do log e três execuções de exemplo; num log que já existe, "
+                  "execuções de exemplo só com --sample. Nada é gravado antes de tudo ser conferido (o log, suas "
+                  "tabelas, o documento, a imagem). Sem display, o monitor é desenhado fora da tela, salvo como "
+                  "imagem assim que aparece, e fechado.\n\n") +
         logNamingHelp();
     syntax.options = {
+        {QStringLiteral("config"), Texto::tr("ARQUIVO"), Texto::tr("o documento de configuração do monitor")},
         {QStringLiteral("screenshot"), Texto::tr("ARQUIVO.png"),
          Texto::tr("onde salvar a imagem quando não há display (padrão monitor.png)")},
-        {QStringLiteral("no-sample"), QString(), Texto::tr("abre o monitor sem gravar execuções de exemplo")},
+        {QStringLiteral("sample"), QString(),
+         Texto::tr("grava três execuções de exemplo no LOG antes de abrir o monitor (e cria as tabelas, se faltam)")},
+        {QStringLiteral("no-sample"), QString(), Texto::tr("nenhuma execução de exemplo, nem num arquivo SQLite novo")},
     };
     syntax.minPositional = 0;
     syntax.maxPositional = 1;

@@ -2,6 +2,7 @@
 // log: the records the hosts could not write to it yet, and writing them.
 
 #include "Commands.h"
+#include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -186,8 +187,9 @@ int flush(const QString& log, const ParsedArguments& args)
         return 0;
     }
     Spool::configure(true, journalFolder(args));
-    LogConnection connection(parseLogLocation(log), LogConnection::Access::ReadWrite);
-    connection.requireLogTables();
+    const std::unique_ptr<LogConnection> opened = openLog(parseLogLocation(log), LogConnection::Access::ReadWrite);
+    LogConnection& connection = *opened;
+    requireLog(connection);
     QElapsedTimer idle;  // time since a flush last made progress
     idle.start();
     qint64 left = before;

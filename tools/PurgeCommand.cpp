@@ -1,6 +1,7 @@
 // sentinela purge LOG --older-than DAYS | --before DATE - retention of the log.
 
 #include "Commands.h"
+#include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -94,9 +95,10 @@ int purge(const ParsedArguments& args)
     const bool verbose = args.has(QStringLiteral("verbose"));
     const LogLocation location = parseLogLocation(args.positional.at(0));
 
-    LogConnection connection(location, options.dryRun ? LogConnection::Access::ReadOnly
-                                                      : LogConnection::Access::ReadWrite);
-    connection.requireLogTables();
+    const std::unique_ptr<LogConnection> opened =
+        openLog(location, options.dryRun ? LogConnection::Access::ReadOnly : LogConnection::Access::ReadWrite);
+    LogConnection& connection = *opened;
+    requireLog(connection);
     const QString limitText = limit.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 
     Retention::LogPurge logPurge(connection.db(), options);
@@ -110,10 +112,13 @@ int purge(const ParsedArguments& args)
     };
     qint64 lastRows = 0;
     const Retention::PurgeTotals totals = logPurge.run([&](const Retention::PurgeTotals& t) {
-        if (verbose)
+        if (verbose) {
+            // A line of its own, not run on from the progress line (the same terminal).
+            progress.clear();
             out(Texto::tr("%1 lote %2: %3\n")
                     .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")), number(t.batches),
                          plural(t.rows() - lastRows, Texto::tr("linha"), Texto::tr("linhas"))));
+        }
         lastRows = t.rows();
         progress.show(Texto::tr("%1 %2, %3 (%4 linhas/s)")
                           .arg(options.dryRun ? Texto::tr("Contadas") : Texto::tr("Removidas"),

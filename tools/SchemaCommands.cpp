@@ -2,6 +2,7 @@
 // sentinela apply LOG  - runs them in a log's database
 
 #include "Commands.h"
+#include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -43,23 +44,10 @@ int printDdl(const ParsedArguments& args)
 int applyDdl(const ParsedArguments& args)
 {
     const LogLocation location = parseLogLocation(args.positional.at(0));
-    LogConnection connection(location, LogConnection::Access::CreateIfMissing);
-    const QStringList tables = connection.db().tables(QSql::Tables);
-    QStringList present;
-    for (const char* name : {"ITC_LOG_PROCESSO", "ITC_LOG_OCORRENCIA", "ITC_LOG_SQL", "ITC_LOG_XML"})
-        if (tables.contains(QLatin1String(name), Qt::CaseInsensitive))
-            present << QLatin1String(name);
-    if (present.size() == 4) {
+    const std::unique_ptr<LogConnection> connection = openLog(location, LogConnection::Access::CreateIfMissing);
+    if (!createLogTablesIfMissing(*connection)) {
         out(Texto::tr("As tabelas do log já existem em %1\n").arg(location.describe()));
         return 0;
-    }
-    if (!present.isEmpty())
-        throw Db::DbError(Texto::tr("%1 já tem parte das tabelas do log (%2); nada foi criado")
-                              .arg(location.describe(), present.join(QStringLiteral(", "))));
-    for (const QString& statement : logTablesDdl(location.kind)) {
-        QSqlQuery query(connection.db());
-        if (!query.exec(statement))
-            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
     }
     out(Texto::tr("Tabelas do log criadas em %1\n").arg(location.describe()));
     return 0;

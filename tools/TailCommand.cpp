@@ -1,6 +1,7 @@
 // sentinela tail LOG - follows a log in a terminal, as tail -f follows a file.
 
 #include "Commands.h"
+#include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -259,7 +260,7 @@ public:
         } catch (const Db::DbError& error) {
             if (!m_failing)
                 err(Texto::tr("sentinela tail: falha ao ler o log (tentando de novo): %1\n")
-                        .arg(error.message().simplified()));
+                        .arg(withKnownReasons(error.message())));
             m_failing = true;
         }
     }
@@ -312,7 +313,7 @@ private:
             if (!m_connection.hasLogTables())
                 notALog = Texto::tr("não tem as tabelas do log");
         } catch (const Db::DbError& error) {
-            notALog = error.message().simplified();
+            notALog = withKnownReasons(error.message());
         }
         if (!notALog.isEmpty()) {
             disconnect();
@@ -400,8 +401,8 @@ int tail(const ParsedArguments& args)
         std::optional<QuitOnSignal::KeepWhileConnecting> keep;
         if (location.kind != LogDatabaseKind::SQLite)
             keep.emplace();
-        opened = std::make_unique<LogConnection>(location, LogConnection::Access::ReadOnly);
-        opened->requireLogTables();
+        opened = openLog(location, LogConnection::Access::ReadOnly);
+        requireLog(*opened);
     } catch (const Db::DbError&) {
         // Asked to stop while the log was being opened: that it could not be is no news.
         if (quitOnSignal.quitAsked())

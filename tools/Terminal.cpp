@@ -61,6 +61,14 @@ void ProgressLine::show(const QString& text)
     m_shown = text.size();
 }
 
+void ProgressLine::clear()
+{
+    if (!m_active || m_shown == 0)
+        return;
+    write(m_stream, QLatin1Char('\r') + QString(m_shown, QLatin1Char(' ')) + QLatin1Char('\r'));
+    m_shown = 0;
+}
+
 void ProgressLine::finish()
 {
     if (m_active && m_shown > 0)

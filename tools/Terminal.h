@@ -25,6 +25,10 @@ public:
     ~ProgressLine();
     bool active() const noexcept { return m_active; }
     void show(const QString& text);
+    // Wipes the line shown, leaving the cursor at its start, so that other output (a line of
+    // its own on the other stream of the same terminal) does not run on from it; the next
+    // show() draws it again.
+    void clear();
     void finish();
 
 private:

@@ -335,28 +335,12 @@ The period applies to the start of the run; a date without a time in --to lasts 
         <translation>does not show the recorded log</translation>
     </message>
     <message>
-        <source>grava execuções de exemplo e abre o monitor ao vivo sobre o LOG</source>
-        <translation>records sample runs and opens the live monitor on the LOG</translation>
-    </message>
-    <message>
-        <source>O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado fora da tela e salvo como imagem.
-
-</source>
-        <translation>The monitor reads its connection from the document Configuracoes/ConfigSentinela.monitor beside the program: the command points it at the LOG (SQLite or Firebird), keeping the interval and the detail already chosen. Without LOG, sqlite:sentinela.db. Without a display, the monitor is drawn off screen and saved as a picture.
-
-</translation>
-    </message>
-    <message>
         <source>ARQUIVO.png</source>
         <translation>FILE.png</translation>
     </message>
     <message>
         <source>onde salvar a imagem quando não há display (padrão monitor.png)</source>
         <translation>where to save the picture when there is no display (default monitor.png)</translation>
-    </message>
-    <message>
-        <source>abre o monitor sem gravar execuções de exemplo</source>
-        <translation>opens the monitor without recording sample runs</translation>
     </message>
     <message>
         <source>a opção --folder espera uma pasta</source>
@@ -767,10 +751,6 @@ The library never creates the tables; installers and administrators use these st
 </translation>
     </message>
     <message>
-        <source>o monitor ainda não abre logs %1; use um log SQLite ou Firebird</source>
-        <translation>the monitor does not open %1 logs yet; use an SQLite or Firebird log</translation>
-    </message>
-    <message>
         <source>Sem display: o monitor será desenhado fora da tela e salvo como imagem.
 </source>
         <translation>No display: the monitor will be drawn off screen and saved as a picture.
@@ -847,6 +827,296 @@ Uma linha por registro: a posição no arquivo, o tipo (processo, ocorrência, s
 One line per record: the position in the file, the kind (processo, ocorrência, sql, xml, encerramento: a run, an occurrence, a statement, a payload, a closing), the run, the sequence, the date and time the host made the call and the start of the text. The ones already written into the log only show with --all. A log&apos;s journal is in the folder of --folder; without it, in the folder SENTINELA_JOURNAL names, else in the current folder (run the command in the host program&apos;s folder). show and path only read the journal; flush writes the records into the log, in order, once each, as the hosts&apos; next calls would, and may run while hosts write into the journal.
 
 </translation>
+    </message>
+    <message>
+        <source>o arquivo %1 não é um banco SQLite (nem vazio): escolha outro caminho para o log</source>
+        <translation>the file %1 is not an SQLite database (nor empty): choose another path for the log</translation>
+    </message>
+    <message>
+        <source>a pasta %1 não existe: crie-a antes (mkdir -p %1) ou corrija o caminho do log</source>
+        <translation>the folder %1 does not exist: create it first (mkdir -p %1) or correct the log&apos;s path</translation>
+    </message>
+    <message>
+        <source>%1 não é uma pasta: corrija o caminho do log</source>
+        <translation>%1 is not a folder: correct the log&apos;s path</translation>
+    </message>
+    <message>
+        <source>sem permissão para criar o arquivo do log na pasta %1</source>
+        <translation>no permission to create the log&apos;s file in the folder %1</translation>
+    </message>
+    <message>
+        <source>nenhuma senha foi dada: ponha a senha na variável de ambiente %1 (ou rode o comando num terminal, que a pergunta)</source>
+        <translation>no password was given: put the password in the environment variable %1 (or run the command on a terminal, which asks for it)</translation>
+    </message>
+    <message>
+        <source>; a variável %1, do script do servidor de teste, não é lida pelo comando: %2=&quot;$%1&quot;</source>
+        <translation>; the variable %1, of the test server&apos;s script, is not read by the command: %2=&quot;$%1&quot;</translation>
+    </message>
+    <message>
+        <source>o arquivo %1 não é um log: não é um banco SQLite</source>
+        <translation>the file %1 is not a log: it is not an SQLite database</translation>
+    </message>
+    <message>
+        <source>%1 tem só parte das tabelas do log (%2): complete-as com os comandos de sentinela ddl %3</source>
+        <translation>%1 has only some of the log tables (%2): complete them with the statements of sentinela ddl %3</translation>
+    </message>
+    <message>
+        <source>%1 não pode ser gravado em %2: é uma pasta</source>
+        <translation>%1 cannot be written to %2: it is a folder</translation>
+    </message>
+    <message>
+        <source>%1 não pode ser gravado em %2: sem permissão para alterar o arquivo</source>
+        <translation>%1 cannot be written to %2: no permission to change the file</translation>
+    </message>
+    <message>
+        <source>%1 não pode ser gravado em %2: %3 não é uma pasta</source>
+        <translation>%1 cannot be written to %2: %3 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 não pode ser gravado em %2: sem permissão para gravar na pasta %3</source>
+        <translation>%1 cannot be written to %2: no permission to write in the folder %3</translation>
+    </message>
+    <message>
+        <source>o servidor pede uma senha</source>
+        <translation>the server asks for a password</translation>
+    </message>
+    <message>
+        <source>o servidor recusou a senha do usuário %2</source>
+        <translation>the server refused the password of the user %2</translation>
+    </message>
+    <message>
+        <source>servidor desconhecido: %1</source>
+        <translation>unknown server: %1</translation>
+    </message>
+    <message>
+        <source>conexão recusada: nenhum servidor atende nesse endereço e porta</source>
+        <translation>connection refused: no server answers at that address and port</translation>
+    </message>
+    <message>
+        <source>o servidor não respondeu a tempo</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>o servidor Firebird recusou o usuário ou a senha</source>
+        <translation>the Firebird server refused the user or the password</translation>
+    </message>
+    <message>
+        <source>não foi possível falar com o servidor %1</source>
+        <translation>could not reach the server %1</translation>
+    </message>
+    <message>
+        <source>o servidor Firebird não abriu o arquivo %1:</source>
+        <translation>the Firebird server did not open the file %1:</translation>
+    </message>
+    <message>
+        <source>não foi possível abrir o arquivo</source>
+        <translation>the file could not be opened</translation>
+    </message>
+    <message>
+        <source>o arquivo não é um banco SQLite</source>
+        <translation>the file is not an SQLite database</translation>
+    </message>
+    <message>
+        <source>o arquivo do log só pode ser lido</source>
+        <translation>the log&apos;s file can only be read</translation>
+    </message>
+    <message>
+        <source>o banco está bloqueado por outra conexão</source>
+        <translation>the database is locked by another connection</translation>
+    </message>
+    <message>
+        <source>o disco está cheio</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>erro de leitura ou gravação no disco</source>
+        <translation>the disk failed to read or write</translation>
+    </message>
+    <message>
+        <source>o arquivo ou a pasta não existe</source>
+        <translation>the file or the folder does not exist</translation>
+    </message>
+    <message>
+        <source>permissão negada</source>
+        <translation>permission refused</translation>
+    </message>
+    <message>
+        <source>não há espaço no disco</source>
+        <translation>there is no space left on the disk</translation>
+    </message>
+    <message>
+        <source>o sistema de arquivos só pode ser lido</source>
+        <translation>the file system can only be read</translation>
+    </message>
+    <message>
+        <source>a cota de disco acabou</source>
+        <translation>the disk quota is used up</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>uma parte do caminho não é uma pasta</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>o banco %2 não existe no servidor</source>
+        <translation>the database %2 does not exist on the server</translation>
+    </message>
+    <message>
+        <source>o usuário %2 não existe no servidor</source>
+        <translation>the user %2 does not exist on the server</translation>
+    </message>
+    <message>
+        <source>abre o monitor ao vivo sobre o LOG</source>
+        <translation>opens the live monitor on the LOG</translation>
+    </message>
+    <message>
+        <source>O monitor lê sua conexão do documento de configuração (padrão: ConfigSentinela.monitor na pasta sentinela da configuração do usuário, $XDG_CONFIG_HOME/sentinela ou ~/.config/sentinela; --config escolhe outro): o comando o aponta para o LOG (SQLite, Firebird ou PostgreSQL), mantendo o intervalo e o detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Um arquivo SQLite que não existe é criado com as tabelas do log e três execuções de exemplo; num log que já existe, execuções de exemplo só com --sample. Nada é gravado antes de tudo ser conferido (o log, suas tabelas, o documento, a imagem). Sem display, o monitor é desenhado fora da tela, salvo como imagem assim que aparece, e fechado.
+
+</source>
+        <translation>The monitor reads its connection from its settings document (by default ConfigSentinela.monitor in the folder sentinela of the user&apos;s configuration, $XDG_CONFIG_HOME/sentinela or ~/.config/sentinela; --config chooses another): the command points it at the LOG (SQLite, Firebird or PostgreSQL), keeping the interval and the detail already chosen. Without LOG, sqlite:sentinela.db. An SQLite file that does not exist is created with the log tables and three sample runs; into a log that exists, sample runs only with --sample. Nothing is written before everything has been checked (the log, its tables, the document, the picture). Without a display, the monitor is drawn off screen, saved as a picture as soon as it shows, and closed.
+
+</translation>
+    </message>
+    <message>
+        <source>o documento de configuração do monitor</source>
+        <translation>the monitor&apos;s settings document</translation>
+    </message>
+    <message>
+        <source>grava três execuções de exemplo no LOG antes de abrir o monitor (e cria as tabelas, se faltam)</source>
+        <translation>records three sample runs into the LOG before opening the monitor (and creates the tables when missing)</translation>
+    </message>
+    <message>
+        <source>nenhuma execução de exemplo, nem num arquivo SQLite novo</source>
+        <translation>no sample runs, not even into a new SQLite file</translation>
+    </message>
+    <message>
+        <source>o monitor não abre logs %1</source>
+        <translation>the monitor does not open %1 logs</translation>
+    </message>
+    <message>
+        <source>não foi possível gravar o documento de configuração %1: %2</source>
+        <translation>could not write the settings document %1: %2</translation>
+    </message>
+    <message>
+        <source>sentinela monitor: a janela avisou: %1
+</source>
+        <translation>sentinela monitor: the window warned: %1
+</translation>
+    </message>
+    <message>
+        <source>--sample e --no-sample se excluem</source>
+        <translation>--sample and --no-sample exclude each other</translation>
+    </message>
+    <message>
+        <source>a imagem do monitor</source>
+        <translation>the monitor&apos;s picture</translation>
+    </message>
+    <message>
+        <source>o monitor não se abriu como devia: %1</source>
+        <translation>the monitor did not open as it should: %1</translation>
+    </message>
+    <message>
+        <source>não foi possível salvar a imagem do monitor em %1</source>
+        <translation>could not save the monitor&apos;s picture to %1</translation>
+    </message>
+    <message>
+        <source>sentinela watch: log acessível de novo
+</source>
+        <translation>sentinela watch: log reachable again
+</translation>
+    </message>
+    <message>
+        <source>sentinela watch: falha ao ler o log (tentando de novo): %1
+</source>
+        <translation>sentinela watch: reading the log failed (trying again): %1
+</translation>
+    </message>
+    <message>
+        <source>enviaria para %1: %2
+</source>
+        <translation>would send to %1: %2
+</translation>
+    </message>
+    <message>
+        <source>sentinela watch: o aviso &apos;%1&apos; do processo %2 não foi entregue depois de %3 tentativas: %4
+</source>
+        <translation>sentinela watch: the notice &apos;%1&apos; of run %2 was not delivered after %3 attempts: %4
+</translation>
+    </message>
+    <message>
+        <source>o receptor respondeu %1</source>
+        <translation>the receiver answered %1</translation>
+    </message>
+    <message>
+        <source>o comando terminou com a saída %1</source>
+        <translation>the command ended with exit status %1</translation>
+    </message>
+    <message>
+        <source>o comando foi interrompido</source>
+        <translation>the command was interrupted</translation>
+    </message>
+    <message>
+        <source>o comando não pôde ser executado</source>
+        <translation>the command could not be run</translation>
+    </message>
+    <message>
+        <source>diga para onde vão os avisos com --exec COMANDO ou --post URL (uma das duas)</source>
+        <translation>say where the notices go with --exec COMMAND or --post URL (one of the two)</translation>
+    </message>
+    <message>
+        <source>o COMANDO de --exec está vazio</source>
+        <translation>the COMMAND of --exec is empty</translation>
+    </message>
+    <message>
+        <source>a opção --post espera uma URL http:// ou https://, não &apos;%1&apos;</source>
+        <translation>the option --post expects an http:// or https:// URL, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>a opção --overdue espera um número de 1 a 1000 (vezes a duração de costume), não &apos;%1&apos;</source>
+        <translation>the option --overdue expects a number from 1 to 1000 (times the usual duration), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>avisa, por um comando ou por uma URL, das execuções com erro ou atrasadas do LOG</source>
+        <translation>tells a command or a URL about the LOG&apos;s runs that end in error or run late</translation>
+    </message>
+    <message>
+        <source>Acompanha o LOG como &apos;sentinela tail --summary&apos; (cada leitura só o que é novo, pelos índices) e manda um aviso para cada execução que termina com Erro e, com --overdue N, para cada execução ainda aberta há mais de N vezes a duração de costume da sua configuração (a mediana das suas últimas 20 execuções concluídas, com pelo menos 3). O aviso é um objeto JSON (evento &quot;erro&quot; ou &quot;atrasada&quot;, log, processo, modulo, configuracao, descricao, inicio, fim, status, duracao_segundos e, para as atrasadas, mediana_segundos): com --exec, o COMANDO roda em /bin/sh com o JSON na entrada padrão e SENTINELA_EVENTO e SENTINELA_PROCESSO no ambiente; com --post, vai no corpo de um POST para a URL (resposta 2xx: entregue). Um aviso que falha é tentado de novo (meio segundo depois, depois o dobro) e, na última tentativa, dito na saída de erro; nenhuma entrega segura o acompanhamento do log. Se o banco cair, o comando avisa e continua tentando. Ctrl-C termina (saída 0).
+
+</source>
+        <translation>Follows the LOG as &apos;sentinela tail --summary&apos; does (each read only what is new, through the indexes) and sends a notice for every run that ends in Erro and, with --overdue N, for every run still open after N times the usual duration of its configuration (the median of its last 20 finished runs, with at least 3). The notice is a JSON object (evento &quot;erro&quot; or &quot;atrasada&quot;, log, processo, modulo, configuracao, descricao, inicio, fim, status, duracao_segundos and, for late runs, mediana_segundos): with --exec, the COMMAND runs in /bin/sh with the JSON on its standard input and SENTINELA_EVENTO and SENTINELA_PROCESSO in its environment; with --post, it is the body of a POST to the URL (a 2xx answer: delivered). A notice that fails is tried again (half a second later, then twice as long) and, after the last attempt, said on the standard error; no delivery holds up the following of the log. If the database goes away, the command says so and keeps trying. Ctrl-C ends it (status 0).
+
+</translation>
+    </message>
+    <message>
+        <source>COMANDO</source>
+        <translation>COMMAND</translation>
+    </message>
+    <message>
+        <source>roda COMANDO (em /bin/sh) para cada aviso, com o JSON na entrada</source>
+        <translation>runs COMMAND (in /bin/sh) for each notice, with the JSON on its input</translation>
+    </message>
+    <message>
+        <source>manda cada aviso por POST, em JSON, para URL</source>
+        <translation>sends each notice by POST, as JSON, to URL</translation>
+    </message>
+    <message>
+        <source>também avisa das execuções abertas há mais de N vezes a duração de costume</source>
+        <translation>also tells about runs open longer than N times the usual duration</translation>
+    </message>
+    <message>
+        <source>só mostra o que mandaria, sem mandar</source>
+        <translation>only shows what it would send, without sending</translation>
+    </message>
+    <message>
+        <source>tentativas de entrega de cada aviso (padrão 3)</source>
+        <translation>delivery attempts of each notice (default 3)</translation>
+    </message>
+    <message>
+        <source>também as execuções começadas nos últimos MINUTOS</source>
+        <translation>also the runs started in the last MINUTES</translation>
     </message>
 </context>
 <context>

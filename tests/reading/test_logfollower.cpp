@@ -656,18 +656,51 @@ private slots:
         run.configuration = QStringLiteral("Filial Centro");
         run.start = QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15));
         QCOMPARE(Sentinela::Follow::startLine(run, true),
-                 QStringLiteral("05/03/2026 14:30:15  início  CENTRAL.EXE  57  Importação de pedidos  Filial Centro"));
+                 QStringLiteral("05/03/2026 14:30:15  início       57  ") + QString(9 + 2 + 18, QLatin1Char(' ')) +
+                     QStringLiteral("  CENTRAL.EXE  Importação de pedidos  Filial Centro"));
         run.end = run.start.addSecs(2 * 3600 + 61);
         run.status = QStringLiteral("E");
         QCOMPARE(Sentinela::Follow::endLine(run, false),
-                 QStringLiteral("05/03/2026 16:31:16  fim     CENTRAL.EXE  57  Importação de pedidos  Filial Centro  "
-                                "Erro  duração 2:01:01"));
+                 QStringLiteral("05/03/2026 16:31:16  fim          57  Erro       duração 2:01:01     CENTRAL.EXE  "
+                                "Importação de pedidos  Filial Centro"));
         QVERIFY(Sentinela::Follow::endLine(run, true).startsWith(QLatin1String("\x1b[31m")));
         run.status = QStringLiteral("C");
         run.end = run.start.addDays(3);
         QCOMPARE(Sentinela::Follow::endLine(run, true),
-                 QStringLiteral("08/03/2026 14:30:15  fim     CENTRAL.EXE  57  Importação de pedidos  Filial Centro  "
-                                "Concluído  duração 3d 0:00:00"));
+                 QStringLiteral("08/03/2026 14:30:15  fim          57  Concluído  duração 3d 0:00:00  CENTRAL.EXE  "
+                                "Importação de pedidos  Filial Centro"));
+    }
+
+    // The summary's columns stand one under the other whatever the module's name and the run's
+    // number: the number ends, the status, the duration and the module begin at one place.
+    void runColumnsStayPut()
+    {
+        QStringList lines;
+        qint64 number = 7;
+        for (const char* module : {"A", "CENTRAL.EXE", "INTEGRACAO_FISCAL_SEFAZ.EXE"}) {
+            Sentinela::Follow::RunInfo run;
+            run.run = number;
+            number *= 1000;
+            run.module = QLatin1String(module);
+            run.description = QStringLiteral("Importação");
+            run.start = QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15));
+            lines << Sentinela::Follow::startLine(run, false);
+            run.end = run.start.addSecs(number % 5000);
+            run.status = number % 2 ? QStringLiteral("E") : QStringLiteral("C");
+            lines << Sentinela::Follow::endLine(run, false);
+        }
+        const auto columnOf = [](const QString& line, const QString& text) { return line.indexOf(text); };
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            const QString number = QString::number(i < 2 ? 7 : i < 4 ? 7000 : 7000000);
+            QCOMPARE(columnOf(line, QStringLiteral(" ") + number + QStringLiteral("  ")) + number.size() + 1,
+                     columnOf(lines.first(), QStringLiteral(" 7  ")) + 2);
+            const QString module = i < 2 ? QStringLiteral("  A  ") : i < 4 ? QStringLiteral("  CENTRAL.EXE  ")
+                                                                           : QStringLiteral("  INTEGRACAO_FISCAL_SEFAZ.EXE  ");
+            QCOMPARE(columnOf(line, module), columnOf(lines.first(), QStringLiteral("  A  ")));
+            if (i % 2)
+                QCOMPARE(columnOf(line, QStringLiteral("duração")), columnOf(lines.at(1), QStringLiteral("duração")));
+        }
     }
 };
 

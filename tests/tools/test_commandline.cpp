@@ -148,6 +148,34 @@ private slots:
         QVERIFY(!wantsHelp({QStringLiteral("--"), QStringLiteral("--help")}));
     }
 
+    // A letter's value apart or joined to it, as getopt takes them ("-o FILE", "-oFILE").
+    void shortOptionValues_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");  // empty: refused
+        QTest::newRow("apart") << QStringList{"x.db", "-o", "a.csv"} << "a.csv";
+        QTest::newRow("joined") << QStringList{"x.db", "-oa.csv"} << "a.csv";
+        QTest::newRow("joined, before the log") << QStringList{"-o/tmp/b c.csv", "x.db"} << "/tmp/b c.csv";
+        QTest::newRow("long, inline") << QStringList{"x.db", "--output=a.csv"} << "a.csv";
+        QTest::newRow("a letter not an option") << QStringList{"x.db", "-xa.csv"} << "";
+    }
+
+    void shortOptionValues()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        CommandSyntax syntax = purgeLike();
+        syntax.options.append({QStringLiteral("output"), QStringLiteral("ARQUIVO"), QStringLiteral("x"), false,
+                               QStringLiteral("o")});
+        try {
+            const ParsedArguments args = parseArguments(syntax, arguments);
+            QCOMPARE(args.value(QStringLiteral("output")), output);
+            QCOMPARE(args.positional, QStringList{QStringLiteral("x.db")});
+        } catch (const UsageError& error) {
+            QVERIFY2(output.isEmpty(), qPrintable(error.message()));
+        }
+    }
+
     void optionMistakes_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -1,9 +1,12 @@
 // The `sentinela` command as a user runs it: help, the exit status and one-line reason of a
 // wrong command line, and the tables and sample runs it writes into a log of each kind.
 
+#include "LogBuilder.h"
 #include "SentinelaProcess.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -44,7 +47,7 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("main") << QStringList{"--help"} << "Uso: sentinela COMANDO";
         QTest::newRow("main, short") << QStringList{"-h"} << "Uso: sentinela COMANDO";
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "watch"})
             QTest::newRow(command) << QStringList{QLatin1String(command), QStringLiteral("--help")}
                                    << QStringLiteral("Uso: sentinela %1").arg(QLatin1String(command));
         // Help wins over a wrong command line.
@@ -63,7 +66,7 @@ private slots:
     void mainHelpListsEveryCommandAndTheLogForms()
     {
         const Result r = runSentinela({QStringLiteral("--help")});
-        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export"})
+        for (const char* command : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "watch"})
             QVERIFY2(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
         for (const char* form : {"sqlite:CAMINHO", "firebird://", "postgresql://", "SENTINELA_SENHA"})
             QVERIFY2(r.out.contains(QLatin1String(form)), form);
@@ -220,6 +223,108 @@ private slots:
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         if (kind == QLatin1String("sqlite"))
             QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));  // not created by a reader
+    }
+
+    void failuresSayWhatToDo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("notThis");  // the driver's or the system's English, or advice that fails
+        QTest::newRow("postgresql, no password") << "postgresql" << "no password" << "purge" << "SENTINELA_SENHA"
+                                                 << "fe_sendauth";
+        QTest::newRow("postgresql, the test script's variable") << "postgresql" << "no password" << "export"
+                                                                << "SENTINELA_PG_PASSWORD" << "no password supplied";
+        QTest::newRow("postgresql, wrong password") << "postgresql" << "wrong password" << "purge"
+                                                    << "recusou a senha" << "password authentication failed";
+        QTest::newRow("firebird, no such file") << "firebird" << "no such file" << "purge" << "não existe"
+                                                << "No such file or directory";
+        QTest::newRow("apply into a missing folder") << "sqlite" << "missing folder" << "apply" << "a pasta"
+                                                     << "unable to open database file";
+        QTest::newRow("apply onto a file that is no database") << "sqlite" << "text file" << "apply"
+                                                               << "não é um banco SQLite" << "file is not a database";
+        QTest::newRow("export of a file that is no database") << "sqlite" << "text file" << "export"
+                                                              << "não é um banco SQLite" << "sentinela apply";
+    }
+
+    // A failure the user can fix says how, in the command's words: no English of a driver or of
+    // the system inside its sentence, no advice that fails in turn.
+    void failuresSayWhatToDo()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fixture);
+        QFETCH(QString, command);
+        QFETCH(QString, says);
+        QFETCH(QString, notThis);
+        SENTINELA_REQUIRE_SERVER(kind);
+        QProcessEnvironment env = environmentFor(kind);
+        QString log;
+        if (fixture == QLatin1String("no password")) {
+            env.remove(QStringLiteral("SENTINELA_SENHA"));
+            env.insert(QStringLiteral("SENTINELA_PG_PASSWORD"), PostgresServer::password());
+            log = logName(kind, emptyDatabase(kind, QStringLiteral("nopassword")));
+        } else if (fixture == QLatin1String("wrong password")) {
+            env.insert(QStringLiteral("SENTINELA_SENHA"), QStringLiteral("not-the-password"));
+            log = logName(kind, emptyDatabase(kind, QStringLiteral("wrong")));
+        } else if (fixture == QLatin1String("no such file")) {
+            log = logName(kind, QStringLiteral("/nenhuma/pasta/log.fdb"));
+        } else if (fixture == QLatin1String("missing folder")) {
+            log = logName(kind, m_dir.filePath(QStringLiteral("nodir/log.db")));
+        } else {
+            const QString path = m_dir.filePath(QStringLiteral("text-%1.txt").arg(command));
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("uma linha de texto, não um banco\n");
+            log = logName(kind, path);
+        }
+        QStringList arguments{command, log};
+        if (command == QLatin1String("purge"))
+            arguments << QStringLiteral("--older-than") << QStringLiteral("1");
+        const Result r = runSentinela(arguments, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(notThis, Qt::CaseInsensitive), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        if (fixture == QLatin1String("missing folder"))
+            QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("nodir"))));
+    }
+
+    // On a terminal, purge --verbose writes each batch's line on a line of its own: not run on
+    // from the progress line that the same terminal shows (script(1) gives the command one).
+    void purgeVerboseLinesStandApart()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("verbose"), m_dir.path());
+        QVERIFY(log.ok());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+        for (int run = 1; run <= 4; ++run) {
+            QVERIFY(log.run(run, old.addSecs(run * 60)));
+            QVERIFY(log.occurrences(run, 1, 3, old.addSecs(run * 60)));
+        }
+        QVERIFY(log.run(5, QDateTime::currentDateTime()));  // the highest number stays
+        const QString line = QStringLiteral("%1 purge %2 --older-than 30 --batch 3 --no-pause --verbose")
+                                 .arg(QStringLiteral(SENTINELA_COMMAND), log.name());
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), line, QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        int batches = 0;
+        for (QString written : shown.split(QLatin1Char('\n'))) {
+            // What stays on the screen of a line: the text after its last carriage return (the
+            // terminal ends each line with one of its own).
+            if (written.endsWith(QLatin1Char('\r')))
+                written.chop(1);
+            const QString seen = written.mid(written.lastIndexOf(QLatin1Char('\r')) + 1);
+            if (seen.contains(QLatin1String(" lote "))) {
+                ++batches;
+                QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+ lote \\d+: ")).match(seen).hasMatch(),
+                         qPrintable(seen));
+            }
+        }
+        QVERIFY2(batches >= 2, qPrintable(shown));
     }
 };
 

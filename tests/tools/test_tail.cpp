@@ -326,14 +326,14 @@ private slots:
                                  << QStringList{"^\\d\\d/.*  FIM.EXE  9  1  Erro    parou$",
                                                 "^\\d\\d/.*  FIM.EXE  9  2  Normal  seguiu$"};
         QTest::newRow("summary") << QStringList{"--summary"}
-                                 << QStringList{"^\\d\\d/.*  início  HOST.EXE  3  Gravação contínua  Teste$",
-                                                "^\\d\\d/.*  fim     HOST.EXE  3  Gravação contínua  Teste  Concluído  "
-                                                "duração 0:00:0\\d$",
-                                                "^\\d\\d/.*  início  HOST.EXE  4  Gravação contínua  Teste$",
-                                                "^\\d\\d/.*  fim     HOST.EXE  4  Gravação contínua  Teste  Erro  "
-                                                "duração 0:00:0\\d$",
-                                                "^\\d\\d/.*  início  FIM.EXE  9  Fim  Padrão$",
-                                                "^\\d\\d/.*  fim     FIM.EXE  9  Fim  Padrão  Concluído  duração 0:00:01$"};
+                                 << QStringList{"^\\d\\d/.*  início +3 +HOST.EXE  Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  fim +3  Concluído  duração 0:00:0\\d +HOST.EXE  "
+                                                "Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  início +4 +HOST.EXE  Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  fim +4  Erro +duração 0:00:0\\d +HOST.EXE  "
+                                                "Gravação contínua  Teste$",
+                                                "^\\d\\d/.*  início +9 +FIM.EXE  Fim  Padrão$",
+                                                "^\\d\\d/.*  fim +9  Concluído  duração 0:00:01 +FIM.EXE  Fim  Padrão$"};
     }
 
     // Two hosts write (one an error) and a last run comes after them; what each option shows.

@@ -318,7 +318,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::newRow("--help") << QStringList{"--help"};
-        for (const char* comando : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "journal"})
+        for (const char* comando : {"ddl", "apply", "sample", "monitor", "purge", "tail", "export", "journal", "watch"})
             QTest::newRow(comando) << QStringList{QLatin1String(comando), QStringLiteral("--help")};
         QTest::newRow("a wrong command line") << QStringList{"export"};
         QTest::newRow("an unknown command") << QStringList{"exportar"};
