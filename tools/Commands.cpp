@@ -1,5 +1,8 @@
 #include "Commands.h"
 
+#include "BuildStamp.h"
+#include "sentinela.h"
+
 #include "DbAccess.h"
 #include "Terminal.h"
 
@@ -63,7 +66,7 @@ QString mainHelp()
     for (const Command& command : commands())
         text += QStringLiteral("  ") + command.syntax.name.leftJustified(width + 2) + command.syntax.summary +
                 QLatin1Char('\n');
-    text += QStringLiteral("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
+    text += QStringLiteral("\n'sentinela COMANDO --help' explica cada comando; 'sentinela --version' diz a versão.\n\n") + logNamingHelp() +
             QStringLiteral("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
                            "comando errada.\n");
     return text;
@@ -101,6 +104,12 @@ int runInHostProgram(const QStringList& arguments)
 
 }  // namespace
 
+QString versionText()
+{
+    return QStringLiteral("sentinela %1 (%2)\n")
+        .arg(QStringLiteral(SENTINELA_VERSAO), QString::fromUtf16(SENTINELA_BUILD_STAMP));
+}
+
 int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostRunners)
 {
     if (arguments.isEmpty()) {
@@ -108,6 +117,10 @@ int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostR
         return 2;
     }
     const QString& name = arguments.first();
+    if (name == QLatin1String("--version") || name == QLatin1String("-V") || name == QLatin1String("version")) {
+        out(versionText());
+        return 0;
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (name == QLatin1String("help") && arguments.size() > 1) {
             if (const Command* command = findCommand(arguments.at(1))) {

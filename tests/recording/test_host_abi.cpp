@@ -92,16 +92,22 @@ private slots:
         for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             // Local entries (lower-case letters) of the dynamic table are no export: the version
             // script made them local (weak ones of the standard library's headers).
+            // Every export carries the interface's symbol version; the version node itself is an
+            // absolute entry (A) of the same name.
             const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-            if (fields.size() >= 2 && fields.at(fields.size() - 2).at(0).isUpper())
-                names.append(fields.last());
+            if (fields.size() < 2 || !fields.at(fields.size() - 2).at(0).isUpper() || fields.at(fields.size() - 2) == u"A"_qs)
+                continue;
+            const QStringList versioned = fields.last().split(u"@@"_qs);
+            QVERIFY2(versioned.size() == 2 && versioned.at(1) == u"SENTINELA_1.0"_qs, qPrintable(fields.last()));
+            names.append(versioned.at(0));
         }
         names.sort();
         QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
                                 u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs,
-                                u"SentinelaDiarioLocal"_qs};
+                                u"SentinelaDiarioLocal"_qs,
+                                u"SentinelaAbreConexao"_qs, u"SentinelaFechaConexao"_qs, u"SentinelaVersao"_qs};
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
                  << u"SentinelaDefineProxyServidorRemoto"_qs
