@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DbAccess.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +12,15 @@
 
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -69,7 +79,7 @@ QString resolvePassword(const LogLocation& location)
     if (const auto fromEnvironment = passwordFromEnvironment())
         return *fromEnvironment;
     if (isatty(STDIN_FILENO))
-        return askPassword(QStringLiteral("Senha de %1 em %2: ").arg(location.user, location.host));
+        return askPassword(Texto::tr("Senha de %1 em %2: ").arg(location.user, location.host));
     return {};
 }
 

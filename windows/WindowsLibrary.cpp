@@ -16,7 +16,18 @@
 #include "TransporteDataSnap.h"
 #include "prxBrenta.h"
 
+#include <QCoreApplication>
+
 #include <memory>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Janelas)
+};
+
+}  // namespace
 
 using namespace Sentinela;
 
@@ -38,9 +49,9 @@ static_assert(SENTINELA_PERMITE_SENHA_SEM_TLS == DataSnap::kLinkAllowsCredential
 
 namespace {
 
-[[noreturn]] void otherThread(const char* what)
+[[noreturn]] void otherThread(const QString& what)
 {
-    throw Db::DbError(QStringLiteral("%1 só pode ser usada na thread que a criou").arg(QString::fromUtf8(what)));
+    throw Db::DbError(Texto::tr("%1 só pode ser usada na thread que a criou").arg(what));
 }
 
 SentinelaRemoteServer* makeLink(DataSnap::HostLinkArguments arguments)
@@ -77,11 +88,11 @@ void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, SentinelaTexto Modul
         Db::RemoteServer* remoteServer = RemoteServer ? RemoteServer->server.get() : nullptr;
         if (tecnologia == QLatin1String("DATASNAP")) {
             if (!remoteServer)
-                throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+                throw Db::DbError(Texto::tr("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
             if (!RemoteServer->connection->onOwnerThread())
-                otherThread("A ligação com o servidor de aplicação");
+                otherThread(Texto::tr("A ligação com o servidor de aplicação"));
         } else if (!Conexao) {
-            throw Db::DbError(QStringLiteral("Conexão nula: o programa não passou a conexão com o banco de dados"));
+            throw Db::DbError(Texto::tr("Conexão nula: o programa não passou a conexão com o banco de dados"));
         }
         abreConsulta(reinterpret_cast<QSqlDatabase*>(Conexao), Boundary::hostText(Modulo), Boundary::hostText(Processos),
                      tecnologia, remoteServer, ConexaoSC ? ConexaoSC->proxy.get() : nullptr);
@@ -115,9 +126,9 @@ SentinelaBool SENTINELA_CALL SentinelaDefineProxyServidorRemoto(SentinelaRemoteS
 {
     return Boundary::guarded<SentinelaBool>(0, [&]() -> SentinelaBool {
         if (!RemoteServer)
-            throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+            throw Db::DbError(Texto::tr("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
         if (!RemoteServer->connection->onOwnerThread())
-            otherThread("A ligação com o servidor de aplicação");
+            otherThread(Texto::tr("A ligação com o servidor de aplicação"));
         DataSnap::ProxySettings proxy;
         const QString url = Boundary::hostText(Proxy);
         proxy.mode = !Proxy ? DataSnap::ProxySettings::Mode::FromEnvironment
@@ -137,7 +148,7 @@ void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteS
 {
     Boundary::guarded([&] {
         if (RemoteServer && !RemoteServer->connection->onOwnerThread() && !RemoteServer->connection->ownerThread().hasEnded())
-            otherThread("A ligação com o servidor de aplicação");
+            otherThread(Texto::tr("A ligação com o servidor de aplicação"));
         std::unique_ptr<SentinelaRemoteServer> owned(RemoteServer);
     });
 }
@@ -146,9 +157,9 @@ SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer*
 {
     return Boundary::guarded<SentinelaConexaoSC*>(nullptr, [&] {
         if (!RemoteServer)
-            throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
+            throw Db::DbError(Texto::tr("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
         if (!RemoteServer->connection->onOwnerThread())
-            otherThread("A ligação com o servidor de aplicação");
+            otherThread(Texto::tr("A ligação com o servidor de aplicação"));
         auto client = std::make_unique<SentinelaConexaoSC>();
         client->proxy = std::make_unique<DataSnap::TdmConexaoServerClient>(RemoteServer->connection.get());
         return client.release();
@@ -159,7 +170,7 @@ void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC)
 {
     Boundary::guarded([&] {
         if (ConexaoSC && !ConexaoSC->thread.isCurrent() && !ConexaoSC->thread.hasEnded())
-            otherThread("A conexão com o servidor de aplicação (ConexaoSC)");
+            otherThread(Texto::tr("A conexão com o servidor de aplicação (ConexaoSC)"));
         std::unique_ptr<SentinelaConexaoSC> owned(ConexaoSC);
     });
 }
