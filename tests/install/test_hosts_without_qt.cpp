@@ -110,6 +110,9 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(QString, kind);
+        if ((kind == u"postgresql"_qs && !Sentinela::Test::PostgresServer::available()) ||
+            (kind == u"firebird"_qs && !Sentinela::Test::FirebirdServer::available()))
+            QSKIP("no test server of this kind (source /work/srv/env.sh)");
         QTemporaryDir dir;
         const NamedLog log = namedLog(kind, dir.path());
         const QString description = u"Pedidos de %1 em %2: ação 🚚"_qs.arg(host, kind);
@@ -162,6 +165,8 @@ private slots:
         QFETCH(QString, logName);
         QFETCH(QString, password);
         QFETCH(QString, reason);
+        if (logName.startsWith(u"postgresql"_qs) && !Sentinela::Test::PostgresServer::available())
+            QSKIP("no PostgreSQL test server (source /work/srv/env.sh)");
         QTemporaryDir dir;
         {
             QSqlDatabase empty = Sentinela::Test::openSqlite(dir.filePath(u"vazio.db"_qs), u"vazio"_qs, false);
