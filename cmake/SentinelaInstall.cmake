@@ -48,6 +48,28 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/sentinela.pc.in ${PROJECT_BINARY_DIR}/s
 install(FILES ${PROJECT_BINARY_DIR}/sentinela.pc DESTINATION ${SENTINELA_PKGCONFIG_DIR} COMPONENT dev)
 
 # --- The Debian packages -------------------------------------------------------------------------
+# What Debian asks of every package: its copyright and changelog under share/doc/PACKAGE, the
+# commands' manual pages, and the loader's cache refreshed by a trigger.
+set(SENTINELA_DEBIAN ${CMAKE_CURRENT_LIST_DIR}/debian)
+configure_file(${SENTINELA_DEBIAN}/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+foreach(page sentinela.1 sentinela-host.1)
+  configure_file(${SENTINELA_DEBIAN}/${page} ${PROJECT_BINARY_DIR}/debian/${page} COPYONLY)
+endforeach()
+find_program(SENTINELA_GZIP gzip REQUIRED)
+foreach(file changelog.Debian sentinela.1 sentinela-host.1)
+  execute_process(COMMAND ${SENTINELA_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian/${file})
+endforeach()
+foreach(component runtime dev)
+  set(package libsentinela${PROJECT_VERSION_MAJOR})
+  if(component STREQUAL "dev")
+    set(package libsentinela-dev)
+  endif()
+  install(FILES ${SENTINELA_DEBIAN}/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/debian/sentinela.1.gz ${PROJECT_BINARY_DIR}/debian/sentinela-host.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${SENTINELA_DEBIAN}/triggers)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sentinela)
 set(CPACK_PACKAGE_VENDOR "Sentinela")
@@ -77,15 +99,16 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libqt6sql6-psql, libqt6sql6-ibase")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Sentinela: o log de execução dos processos de integração\n"
-  "A biblioteca que os programas de integração chamam para registrar suas execuções, ocorrências, "
-  "comandos SQL e XML nas tabelas de log do seu banco (SQLite, Firebird, PostgreSQL), as janelas "
-  "de acompanhamento e pesquisa e o comando sentinela.")
+  "A biblioteca que os programas de integração chamam para registrar suas\n"
+  "execuções, ocorrências, comandos SQL e XML nas tabelas de log do seu banco\n"
+  "(SQLite, Firebird, PostgreSQL), as janelas de acompanhamento e pesquisa e o\n"
+  "comando sentinela.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libsentinela-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsentinela${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION}-1)")
 set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE_INDEPENDENT OFF)
 set(CPACK_COMPONENT_DEV_DESCRIPTION
   "Sentinela: arquivos para compilar programas com a biblioteca\n"
-  "Os cabeçalhos sentinela.h (C) e sentinela.hpp (C++ com Qt), o pacote CMake "
+  "Os cabeçalhos sentinela.h (C) e sentinela.hpp (C++ com Qt), o pacote CMake\n"
   "(find_package(Sentinela)) e o sentinela.pc do pkg-config.")
 include(CPack)
