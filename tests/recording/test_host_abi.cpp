@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -114,6 +115,21 @@ private slots:
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
         expected.sort();
         QCOMPARE(names, expected);
+    }
+
+    // The loaded library's version is the header's, with the build stamp, a constant text.
+    void versionOfTheLoadedLibrary()
+    {
+        using Version = decltype(&::SentinelaVersao);
+        const auto version = reinterpret_cast<Version>(dlsym(lib.handle, "SentinelaVersao"));
+        QVERIFY(version);
+        const QString text = QString::fromUtf16(version());
+        const QRegularExpression form(u"^%1 \\(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d\\)$"_qs.arg(
+            QRegularExpression::escape(QStringLiteral(SENTINELA_VERSAO))));
+        QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(version(), version());
+        QCOMPARE(lib.lastError(), QString());
+        QCOMPARE(SENTINELA_VERSAO_NUMERO, SENTINELA_VERSAO_MAIOR * 10000 + SENTINELA_VERSAO_MENOR * 100 + SENTINELA_VERSAO_REVISAO);
     }
 
     void wholeRun_data() { kinds(); }
