@@ -58,9 +58,11 @@ run(${WORK}/pkg_config_host sqlite:${log} "do pacote, pelo pkg-config")
 run(${CMAKE_COMMAND} -S ${SOURCE}/tests/install/hosts/find_package -B ${WORK}/find_package
     -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run(${CMAKE_COMMAND} --build ${WORK}/find_package)
+set(ENV{QT_QPA_PLATFORM} offscreen)
 run(${WORK}/find_package/host ${log} "do pacote, pelo find_package")
-if(out MATCHES "não puderam ser carregadas")
-  message(FATAL_ERROR "the host found no windows' library in the package:\n${out}")
+# The search window opened through the installed core, from the windows' library beside it.
+if(NOT out MATCHES "janela: Pesquisa em Logs\nerro: \nversao: ${VERSION} ${VERSION} \\(")
+  message(FATAL_ERROR "the find_package host said:\n${out}")
 endif()
 
 run(${root}/usr/bin/sentinela export sqlite:${log})

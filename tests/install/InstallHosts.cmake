@@ -30,12 +30,14 @@ if(NOT out MATCHES "^sentinela ${VERSION} \\(")
   message(FATAL_ERROR "sentinela --version said: ${out}")
 endif()
 
-# find_package, the C++ wrapper, the windows' library found beside the installed core.
+# find_package, the C++ wrapper, and a window through the installed core.
 run(${CMAKE_COMMAND} -S ${SOURCE}/tests/install/hosts/find_package -B ${WORK}/find_package
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run(${CMAKE_COMMAND} --build ${WORK}/find_package)
+set(ENV{QT_QPA_PLATFORM} offscreen)
 run(${WORK}/find_package/host ${log} "pelo find_package")
-if(out MATCHES "não puderam ser carregadas" OR NOT out MATCHES "versao: ${VERSION} ${VERSION} \\(")
+# The search window opened through the installed core, from the windows' library beside it.
+if(NOT out MATCHES "janela: Pesquisa em Logs\nerro: \nversao: ${VERSION} ${VERSION} \\(")
   message(FATAL_ERROR "the find_package host said:\n${out}")
 endif()
 

@@ -1,16 +1,19 @@
-// host LOG_FILE DESCRIPTION: records one run on the SQLite log through sentinela::Run, then
-// asks for the monitor (this console program has no windows: the windows' library must still be
-// found and loaded, and say so), and prints the loaded library's version.
+// host LOG_FILE DESCRIPTION: records one run on the SQLite log through sentinela::Run, then opens
+// the search window on it through the library (the windows' library is loaded on that call),
+// closes it as soon as it shows, and prints its title, the window call's last error and the
+// loaded library's version.
 #include <sentinela.hpp>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlDatabase>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc < 3)
         return 2;
     {
@@ -25,8 +28,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "host: %s\n", error.what());
             return 1;
         }
-        ONDAbreMenu();
-        std::printf("janelas: %s\n", QString::fromUtf16(SentinelaUltimoErro()).toUtf8().constData());
+        QString shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                shown = window->windowTitle();
+                window->close();
+            }
+        });
+        closer.start(50);
+        AbreConsulta(reinterpret_cast<SentinelaConexao*>(&db), u"CPP_HOST", nullptr, nullptr, nullptr, nullptr);
+        const QString error = QString::fromUtf16(SentinelaUltimoErro());
+        std::printf("janela: %s\n", shown.toUtf8().constData());
+        std::printf("erro: %s\n", error.toUtf8().constData());
         std::printf("versao: %s %s\n", SENTINELA_VERSAO, QString::fromUtf16(SentinelaVersao()).toUtf8().constData());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("host"));
