@@ -62,6 +62,13 @@ Ran runHost(const QString& host, const QString& logName, const QString& password
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"SENTINELA_SENHA"_qs, password);
     env.insert(u"SENTINELA_BIBLIOTECA"_qs, QString::fromUtf8(SENTINELA_LIBRARY_PATH));
+#ifdef SENTINELA_ASAN_RUNTIME
+    if (host != u"c"_qs) {
+        env.insert(u"LD_PRELOAD"_qs, QString::fromUtf8(SENTINELA_ASAN_RUNTIME));
+        // The interpreter's own allocations, kept until exit, are no leak of the library's.
+        env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0:intercept_tls_get_addr=0"_qs);
+    }
+#endif
     process.setProcessEnvironment(env);
     if (host == u"c"_qs)
         process.start(QString::fromUtf8(SENTINELA_C_HOST), {logName, description});
