@@ -2,7 +2,9 @@
 // first run (SentinelaAbreConexao on an SQLite log + IncluiProcesso + EncerraProcesso), against
 // dlopen of Qt SQL alone; and how many shared objects each leaves in the process. Each case runs
 // in a fresh process (a library loads once per process), ROUNDS times; the medians are printed.
-// A plain program: it links no Qt, so that nothing is loaded before the case starts.
+// The baseline run is the same rows written with Qt SQL alone (load_bench_qtsql.cpp, a module
+// dlopen'd the same way). A plain program: it links no Qt, so that nothing is loaded before the
+// case starts.
 //   load_bench [ROUNDS] [OTHER_LIBRARY]   (OTHER_LIBRARY: another libSentinela to dlopen, e.g.
 //                                          an older build, for its dlopen and object count)
 
@@ -53,6 +55,16 @@ int child(const std::string& mode, const std::string& library, const std::string
         return 1;
     }
     double firstRun = 0;
+    if (mode == "qtsql") {
+        using Run = int (*)(const char*);
+        const auto run = reinterpret_cast<Run>(dlsym(handle, "load_bench_qtsql_run"));
+        const auto t2 = Clock::now();
+        if (!run || run(log.c_str()) != 0) {
+            std::fprintf(stderr, "the Qt SQL run failed\n");
+            return 1;
+        }
+        firstRun = ms(t2, Clock::now());
+    }
     if (mode == "record") {
         const auto open = reinterpret_cast<decltype(&SentinelaAbreConexao)>(dlsym(handle, "SentinelaAbreConexao"));
         const auto close = reinterpret_cast<decltype(&SentinelaFechaConexao)>(dlsym(handle, "SentinelaFechaConexao"));
@@ -138,10 +150,13 @@ int main(int argc, char** argv)
         return 1;
 
     const Result qt = median(argv[0], "load", "libQt6Sql.so.6", log, rounds);
+    const Result qtRun = median(argv[0], "qtsql", SENTINELA_QTSQL_MODULE, log, rounds);
     const Result core = median(argv[0], "record", SENTINELA_LIBRARY_PATH, log, rounds);
     std::printf("%-44s %10s %14s %8s\n", "case (median of fresh processes)", "dlopen ms", "first run ms", "objects");
     std::printf("%-44s %10.2f %14s %8d\n", "Qt SQL alone (libQt6Sql.so.6)", qt.dlopenMs, "-", qt.objects);
-    std::printf("%-44s %10.2f %14.2f %8d\n", "libSentinela.so.1 + first run on SQLite", core.dlopenMs, core.firstRunMs,
+    std::printf("%-44s %10.2f %14.2f %8d\n", "Qt SQL alone, the same run by hand", qtRun.dlopenMs, qtRun.firstRunMs,
+                qtRun.objects);
+    std::printf("%-44s %10.2f %14.2f %8d\n", "libSentinela.so.1, first run on SQLite", core.dlopenMs, core.firstRunMs,
                 core.objects);
     if (argc > 2) {
         const Result other = median(argv[0], "load", argv[2], log, rounds);

@@ -13,6 +13,11 @@ if(NOT Qt6Core_FOUND OR NOT Qt6Sql_FOUND)
   list(APPEND _sentinela_missing "Qt 6 Core e Sql (qt6-base-dev)")
 endif()
 
+find_package(Qt6 6.4 QUIET COMPONENTS LinguistTools)
+if(NOT Qt6LinguistTools_FOUND)
+  list(APPEND _sentinela_missing "as ferramentas de tradução do Qt 6, lrelease e lupdate (qt6-tools-dev, qt6-l10n-tools)")
+endif()
+
 find_package(SQLite3 QUIET)
 if(NOT SQLite3_FOUND)
   list(APPEND _sentinela_missing "os cabeçalhos do SQLite 3 (libsqlite3-dev)")

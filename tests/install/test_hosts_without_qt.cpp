@@ -64,7 +64,8 @@ Ran runHost(const QString& host, const QString& logName, const QString& password
     env.insert(u"SENTINELA_BIBLIOTECA"_qs, QString::fromUtf8(SENTINELA_LIBRARY_PATH));
 #ifdef SENTINELA_ASAN_RUNTIME
     if (host != u"c"_qs) {
-        env.insert(u"LD_PRELOAD"_qs, QString::fromUtf8(SENTINELA_ASAN_RUNTIME));
+        // With the C++ runtime, whose exceptions the sanitizer's runtime intercepts.
+        env.insert(u"LD_PRELOAD"_qs, QString::fromUtf8(SENTINELA_ASAN_RUNTIME) + u":libstdc++.so.6"_qs);
         // The interpreter's own allocations, kept until exit, are no leak of the library's.
         env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0:intercept_tls_get_addr=0"_qs);
     }
