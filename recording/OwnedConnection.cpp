@@ -5,6 +5,7 @@
 #include "LogName.h"
 #include "ONDFuncoes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,12 +36,41 @@ struct Registry {
     std::vector<SentinelaConexao*> closed;            // closed ones, handed out again first
 };
 
+// Made by the first SentinelaAbreConexao: a host that never calls it allocates nothing here, and
+// a call with its QSqlDatabase only reads a null pointer.
+std::atomic<Registry*> g_registry{nullptr};
+std::mutex g_registryMade;
+
 Registry& registry()
 {
-    // Never destroyed: a host may close its handles while the library is unloaded.
-    static Registry* const instance = new Registry;
-    return *instance;
+    if (Registry* made = g_registry.load(std::memory_order_acquire))
+        return *made;
+    const std::lock_guard<std::mutex> lock(g_registryMade);
+    if (!g_registry.load(std::memory_order_relaxed))
+        g_registry.store(new Registry, std::memory_order_release);
+    return *g_registry.load(std::memory_order_relaxed);
 }
+
+Registry* registryIfMade()
+{
+    return g_registry.load(std::memory_order_acquire);
+}
+
+// When the library is unloaded (dlclose, or the process's end) with every handle closed, the
+// handles and the registry go with it. A handle the host left open is left as it is, with its
+// registry: its Qt connection may outlive Qt's own list of connections at the process's end.
+struct ReleaseAtUnload {
+    ~ReleaseAtUnload()
+    {
+        Registry* r = g_registry.load(std::memory_order_acquire);
+        if (!r || r->closed.size() != r->all.size())
+            return;
+        for (SentinelaConexao* handle : r->closed)
+            delete handle;
+        delete r;
+        g_registry.store(nullptr, std::memory_order_release);
+    }
+} g_releaseAtUnload;
 
 [[noreturn]] void otherThread()
 {
@@ -122,9 +152,11 @@ void close(SentinelaConexao* handle)
 
 QSqlDatabase* find(SentinelaConexao* handle)
 {
-    Registry& r = registry();
-    const std::lock_guard<std::mutex> lock(r.mutex);
-    if (!checked(r, handle))
+    Registry* r = registryIfMade();
+    if (!r)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(r->mutex);
+    if (!checked(*r, handle))
         return nullptr;
     return &handle->connection->db();
 }
