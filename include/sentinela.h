@@ -1,7 +1,7 @@
 /*
  * Sentinela: execution log of integration processes.
  *
- * The C interface of libSentinela.so / Sentinela.dll. A host registers a run, writes its
+ * The C interface of libSentinela.so.1 / Sentinela.dll. A host registers a run, writes its
  * occurrences and closes it, in the log tables of its own database, through its own open
  * connection. No C++ exception ever leaves these functions: where an error is passed to the
  * host, the function returns normally and the message is kept as the calling thread's last
@@ -33,13 +33,36 @@
 #define SENTINELA_API __attribute__((visibility("default")))
 #endif
 
+/* The version of this header: SENTINELA_VERSAO_MAIOR changes only when the interface breaks
+ * (a function removed or changed; the shared object's name, libSentinela.so.N, changes with
+ * it); SENTINELA_VERSAO_MENOR when functions are added; SENTINELA_VERSAO_REVISAO for fixes.
+ * SentinelaVersao() says which library the host loaded. */
+#define SENTINELA_VERSAO_MAIOR 1
+#define SENTINELA_VERSAO_MENOR 0
+#define SENTINELA_VERSAO_REVISAO 0
+#define SENTINELA_VERSAO "1.0.0"
+/* MAIOR * 10000 + MENOR * 100 + REVISAO, for comparisons in #if. */
+#define SENTINELA_VERSAO_NUMERO (SENTINELA_VERSAO_MAIOR * 10000 + SENTINELA_VERSAO_MENOR * 100 + SENTINELA_VERSAO_REVISAO)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* The host's open database connection: the address of its QSqlDatabase object (host and
- * library share Qt). The library works only through it, on the calling thread (Qt's rule:
- * a connection is used on one thread), and keeps no argument after a call.
+/* The host's open database connection, one of two things:
+ *
+ *  - the address of the host's QSqlDatabase object, when host and library share Qt;
+ *  - a connection the library opened for the host and owns (SentinelaAbreConexao), for a host
+ *    without Qt (a C program, Python through ctypes, Go through cgo).
+ *
+ * The library tells them apart without reading through the address: it keeps the address of
+ * every connection it ever opened, and any other address is a QSqlDatabase. A connection it
+ * opened and SentinelaFechaConexao closed stays known as closed (a call with it fails with the
+ * reason) until a later SentinelaAbreConexao hands the same address out again, as a file
+ * descriptor's number is. Every export that takes a connection accepts both.
+ *
+ * The library works only through it, on the calling thread (Qt's rule: a connection is used on
+ * one thread; a connection the library opened belongs to the thread that opened it, and a call
+ * with it from another thread fails with the reason), and keeps no argument after a call.
  *
  * What it does keep, per connection and thread, is the statements it prepared on the
  * connection, so that the next call runs them again without preparing them (on Firebird,
@@ -112,6 +135,33 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
                                                      SentinelaTexto Descricao, SentinelaTexto Tipo,
                                                      SentinelaTexto EntradaSaida, SentinelaTexto Detalhado);
 
+/* Opens a connection of the library's own to a log, named as the command line names it:
+ *
+ *   sqlite:CAMINHO                                          an SQLite file (a bare path too)
+ *   firebird://[USUARIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO     an alias, or an absolute path after
+ *                                                           a second slash (...:3050//var/log.fdb)
+ *   postgresql://[USUARIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO   (postgres:// too)
+ *
+ * User and password may be percent-encoded; without a user, SENTINELA_USUARIO, then SYSDBA or
+ * postgres. The password: Senha when not null, else the one in the name, else the environment
+ * variable SENTINELA_SENHA. The log must exist and hold the log tables (`sentinela apply LOG`
+ * creates them). Qt's driver of the kind (QSQLITE, QIBASE, QPSQL) must be installed. A server
+ * that does not answer is given up after 10 s.
+ *
+ * Returns the connection, which belongs to the calling thread: pass it to every recording call
+ * (and AbreConsulta) made on that thread, and close it there with SentinelaFechaConexao. Null,
+ * with the last error set, when it cannot be opened. */
+SENTINELA_API SentinelaConexao* SENTINELA_CALL SentinelaAbreConexao(SentinelaTexto NomeDoLog, SentinelaTexto Senha);
+
+/* Closes a connection SentinelaAbreConexao opened, on its thread, and frees it; null is ignored.
+ * Anything else (a QSqlDatabase, a connection closed already, another thread's) is left alone,
+ * with the last error set. */
+SENTINELA_API void SENTINELA_CALL SentinelaFechaConexao(SentinelaConexao* Conexao);
+
+/* The version of the library the host loaded and its build stamp: "1.0.0 (30/12/2026 - 14:05)".
+ * A constant of the library, valid while it is loaded. */
+SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaVersao(void);
+
 /* Frees what the library keeps for the connection on the calling thread (see SentinelaConexao).
  * Call it on the thread that records on the connection, when none of its calls is running;
  * a null connection is ignored. Recording on the connection afterwards keeps working. */
@@ -153,6 +203,11 @@ SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, Sentin
 
 /* The library's menu entry, "ONDMenu|Monitor Log de Execução": a constant text of the library. */
 SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void);
+
+/* The window calls below (AbreConsulta, ONDAbreMenu and the application-server link) live in
+ * the windows' library, libSentinelaJanelas.so.1, which the first of them loads from beside
+ * this one (a host that only records never loads Qt's widgets). When it cannot be loaded, the
+ * call does nothing and says why as the last error (null or 0 where it returns something). */
 
 /* The action of the menu entry: shows the live monitor modally on the calling thread. */
 SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void);

@@ -6,8 +6,12 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #else
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +78,30 @@ bool writePrivateFile(const QString& path, const QByteArray& content)
     }
     return ::close(fd) == 0;
 #endif
+}
+
+QString firstIPv4AddressOfThisMachine()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return QString();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
+        return QString();
+    QString address;
+    for (const addrinfo* a = found; a && address.isEmpty(); a = a->ai_next) {
+        if (a->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+            address = QString::fromLatin1(text);
+    }
+    freeaddrinfo(found);
+    return address;
 }
 
 }  // namespace Sentinela::Platform

@@ -27,4 +27,8 @@ private:
 // Creates (or truncates) a file readable and writable by the current user only.
 bool writePrivateFile(const QString& path, const QByteArray& content);
 
+// The first IPv4 address this machine's own name resolves to (the resolver's order: the hosts
+// file, then DNS), as dotted digits; empty when it resolves to none. Any thread.
+QString firstIPv4AddressOfThisMachine();
+
 }  // namespace Sentinela::Platform

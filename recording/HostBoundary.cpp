@@ -51,13 +51,6 @@ SentinelaTexto lastError()
     return t_lastError.c_str();
 }
 
-QSqlDatabase& connection(SentinelaConexao* conexao)
-{
-    if (!conexao)
-        throw Db::DbError(QStringLiteral("Conexão nula: o programa não passou a conexão com o banco de dados"));
-    return *reinterpret_cast<QSqlDatabase*>(conexao);
-}
-
 int32_t& counter(int32_t* sequencia)
 {
     if (!sequencia)

@@ -23,7 +23,9 @@ void clearLastError();
 void setLastError(const QString& message);
 SentinelaTexto lastError();
 
-// The host's connection; throws when the host passed none.
+// The host's connection: a connection the library opened for it (OwnedConnection.h), else the
+// address of the host's QSqlDatabase; throws when the host passed none, or a handle that is
+// closed or of another thread. (Defined in OwnedConnection.cpp.)
 QSqlDatabase& connection(SentinelaConexao* conexao);
 // The host's counter; throws when the host passed no address.
 int32_t& counter(int32_t* sequencia);

@@ -3,16 +3,12 @@
 // log lives in. The library itself never creates the tables; installers, the command-line tool
 // and the tests use these.
 
+#include "LogKind.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace Sentinela {
-
-enum class LogDatabaseKind { SQLite, Firebird, SqlServer, Oracle, Informix, PostgreSQL };
-
-// "sqlite", "firebird", "sqlserver", "oracle", "informix", "postgresql" (case-insensitive); false
-// if unknown.
-bool logDatabaseKindFromName(const QString& name, LogDatabaseKind* kind);
 
 // One statement per entry, without a terminating semicolon, in the order they must run.
 QStringList logTablesDdl(LogDatabaseKind kind);

@@ -6,10 +6,10 @@
 #include "Journaling.h"
 #include "LocalClock.h"
 #include "NumberReservations.h"
+#include "Platform.h"
 #include "Textos.h"
 #include "TraceFile.h"
 
-#include <QHostInfo>
 #include <QPointer>
 #include <QStringMatcher>
 #include <QSqlDriver>
@@ -658,11 +658,8 @@ QString buildStamp()
 
 QString localIPv4Address()
 {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress& address : info.addresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address.toString();
-    return QString();
+    // Without Qt Network: a host that records loads Qt Core and Qt Sql only.
+    return Platform::firstIPv4AddressOfThisMachine();
 }
 
 // --- Runs -----------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 
 #include "sentinela.h"
 
+#include "BuildStamp.h"
 #include "HostBoundary.h"
 #include "ONDFuncoes.h"
+#include "OwnedConnection.h"
 #include "Spool.h"
 
 #include <cstdlib>
@@ -15,6 +17,16 @@
 using namespace Sentinela;
 using Boundary::guarded;
 using Boundary::hostText;
+
+namespace Sentinela::Windows {
+// recording/WindowEntryPoints.cpp
+void releaseConnection(SentinelaConexao* conexao) noexcept;
+}  // namespace Sentinela::Windows
+
+namespace {
+// "1.0.0 (dd/mm/yyyy - hh:nn)": the version and the build stamp, a constant of the library.
+constexpr char16_t kVersion[] = u"" SENTINELA_VERSAO " (" SENTINELA_BUILD_STAMP u")";
+}  // namespace
 
 extern "C" {
 
@@ -74,9 +86,36 @@ SENTINELA_API void SENTINELA_CALL GravaOcorrenciaLog(SentinelaConexao* Conexao, 
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexao(SentinelaConexao* Conexao)
 {
     guarded([&] {
-        if (Conexao)
-            Sentinela::LiberaConexao(Boundary::connection(Conexao));
+        if (!Conexao)
+            return;
+        QSqlDatabase& db = Boundary::connection(Conexao);
+        Sentinela::LiberaConexao(db);
+        Windows::releaseConnection(reinterpret_cast<SentinelaConexao*>(&db));
     });
+}
+
+SENTINELA_API SentinelaConexao* SENTINELA_CALL SentinelaAbreConexao(SentinelaTexto NomeDoLog, SentinelaTexto Senha)
+{
+    return guarded<SentinelaConexao*>(nullptr, [&] {
+        return Owned::open(hostText(NomeDoLog), Senha ? std::optional<QString>(hostText(Senha)) : std::nullopt);
+    });
+}
+
+SENTINELA_API void SENTINELA_CALL SentinelaFechaConexao(SentinelaConexao* Conexao)
+{
+    guarded([&] {
+        if (Conexao) {
+            if (QSqlDatabase* db = Owned::find(Conexao))
+                Windows::releaseConnection(reinterpret_cast<SentinelaConexao*>(db));
+        }
+        Owned::close(Conexao);
+    });
+}
+
+SENTINELA_API SentinelaTexto SENTINELA_CALL SentinelaVersao(void)
+{
+    Boundary::clearLastError();
+    return kVersion;
 }
 
 SENTINELA_API void SENTINELA_CALL SentinelaDiarioLocal(SentinelaBool Ativo, SentinelaTexto Pasta)

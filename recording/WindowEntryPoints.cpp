@@ -1,71 +1,141 @@
-// The exported window entry points: the menu entry, the live monitor and the search window.
-// Like the recording exports, they never let an exception reach the host: its message becomes
-// the calling thread's last error.
+// The exported window entry points: the menu entry, the live monitor, the search window and the
+// application-server link of the search. The windows are a library of their own
+// (libSentinelaJanelas.so.1), which a host that only records never loads: the first window call
+// loads it from beside this library (in its folder "sentinela/", as installed, or in the same
+// folder, as built) and every window call goes on there. When it cannot be loaded, each window
+// call says why as the calling thread's last error (and returns null or 0 where it returns
+// something), and tries again the next time.
+//
+// Built into a program with the windows linked in (SENTINELA_WINDOWS_LINKED), the calls go
+// straight to them.
 
 #include "sentinela.h"
 
-#include "ConsultaEntry.h"
+#include "DbAccess.h"
 #include "HostBoundary.h"
-#include "MonitorEntry.h"
-#include "RemoteServerHttp.h"
-#include "HostLink.h"
-#include "TransporteDataSnap.h"
-#include "prxBrenta.h"
+#include "WindowsInterface.h"
 
-#include <memory>
+#include <QString>
+
+#include <mutex>
+
+#if !defined(SENTINELA_WINDOWS_LINKED)
+#include <dlfcn.h>
+#endif
 
 using namespace Sentinela;
 
-// What the host holds as its remote-server link: the connection to the application server
-// and the link over it, both of the thread that made them.
-struct SentinelaRemoteServer {
-    std::unique_ptr<DataSnap::TDBXConnection> connection;
-    std::unique_ptr<DataSnap::TCustomRemoteServer> server;
-};
-
-// The host's client proxy; the link it was made on must outlive it. It keeps the thread of
-// its link for itself, so that it can be checked also after a host freed the link first.
-struct SentinelaConexaoSC {
-    DataSnap::OwnerThread thread;
-    std::unique_ptr<DataSnap::TdmConexaoServerClient> proxy;
-};
-
-static_assert(SENTINELA_PERMITE_SENHA_SEM_TLS == DataSnap::kLinkAllowsCredentialsWithoutTls);
-
 namespace {
 
-[[noreturn]] void otherThread(const char* what)
-{
-    throw Db::DbError(QStringLiteral("%1 só pode ser usada na thread que a criou").arg(QString::fromUtf8(what)));
-}
-
-SentinelaRemoteServer* makeLink(DataSnap::HostLinkArguments arguments)
-{
-    auto link = std::make_unique<SentinelaRemoteServer>();
-    link->connection = std::make_unique<DataSnap::TDBXConnection>(DataSnap::hostLinkSettings(arguments));
-    link->server = std::make_unique<DataSnap::TCustomRemoteServer>(*link->connection);
-    return link.release();
-}
-
-DataSnap::HostLinkArguments linkArguments(SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario,
-                                          SentinelaTexto Senha, int32_t TempoLimiteMs)
-{
-    DataSnap::HostLinkArguments arguments;
-    arguments.host = Boundary::hostText(Host);
-    arguments.port = Porta;
-    arguments.tls = Tls != 0;
-    arguments.userName = Boundary::hostText(Usuario);
-    arguments.password = Boundary::hostText(Senha);
-    arguments.timeoutMs = TempoLimiteMs;
-    return arguments;
-}
-
-}  // namespace
-
-namespace {
 // A constant of the library, valid while it is loaded.
 constexpr char16_t kMenuEntry[] = u"ONDMenu|Monitor Log de Execução";
+
+#if defined(SENTINELA_WINDOWS_LINKED)
+
+const SentinelaWindowsFunctions& windows()
+{
+    static const SentinelaWindowsFunctions* const linked = SentinelaJanelasFuncoes(kSentinelaWindowsInterface);
+    return *linked;
+}
+
+const SentinelaWindowsFunctions* windowsIfLoaded()
+{
+    return &windows();
+}
+
+#else
+
+std::mutex g_windowsMutex;
+const SentinelaWindowsFunctions* g_windows = nullptr;
+
+// This library's folder, with a trailing slash (empty when the loader does not say).
+QString ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ONDMenu), &info) || !info.dli_fname)
+        return {};
+    const QString path = QString::fromLocal8Bit(info.dli_fname);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+const SentinelaWindowsFunctions& windows()
+{
+    const std::lock_guard<std::mutex> lock(g_windowsMutex);
+    if (g_windows)
+        return *g_windows;
+    const QString folder = ownFolder();
+    const QString name = QStringLiteral(SENTINELA_WINDOWS_LIBRARY);
+    QStringList tried;
+    for (const QString& path : {folder + QStringLiteral("sentinela/") + name, folder + name}) {
+        void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = dlerror();
+            tried << QStringLiteral("%1 (%2)").arg(path, reason ? QString::fromLocal8Bit(reason) : QString());
+            continue;
+        }
+        using Entry = const SentinelaWindowsFunctions* (*)(std::uint32_t);
+        const auto entry = reinterpret_cast<Entry>(dlsym(handle, SENTINELA_WINDOWS_ENTRY));
+        const SentinelaWindowsFunctions* functions = entry ? entry(kSentinelaWindowsInterface) : nullptr;
+        if (!functions) {
+            dlclose(handle);
+            tried << QStringLiteral("%1 (não é a biblioteca das janelas desta versão da Sentinela)").arg(path);
+            continue;
+        }
+        // Stays loaded until the process ends: windows, timers and Qt's widgets live in it.
+        g_windows = functions;
+        return *g_windows;
+    }
+    throw Db::DbError(QStringLiteral("As janelas da Sentinela não puderam ser carregadas: %1")
+                          .arg(tried.join(QStringLiteral("; "))));
+}
+
+const SentinelaWindowsFunctions* windowsIfLoaded()
+{
+    const std::lock_guard<std::mutex> lock(g_windowsMutex);
+    return g_windows;
+}
+
+#endif
+
+// The windows' last error, as this library's own.
+void handOnError(const SentinelaWindowsFunctions& w)
+{
+    const SentinelaTexto error = w.ultimoErro();
+    if (error && *error)
+        Boundary::setLastError(QString::fromUtf16(error));
+}
+
+template <typename Result, typename Call>
+Result relay(Result onError, Call&& call)
+{
+    return Boundary::guarded<Result>(onError, [&] {
+        const SentinelaWindowsFunctions& w = windows();
+        const Result result = call(w);
+        handOnError(w);
+        return result;
+    });
+}
+
+template <typename Call>
+void relay(Call&& call)
+{
+    relay(0, [&](const SentinelaWindowsFunctions& w) {
+        call(w);
+        return 0;
+    });
+}
+
 }  // namespace
+
+// Frees what the windows keep for a connection, when they are loaded (SentinelaLiberaConexao).
+namespace Sentinela::Windows {
+void releaseConnection(SentinelaConexao* conexao) noexcept
+{
+    if (const SentinelaWindowsFunctions* w = windowsIfLoaded())
+        w->liberaConexao(conexao);
+}
+}  // namespace Sentinela::Windows
 
 extern "C" {
 
@@ -73,19 +143,10 @@ SENTINELA_API void SENTINELA_CALL AbreConsulta(SentinelaConexao* Conexao, Sentin
                                                SentinelaTexto Tecnologia, SentinelaRemoteServer* RemoteServer,
                                                SentinelaConexaoSC* ConexaoSC)
 {
-    Boundary::guarded([&] {
-        const QString tecnologia = Boundary::hostText(Tecnologia);
-        Db::RemoteServer* remoteServer = RemoteServer ? RemoteServer->server.get() : nullptr;
-        if (tecnologia == QLatin1String("DATASNAP")) {
-            if (!remoteServer)
-                throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
-            if (!RemoteServer->connection->onOwnerThread())
-                otherThread("A ligação com o servidor de aplicação");
-        } else if (!Conexao) {
-            Boundary::connection(Conexao);  // reports the missing connection
-        }
-        abreConsulta(reinterpret_cast<QSqlDatabase*>(Conexao), Boundary::hostText(Modulo), Boundary::hostText(Processos),
-                     tecnologia, remoteServer, ConexaoSC ? ConexaoSC->proxy.get() : nullptr);
+    relay([&](const SentinelaWindowsFunctions& w) {
+        // A connection the library opened goes to the windows as its QSqlDatabase.
+        QSqlDatabase* db = Conexao ? &Boundary::connection(Conexao) : nullptr;
+        w.abreConsulta(reinterpret_cast<SentinelaConexao*>(db), Modulo, Processos, Tecnologia, RemoteServer, ConexaoSC);
     });
 }
 
@@ -93,8 +154,8 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemoto(
                                                                               SentinelaBool Tls, SentinelaTexto Usuario,
                                                                               SentinelaTexto Senha, int32_t TempoLimiteMs)
 {
-    return Boundary::guarded<SentinelaRemoteServer*>(nullptr, [&] {
-        return makeLink(linkArguments(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs));
+    return relay<SentinelaRemoteServer*>(nullptr, [&](const SentinelaWindowsFunctions& w) {
+        return w.criaServidorRemoto(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs);
     });
 }
 
@@ -102,11 +163,8 @@ SENTINELA_API SentinelaRemoteServer* SENTINELA_CALL SentinelaCriaServidorRemotoE
     SentinelaTexto Host, int32_t Porta, SentinelaBool Tls, SentinelaTexto Usuario, SentinelaTexto Senha,
     int32_t TempoLimiteMs, SentinelaTexto AutoridadeCertificadora, uint32_t Opcoes)
 {
-    return Boundary::guarded<SentinelaRemoteServer*>(nullptr, [&] {
-        DataSnap::HostLinkArguments arguments = linkArguments(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs);
-        arguments.certificateAuthority = Boundary::hostText(AutoridadeCertificadora);
-        arguments.options = Opcoes;
-        return makeLink(std::move(arguments));
+    return relay<SentinelaRemoteServer*>(nullptr, [&](const SentinelaWindowsFunctions& w) {
+        return w.criaServidorRemotoEx(Host, Porta, Tls, Usuario, Senha, TempoLimiteMs, AutoridadeCertificadora, Opcoes);
     });
 }
 
@@ -114,55 +172,33 @@ SENTINELA_API SentinelaBool SENTINELA_CALL SentinelaDefineProxyServidorRemoto(Se
                                                                              SentinelaTexto Proxy, SentinelaTexto Usuario,
                                                                              SentinelaTexto Senha)
 {
-    return Boundary::guarded<SentinelaBool>(0, [&]() -> SentinelaBool {
-        if (!RemoteServer)
-            throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
-        if (!RemoteServer->connection->onOwnerThread())
-            otherThread("A ligação com o servidor de aplicação");
-        DataSnap::ProxySettings proxy;
-        const QString url = Boundary::hostText(Proxy);
-        proxy.mode = !Proxy ? DataSnap::ProxySettings::Mode::FromEnvironment
-                     : url.trimmed().isEmpty() ? DataSnap::ProxySettings::Mode::None
-                                               : DataSnap::ProxySettings::Mode::Explicit;
-        proxy.url = url;
-        if (Usuario) {
-            proxy.userName = Boundary::hostText(Usuario);
-            proxy.password = Boundary::hostText(Senha);
-        }
-        RemoteServer->connection->setProxy(proxy);
-        return 1;
+    return relay<SentinelaBool>(0, [&](const SentinelaWindowsFunctions& w) {
+        return w.defineProxyServidorRemoto(RemoteServer, Proxy, Usuario, Senha);
     });
 }
 
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaServidorRemoto(SentinelaRemoteServer* RemoteServer)
 {
-    Boundary::guarded([&] {
-        if (RemoteServer && !RemoteServer->connection->onOwnerThread() && !RemoteServer->connection->ownerThread().hasEnded())
-            otherThread("A ligação com o servidor de aplicação");
-        std::unique_ptr<SentinelaRemoteServer> owned(RemoteServer);
-    });
+    if (!RemoteServer) {
+        Boundary::clearLastError();
+        return;
+    }
+    relay([&](const SentinelaWindowsFunctions& w) { w.liberaServidorRemoto(RemoteServer); });
 }
 
 SENTINELA_API SentinelaConexaoSC* SENTINELA_CALL SentinelaCriaConexaoSC(SentinelaRemoteServer* RemoteServer)
 {
-    return Boundary::guarded<SentinelaConexaoSC*>(nullptr, [&] {
-        if (!RemoteServer)
-            throw Db::DbError(QStringLiteral("Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação"));
-        if (!RemoteServer->connection->onOwnerThread())
-            otherThread("A ligação com o servidor de aplicação");
-        auto client = std::make_unique<SentinelaConexaoSC>();
-        client->proxy = std::make_unique<DataSnap::TdmConexaoServerClient>(RemoteServer->connection.get());
-        return client.release();
-    });
+    return relay<SentinelaConexaoSC*>(nullptr,
+                                      [&](const SentinelaWindowsFunctions& w) { return w.criaConexaoSC(RemoteServer); });
 }
 
 SENTINELA_API void SENTINELA_CALL SentinelaLiberaConexaoSC(SentinelaConexaoSC* ConexaoSC)
 {
-    Boundary::guarded([&] {
-        if (ConexaoSC && !ConexaoSC->thread.isCurrent() && !ConexaoSC->thread.hasEnded())
-            otherThread("A conexão com o servidor de aplicação (ConexaoSC)");
-        std::unique_ptr<SentinelaConexaoSC> owned(ConexaoSC);
-    });
+    if (!ConexaoSC) {
+        Boundary::clearLastError();
+        return;
+    }
+    relay([&](const SentinelaWindowsFunctions& w) { w.liberaConexaoSC(ConexaoSC); });
 }
 
 SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void)
@@ -173,7 +209,7 @@ SENTINELA_API SentinelaTexto SENTINELA_CALL ONDMenu(void)
 
 SENTINELA_API void SENTINELA_CALL ONDAbreMenu(void)
 {
-    Boundary::guarded([] { abreMonitor(); });
+    relay([](const SentinelaWindowsFunctions& w) { w.abreMenu(); });
 }
 
 }  // extern "C"

@@ -17,8 +17,8 @@ name) and the check fails when
   - a room's CMakeLists.txt links a library that a room listed after it defines;
   - a source file of the product lies in no room, or a quoted include names two files of the tree.
 
-tests/, bench/ and fuzz/ stand above every room and are not checked. The folder include/ (the C
-interface) is below every room.
+tests/, bench/, fuzz/ and examples/ (hosts of the C interface) stand above every room and are
+not checked. The folder include/ (the C interface) is below every room.
 
     scripts/check-rooms.py [--root DIR] [--qt-include DIR]
     scripts/check-rooms.py --self-test
@@ -34,7 +34,7 @@ import sys
 import tempfile
 
 SOURCE_ENDINGS = ('.h', '.hpp', '.c', '.cc', '.cpp')
-OUTSIDE = ('tests', 'bench', 'fuzz', 'build', '.git', 'docs', 'scripts', 'cmake', 'out')
+OUTSIDE = ('tests', 'bench', 'fuzz', 'examples', 'build', '.git', 'docs', 'scripts', 'cmake', 'out')
 INTERFACE = 'include'
 WIDGET_MODULES = ('QtWidgets', 'QtGui', 'QtPrintSupport')
 WIDGET_TARGETS = re.compile(r'Qt6?::(Widgets|Gui|PrintSupport)\b')

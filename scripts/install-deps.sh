@@ -12,6 +12,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libpq-dev libsodium-dev
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core poppler-utils util-linux iproute2 procps
   libgtest-dev libbenchmark-dev
+  dpkg-dev lintian
   clang-14 libclang-rt-14-dev
 )
 missing=()

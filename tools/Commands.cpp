@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "BuildStamp.h"
+#include "sentinela.h"
 #include "LogChecks.h"
 #include "Terminal.h"
 
@@ -74,7 +76,8 @@ QString mainHelp()
     for (const Command& command : commands())
         text += QStringLiteral("  ") + command.syntax.name.leftJustified(width + 2) + command.syntax.summary +
                 QLatin1Char('\n');
-    text += Texto::tr("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
+    text += Texto::tr("\n'sentinela COMANDO --help' explica cada comando; 'sentinela --version' diz a versão.\n\n") +
+            logNamingHelp() +
             Texto::tr("\nIdioma: --lang pt (português) ou --lang en (English), com qualquer comando; sem ela, o do\n"
                       "sistema (LANG=en_US.UTF-8: English).\n") +
             Texto::tr("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
@@ -113,6 +116,12 @@ int runInHostProgram(const QStringList& arguments)
 }
 
 }  // namespace
+
+QString versionText()
+{
+    return QStringLiteral("sentinela %1 (%2)\n")
+        .arg(QStringLiteral(SENTINELA_VERSAO), QString::fromUtf16(SENTINELA_BUILD_STAMP));
+}
 
 namespace {
 
@@ -156,6 +165,10 @@ int runCommand(const QStringList& commandLine, const QHash<QString, Runner>& hos
         return 2;
     }
     const QString& name = arguments.first();
+    if (name == QLatin1String("--version") || name == QLatin1String("-V") || name == QLatin1String("version")) {
+        out(versionText());
+        return 0;
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (name == QLatin1String("help") && arguments.size() > 1) {
             if (const Command* command = findCommand(arguments.at(1))) {

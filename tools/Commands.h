@@ -35,6 +35,9 @@ const Command* findCommand(const QString& name);
 
 // The text of "sentinela --help".
 QString mainHelp();
+// The text of "sentinela --version": the version of the library it belongs to, and its build
+// stamp.
+QString versionText();
 // How a log is named, for the help texts of the commands that take one.
 QString logNamingHelp();
 

@@ -108,16 +108,6 @@ Commands:
     </message>
     <message>
         <source>
-&apos;sentinela COMANDO --help&apos; explica cada comando.
-
-</source>
-        <translation>
-&apos;sentinela COMMAND --help&apos; explains each command.
-
-</translation>
-    </message>
-    <message>
-        <source>
 Idioma: --lang pt (português) ou --lang en (English), com qualquer comando; sem ela, o do
 sistema (LANG=en_US.UTF-8: English).
 </source>
@@ -1117,6 +1107,16 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>também as execuções começadas nos últimos MINUTOS</source>
         <translation>also the runs started in the last MINUTES</translation>
+    </message>
+    <message>
+        <source>
+&apos;sentinela COMANDO --help&apos; explica cada comando; &apos;sentinela --version&apos; diz a versão.
+
+</source>
+        <translation>
+&apos;sentinela COMMAND --help&apos; explains each command; &apos;sentinela --version&apos; tells the version.
+
+</translation>
     </message>
 </context>
 <context>
@@ -2119,6 +2119,29 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Filtrar</source>
         <translation>Filter</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Janelas</name>
+    <message>
+        <source>%1 só pode ser usada na thread que a criou</source>
+        <translation>%1 can only be used on the thread that made it</translation>
+    </message>
+    <message>
+        <source>Servidor remoto nulo: o programa não passou a ligação com o servidor de aplicação</source>
+        <translation>Null remote server: the program did not pass the link to the application server</translation>
+    </message>
+    <message>
+        <source>A ligação com o servidor de aplicação</source>
+        <translation>The link to the application server</translation>
+    </message>
+    <message>
+        <source>Conexão nula: o programa não passou a conexão com o banco de dados</source>
+        <translation>Null connection: the program did not pass the database connection</translation>
+    </message>
+    <message>
+        <source>A conexão com o servidor de aplicação (ConexaoSC)</source>
+        <translation>The connection to the application server (ConexaoSC)</translation>
     </message>
 </context>
 <context>

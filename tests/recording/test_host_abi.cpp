@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -92,22 +93,43 @@ private slots:
         for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             // Local entries (lower-case letters) of the dynamic table are no export: the version
             // script made them local (weak ones of the standard library's headers).
+            // Every export carries the interface's symbol version; the version node itself is an
+            // absolute entry (A) of the same name.
             const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-            if (fields.size() >= 2 && fields.at(fields.size() - 2).at(0).isUpper())
-                names.append(fields.last());
+            if (fields.size() < 2 || !fields.at(fields.size() - 2).at(0).isUpper() || fields.at(fields.size() - 2) == u"A"_qs)
+                continue;
+            const QStringList versioned = fields.last().split(u"@@"_qs);
+            QVERIFY2(versioned.size() == 2 && versioned.at(1) == u"SENTINELA_1.0"_qs, qPrintable(fields.last()));
+            names.append(versioned.at(0));
         }
         names.sort();
         QStringList expected = {u"IncluiProcesso"_qs, u"GravaXMLLog"_qs, u"EncerraProcesso"_qs,
                                 u"GravaExcecaoLog"_qs, u"GravaSQLLog"_qs, u"GravaOcorrenciaLog"_qs,
                                 u"SentinelaUltimoErro"_qs, u"SentinelaAlocaTextoLongo"_qs,
                                 u"SentinelaLiberaTextoLongo"_qs, u"SentinelaLiberaConexao"_qs,
-                                u"SentinelaDiarioLocal"_qs};
+                                u"SentinelaDiarioLocal"_qs,
+                                u"SentinelaAbreConexao"_qs, u"SentinelaFechaConexao"_qs, u"SentinelaVersao"_qs};
         expected << u"AbreConsulta"_qs << u"ONDMenu"_qs << u"ONDAbreMenu"_qs << u"SentinelaCriaServidorRemoto"_qs
                  << u"SentinelaCriaServidorRemotoEx"_qs << u"SentinelaLiberaServidorRemoto"_qs
                  << u"SentinelaDefineProxyServidorRemoto"_qs
                  << u"SentinelaCriaConexaoSC"_qs << u"SentinelaLiberaConexaoSC"_qs;
         expected.sort();
         QCOMPARE(names, expected);
+    }
+
+    // The loaded library's version is the header's, with the build stamp, a constant text.
+    void versionOfTheLoadedLibrary()
+    {
+        using Version = decltype(&::SentinelaVersao);
+        const auto version = reinterpret_cast<Version>(dlsym(lib.handle, "SentinelaVersao"));
+        QVERIFY(version);
+        const QString text = QString::fromUtf16(version());
+        const QRegularExpression form(u"^%1 \\(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d\\)$"_qs.arg(
+            QRegularExpression::escape(QStringLiteral(SENTINELA_VERSAO))));
+        QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(version(), version());
+        QCOMPARE(lib.lastError(), QString());
+        QCOMPARE(SENTINELA_VERSAO_NUMERO, SENTINELA_VERSAO_MAIOR * 10000 + SENTINELA_VERSAO_MENOR * 100 + SENTINELA_VERSAO_REVISAO);
     }
 
     void wholeRun_data() { kinds(); }

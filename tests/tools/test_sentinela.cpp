@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -70,6 +71,25 @@ private slots:
             QVERIFY2(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
         for (const char* form : {"sqlite:CAMINHO", "firebird://", "postgresql://", "SENTINELA_SENHA"})
             QVERIFY2(r.out.contains(QLatin1String(form)), form);
+    }
+
+    // The version of the library the command belongs to, with its build stamp; any position of
+    // --lang is taken out first.
+    void version_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--version") << QStringList{"--version"};
+        QTest::newRow("-V") << QStringList{"-V"};
+        QTest::newRow("version, English") << QStringList{"--lang", "en", "version"};
+    }
+    void version()
+    {
+        QFETCH(QStringList, arguments);
+        const Result r = runSentinela(arguments);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        const QRegularExpression form(u"^sentinela \\d+\\.\\d+\\.\\d+ \\(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d\\)\n$"_qs);
+        QVERIFY2(form.match(r.out).hasMatch(), qPrintable(r.out));
     }
 
     void wrongCommandLines_data()

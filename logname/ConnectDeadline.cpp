@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-namespace Sentinela::Cli {
+namespace Sentinela {
 
 namespace {
 
@@ -140,4 +140,4 @@ void ConnectDeadline::cut() const
     }
 }
 
-}  // namespace Sentinela::Cli
+}  // namespace Sentinela

@@ -19,7 +19,7 @@
 #include <set>
 #include <thread>
 
-namespace Sentinela::Cli {
+namespace Sentinela {
 
 class ConnectDeadline {
 public:
@@ -47,4 +47,4 @@ private:
     std::thread m_thread;  // last: starts once the rest is in place
 };
 
-}  // namespace Sentinela::Cli
+}  // namespace Sentinela
