@@ -22,7 +22,7 @@ namespace Sentinela::Cli {
 const QList<Command>& commands()
 {
     static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
-                                    exportCommand(), journalCommand()};
+                                    exportCommand(), journalCommand(), serveCommand()};
     return all;
 }
 

@@ -55,5 +55,6 @@ Command purgeCommand();
 Command tailCommand();
 Command exportCommand();
 Command journalCommand();
+Command serveCommand();
 
 }  // namespace Sentinela::Cli
