@@ -4,9 +4,16 @@
 #include "SqlLists.h"
 #include "Textos.h"
 
+#include <QCoreApplication>
+
 namespace Sentinela {
 
 namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ComandosVinculados)
+};
 
 // A character of the private use area: no constant part of a statement holds it, and no text
 // rule of the builders (blanks, capitals a to z) touches it.
@@ -56,10 +63,10 @@ ComandoVinculado vincula(QString texto, const QList<Valor>& valores)
             comando.parametros.append({nome, v.texto});
         }
         if (vez == 0)
-            throw Db::DbError(QStringLiteral("O comando não traz o valor %1 como um texto entre aspas.").arg(v.nome));
+            throw Db::DbError(Texto::tr("O comando não traz o valor %1 como um texto entre aspas.").arg(v.nome));
     }
     if (texto.contains(kMarca))
-        throw Db::DbError(QStringLiteral("O comando traz um valor que não é um texto entre aspas."));
+        throw Db::DbError(Texto::tr("O comando traz um valor que não é um texto entre aspas."));
     comando.texto = texto;
     return comando;
 }

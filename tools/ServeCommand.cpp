@@ -25,6 +25,15 @@ namespace Sentinela::Cli {
 
 namespace {
 
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
+
+namespace {
+
 // One connection of a server thread, opened by the log's name.
 class NamedLogLink : public Web::LogLink {
 public:
@@ -50,7 +59,7 @@ public:
     QuitOnSignals()
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_quitSocket) != 0)
-            throw Db::DbError(QStringLiteral("não foi possível preparar o Ctrl-C"));
+            throw Db::DbError(Texto::tr("não foi possível preparar o Ctrl-C"));
         m_notifier = std::make_unique<QSocketNotifier>(g_quitSocket[1], QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
         struct sigaction action {};
@@ -82,7 +91,7 @@ private:
 void parseListen(const QString& text, QHostAddress* address, quint16* port)
 {
     const auto wrong = [&] {
-        return UsageError(QStringLiteral("a opção --listen espera ENDEREÇO:PORTA (127.0.0.1:8080, [::1]:8080, "
+        return UsageError(Texto::tr("a opção --listen espera ENDEREÇO:PORTA (127.0.0.1:8080, [::1]:8080, "
                                          "0.0.0.0:8080), não '%1'")
                               .arg(text));
     };
@@ -110,10 +119,10 @@ QSslConfiguration tlsOf(const QString& certificatePath, const QString& keyPath)
 {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
     if (chain.isEmpty())
-        throw UsageError(QStringLiteral("não há certificado PEM em %1").arg(certificatePath));
+        throw UsageError(Texto::tr("não há certificado PEM em %1").arg(certificatePath));
     QFile keyFile(keyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
-        throw UsageError(QStringLiteral("não foi possível ler a chave %1: %2").arg(keyPath, keyFile.errorString()));
+        throw UsageError(Texto::tr("não foi possível ler a chave %1: %2").arg(keyPath, keyFile.errorString()));
     const QByteArray keyBytes = keyFile.readAll();
     QSslKey key;
     for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
@@ -122,7 +131,7 @@ QSslConfiguration tlsOf(const QString& certificatePath, const QString& keyPath)
             break;
     }
     if (key.isNull())
-        throw UsageError(QStringLiteral("não há chave privada PEM sem senha em %1").arg(keyPath));
+        throw UsageError(Texto::tr("não há chave privada PEM sem senha em %1").arg(keyPath));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificateChain(chain);
     tls.setPrivateKey(key);
@@ -137,7 +146,7 @@ int serve(const ParsedArguments& args)
     parseListen(args.value(QStringLiteral("listen"), QStringLiteral("127.0.0.1:8080")), &options.address, &options.port);
     options.intervalMs = positiveInteger(args, QStringLiteral("interval"), 1000, 60000);
     if (options.intervalMs < 100)
-        throw UsageError(QStringLiteral("a opção --interval espera de 100 a 60000 milissegundos"));
+        throw UsageError(Texto::tr("a opção --interval espera de 100 a 60000 milissegundos"));
     options.readers = positiveInteger(args, QStringLiteral("readers"), 4, 64);
     if (args.has(QStringLiteral("tokens"))) {
         try {
@@ -149,11 +158,11 @@ int serve(const ParsedArguments& args)
         }
     }
     if (!Web::isLoopback(options.address) && options.tokens.isEmpty())
-        throw UsageError(QStringLiteral("escutar em %1, fora da própria máquina, exige --tokens ARQUIVO (os tokens de "
+        throw UsageError(Texto::tr("escutar em %1, fora da própria máquina, exige --tokens ARQUIVO (os tokens de "
                                         "acesso); sem eles só em 127.0.0.1 ou [::1]")
                              .arg(options.address.toString()));
     if (args.has(QStringLiteral("cert")) != args.has(QStringLiteral("key")))
-        throw UsageError(QStringLiteral("--cert e --key vêm juntas"));
+        throw UsageError(Texto::tr("--cert e --key vêm juntas"));
     if (args.has(QStringLiteral("cert")))
         options.tls = tlsOf(args.value(QStringLiteral("cert")), args.value(QStringLiteral("key")));
 
@@ -180,7 +189,7 @@ int serve(const ParsedArguments& args)
                              ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
                              : options.address.toString();
     out(QStringLiteral("%1://%2:%3/\n").arg(options.tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port));
-    err(QStringLiteral("sentinela serve: servindo %1 em %2:%3 (Ctrl-C termina)\n")
+    err(Texto::tr("sentinela serve: servindo %1 em %2:%3 (Ctrl-C termina)\n")
             .arg(location.describe(), host)
             .arg(port));
     QCoreApplication::exec();
@@ -194,8 +203,8 @@ Command serveCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("serve");
     syntax.arguments = QStringLiteral("LOG");
-    syntax.summary = QStringLiteral("serve o LOG num navegador: monitor ao vivo, execuções, pesquisa, gráficos, API e métricas");
-    syntax.description = QStringLiteral(
+    syntax.summary = Texto::tr("serve o LOG num navegador: monitor ao vivo, execuções, pesquisa, gráficos, API e métricas");
+    syntax.description = Texto::tr(
         "Uma página (sem nada buscado fora daqui) com o monitor ao vivo como a janela o mostra - forma completa e "
         "resumida, os filtros de módulo, processo e configuração, os últimos minutos e registros -, atualizado pelo "
         "que é novo no log, sem recarregar; a página de uma execução com suas ocorrências, os comandos SQL inteiros e "
@@ -208,14 +217,14 @@ Command serveCommand()
         "--cert e --key (PEM), HTTPS. A primeira linha da saída padrão é o endereço servido. Ctrl-C termina.\n\n") +
         logNamingHelp();
     syntax.options = {
-        {QStringLiteral("listen"), QStringLiteral("ENDEREÇO:PORTA"),
-         QStringLiteral("onde escutar (padrão 127.0.0.1:8080; porta 0: uma livre)")},
-        {QStringLiteral("tokens"), QStringLiteral("ARQUIVO"), QStringLiteral("os tokens de acesso, um por linha")},
-        {QStringLiteral("cert"), QStringLiteral("ARQUIVO"), QStringLiteral("o certificado (PEM) do HTTPS")},
-        {QStringLiteral("key"), QStringLiteral("ARQUIVO"), QStringLiteral("a chave privada (PEM, sem senha) do certificado")},
+        {QStringLiteral("listen"), Texto::tr("ENDEREÇO:PORTA"),
+         Texto::tr("onde escutar (padrão 127.0.0.1:8080; porta 0: uma livre)")},
+        {QStringLiteral("tokens"), Texto::tr("ARQUIVO"), Texto::tr("os tokens de acesso, um por linha")},
+        {QStringLiteral("cert"), Texto::tr("ARQUIVO"), Texto::tr("o certificado (PEM) do HTTPS")},
+        {QStringLiteral("key"), Texto::tr("ARQUIVO"), Texto::tr("a chave privada (PEM, sem senha) do certificado")},
         {QStringLiteral("interval"), QStringLiteral("MS"),
-         QStringLiteral("intervalo entre as leituras do que é novo (padrão 1000)")},
-        {QStringLiteral("readers"), QStringLiteral("N"), QStringLiteral("conexões de leitura para as páginas (padrão 4)")},
+         Texto::tr("intervalo entre as leituras do que é novo (padrão 1000)")},
+        {QStringLiteral("readers"), QStringLiteral("N"), Texto::tr("conexões de leitura para as páginas (padrão 4)")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
     return {syntax, serve};

@@ -2,10 +2,20 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 
 namespace Sentinela::Web {
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::AccessTokens)
+};
+
+}  // namespace
 
 namespace {
 
@@ -20,9 +30,9 @@ AccessTokens AccessTokens::fromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("não foi possível ler o arquivo de tokens %1: %2").arg(path, file.errorString()));
+        throw Error(Texto::tr("não foi possível ler o arquivo de tokens %1: %2").arg(path, file.errorString()));
     if (file.size() > 1024 * 1024)
-        throw Error(QStringLiteral("o arquivo de tokens %1 é grande demais").arg(path));
+        throw Error(Texto::tr("o arquivo de tokens %1 é grande demais").arg(path));
     return fromText(file.readAll(), path);
 }
 
@@ -39,18 +49,18 @@ AccessTokens AccessTokens::fromText(const QByteArray& text, const QString& name)
             continue;
         for (const char c : trimmed)
             if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
-                throw Error(QStringLiteral("o token da linha %1 de %2 tem um espaço ou caractere de controle")
+                throw Error(Texto::tr("o token da linha %1 de %2 tem um espaço ou caractere de controle")
                                 .arg(lineNumber)
                                 .arg(name));
         if (trimmed.size() < kShortestToken)
-            throw Error(QStringLiteral("o token da linha %1 de %2 tem menos de %3 caracteres")
+            throw Error(Texto::tr("o token da linha %1 de %2 tem menos de %3 caracteres")
                             .arg(lineNumber)
                             .arg(name)
                             .arg(kShortestToken));
         tokens.m_digests.push_back(digest(trimmed));
     }
     if (tokens.m_digests.empty())
-        throw Error(QStringLiteral("o arquivo de tokens %1 não tem nenhum token").arg(name));
+        throw Error(Texto::tr("o arquivo de tokens %1 não tem nenhum token").arg(name));
     return tokens;
 }
 
@@ -70,7 +80,7 @@ bool AccessTokens::accepts(QByteArrayView token) const
 
 bool AccessTokens::acceptsAuthorization(QByteArrayView header) const
 {
-    constexpr QByteArrayView kScheme("Bearer ");
+    const QByteArrayView kScheme = QByteArrayLiteral("Bearer ");
     if (header.size() <= kScheme.size() || header.first(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0)
         return false;
     QByteArrayView token = header.sliced(kScheme.size()).trimmed();

@@ -5,6 +5,7 @@
 #include "LogFollower.h"
 #include "LogJson.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -16,6 +17,15 @@
 #include <memory>
 
 namespace Sentinela::Web {
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::LiveFeed)
+};
+
+}  // namespace
 
 namespace {
 
@@ -32,7 +42,7 @@ QByteArray event(const char* name, const QJsonObject& data)
 
 void say(const QString& line)
 {
-    std::fprintf(stderr, "sentinela serve: %s\n", line.toUtf8().constData());
+    std::fputs(Texto::tr("sentinela serve: %1\n").arg(line).toUtf8().constData(), stderr);
 }
 
 }  // namespace
@@ -85,7 +95,7 @@ void LiveFeed::run()
             m_metrics.lastError = reason;
         }
         if (!failing) {
-            say(QStringLiteral("falha ao acompanhar o log (tentando de novo): %1").arg(reason));
+            say(Texto::tr("falha ao acompanhar o log (tentando de novo): %1").arg(reason));
             QJsonObject data;
             data.insert(QStringLiteral("ok"), false);
             data.insert(QStringLiteral("reason"), reason);
@@ -172,7 +182,7 @@ void LiveFeed::run()
                 }
             }
             if (failing) {
-                say(QStringLiteral("log acessível de novo"));
+                say(Texto::tr("log acessível de novo"));
                 QJsonObject data;
                 data.insert(QStringLiteral("ok"), true);
                 publish(event("status", data));

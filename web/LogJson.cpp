@@ -9,6 +9,7 @@
 #include "TailLines.h"
 #include "Textos.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -18,15 +19,24 @@ namespace Sentinela::Web {
 
 namespace {
 
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::LogJson)
+};
+
+}  // namespace
+
+namespace {
+
 // How much of a search row's statement or payload its answer carries.
 constexpr int kCommandPreviewChars = 400;
 
 QString directionText(const QString& code)
 {
     if (code == QLatin1String("E"))
-        return QStringLiteral("Entrada");
+        return Texto::tr("Entrada");
     if (code == QLatin1String("S"))
-        return QStringLiteral("Saída");
+        return Texto::tr("Saída");
     return {};
 }
 

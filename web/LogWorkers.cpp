@@ -3,6 +3,7 @@
 #include "DbAccess.h"
 #include "RequestParams.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,11 +12,20 @@
 
 namespace Sentinela::Web {
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::LogWorkers)
+};
+
+}  // namespace
+
 Reply Reply::json(const QByteArray& body, int status)
 {
     Reply reply;
     reply.status = status;
-    reply.contentType = "application/json; charset=utf-8";
+    reply.contentType = QByteArrayLiteral("application/json; charset=utf-8");
     reply.body = body;
     return reply;
 }
@@ -90,11 +100,11 @@ void LogWorkers::run()
             reply = Reply::error(400, error.message());
         } catch (const Db::DbError& error) {
             broken = true;
-            const QString reason = QStringLiteral("falha ao ler o log: %1").arg(error.message().simplified());
-            std::fprintf(stderr, "sentinela serve: %s\n", reason.toUtf8().constData());
+            const QString reason = Texto::tr("falha ao ler o log: %1").arg(error.message().simplified());
+            std::fputs(Texto::tr("sentinela serve: %1\n").arg(reason).toUtf8().constData(), stderr);
             reply = Reply::error(503, reason);
         } catch (const std::bad_alloc&) {
-            reply = Reply::error(500, QStringLiteral("memória insuficiente para a resposta"));
+            reply = Reply::error(500, Texto::tr("memória insuficiente para a resposta"));
         } catch (const std::exception& error) {
             reply = Reply::error(500, errorMessage(error));
         }

@@ -2,9 +2,19 @@
 
 #include "SqlLists.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 namespace Sentinela::Web {
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::RequestParams)
+};
+
+}  // namespace
 
 namespace {
 
@@ -30,11 +40,11 @@ QByteArray unescape(QByteArrayView part)
             bytes += ' ';
         } else if (c == '%') {
             if (i + 2 >= part.size())
-                throw BadRequest(QStringLiteral("escape '%' incompleto na consulta"));
+                throw BadRequest(Texto::tr("escape '%' incompleto na consulta"));
             const int h = hexDigit(part[i + 1]);
             const int l = hexDigit(part[i + 2]);
             if (h < 0 || l < 0)
-                throw BadRequest(QStringLiteral("escape '%' inválido na consulta: %%1%2")
+                throw BadRequest(Texto::tr("escape '%' inválido na consulta: %%1%2")
                                      .arg(QChar::fromLatin1(part[i + 1]), QChar::fromLatin1(part[i + 2])));
             bytes += char(h * 16 + l);
             i += 2;
@@ -51,10 +61,10 @@ QString textOf(const QByteArray& bytes, const QString& what)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw BadRequest(QStringLiteral("%1 não está em UTF-8").arg(what));
+        throw BadRequest(Texto::tr("%1 não está em UTF-8").arg(what));
     for (const QChar c : std::as_const(text))
         if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
-            throw BadRequest(QStringLiteral("%1 tem um caractere de controle").arg(what));
+            throw BadRequest(Texto::tr("%1 tem um caractere de controle").arg(what));
     return text;
 }
 
@@ -118,7 +128,7 @@ QStringList splitCodes(const QStringList& values)
 QueryParams QueryParams::parse(QByteArrayView query)
 {
     if (query.size() > kMostQueryBytes)
-        throw BadRequest(QStringLiteral("a consulta tem mais de %1 bytes").arg(kMostQueryBytes));
+        throw BadRequest(Texto::tr("a consulta tem mais de %1 bytes").arg(kMostQueryBytes));
     QueryParams params;
     qsizetype begin = 0;
     while (begin <= query.size() && !query.isEmpty()) {
@@ -133,17 +143,17 @@ QueryParams QueryParams::parse(QByteArrayView query)
             continue;
         }
         if (params.m_items.size() >= kMostParameters)
-            throw BadRequest(QStringLiteral("a consulta tem mais de %1 parâmetros").arg(kMostParameters));
+            throw BadRequest(Texto::tr("a consulta tem mais de %1 parâmetros").arg(kMostParameters));
         const qsizetype equals = part.indexOf('=');
         const QByteArrayView rawName = equals < 0 ? part : part.first(equals);
         const QByteArrayView rawValue = equals < 0 ? QByteArrayView() : part.sliced(equals + 1);
-        const QString name = textOf(unescape(rawName), QStringLiteral("o nome de um parâmetro"));
+        const QString name = textOf(unescape(rawName), Texto::tr("o nome de um parâmetro"));
         if (!validName(name))
-            throw BadRequest(QStringLiteral("nome de parâmetro inválido na consulta"));
-        const QString value = textOf(unescape(rawValue), QStringLiteral("o valor de '%1'").arg(name));
+            throw BadRequest(Texto::tr("nome de parâmetro inválido na consulta"));
+        const QString value = textOf(unescape(rawValue), Texto::tr("o valor de '%1'").arg(name));
         if (value.size() > kMostValueChars)
             throw BadRequest(
-                QStringLiteral("o valor de '%1' tem mais de %2 caracteres").arg(name).arg(kMostValueChars));
+                Texto::tr("o valor de '%1' tem mais de %2 caracteres").arg(name).arg(kMostValueChars));
         params.m_items.append({name, value});
         if (end == query.size())
             break;
@@ -158,7 +168,7 @@ void QueryParams::allowOnly(std::initializer_list<const char*> names) const
         for (const char* allowed : names)
             known = known || name == QLatin1String(allowed);
         if (!known)
-            throw BadRequest(QStringLiteral("parâmetro desconhecido: '%1'").arg(name));
+            throw BadRequest(Texto::tr("parâmetro desconhecido: '%1'").arg(name));
     }
 }
 
@@ -177,7 +187,7 @@ QString QueryParams::value(const char* name, const QString& fallback) const
         if (item.first != QLatin1String(name))
             continue;
         if (found)
-            throw BadRequest(QStringLiteral("o parâmetro %1 foi dado mais de uma vez").arg(quotedName(name)));
+            throw BadRequest(Texto::tr("o parâmetro %1 foi dado mais de uma vez").arg(quotedName(name)));
         found = &item.second;
     }
     return found ? *found : fallback;
@@ -199,7 +209,7 @@ qint64 QueryParams::integer64(const char* name, qint64 fallback, qint64 minimum,
         return fallback;
     qint64 number = 0;
     if (!wholeNumber(text, minimum, maximum, &number))
-        throw BadRequest(QStringLiteral("o parâmetro %1 espera um número inteiro de %2 a %3, não '%4'")
+        throw BadRequest(Texto::tr("o parâmetro %1 espera um número inteiro de %2 a %3, não '%4'")
                              .arg(quotedName(name))
                              .arg(minimum)
                              .arg(maximum)
@@ -222,7 +232,7 @@ bool QueryParams::flag(const char* name, bool fallback) const
     if (text == QLatin1String("0") || text == QLatin1String("nao") || text == QLatin1String("não") ||
         text == QLatin1String("false"))
         return false;
-    throw BadRequest(QStringLiteral("o parâmetro %1 espera 1 ou 0, não '%2'").arg(quotedName(name), text.left(40)));
+    throw BadRequest(Texto::tr("o parâmetro %1 espera 1 ou 0, não '%2'").arg(quotedName(name), text.left(40)));
 }
 
 QDateTime QueryParams::dateTime(const char* name, bool endOfDay) const
@@ -231,7 +241,7 @@ QDateTime QueryParams::dateTime(const char* name, bool endOfDay) const
     if (text.isEmpty())
         return {};
     const auto wrong = [&] {
-        return BadRequest(QStringLiteral("o parâmetro %1 espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM[:SS], não '%2'")
+        return BadRequest(Texto::tr("o parâmetro %1 espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM[:SS], não '%2'")
                               .arg(quotedName(name), text.left(40)));
     };
     if (text.size() == 10) {
@@ -262,17 +272,17 @@ QDate QueryParams::date(const char* name, const QDate& fallback) const
         return fallback;
     const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid() || text.size() != 10)
-        throw BadRequest(QStringLiteral("o parâmetro %1 espera uma data AAAA-MM-DD, não '%2'")
+        throw BadRequest(Texto::tr("o parâmetro %1 espera uma data AAAA-MM-DD, não '%2'")
                              .arg(quotedName(name), text.left(40)));
     return day;
 }
 
-qint64 numberInPath(QStringView segment, const char* what)
+qint64 numberInPath(QStringView segment, const QString& what)
 {
     qint64 number = 0;
     if (segment.startsWith(QLatin1Char('-')) || !wholeNumber(segment, 1, 2147483647, &number))
-        throw BadRequest(QStringLiteral("%1 inválido no caminho: '%2'")
-                             .arg(QLatin1String(what), segment.left(40).toString()));
+        throw BadRequest(Texto::tr("%1 inválido no caminho: '%2'")
+                             .arg(what, segment.left(40).toString()));
     return number;
 }
 
@@ -297,7 +307,7 @@ MonitorRequest monitorRequest(const QueryParams& params)
     if (form == QLatin1String("complete"))
         request.complete = true;
     else if (form != QLatin1String("summary"))
-        throw BadRequest(QStringLiteral("o parâmetro 'form' espera summary ou complete, não '%1'").arg(form.left(40)));
+        throw BadRequest(Texto::tr("o parâmetro 'form' espera summary ou complete, não '%1'").arg(form.left(40)));
     request.minutes = params.integer("minutes", 60, 1, 1440);
     request.records = params.integer("records", 100, 0, 100000);
     request.detailed = params.flag("detail", false);
@@ -329,7 +339,7 @@ SearchRequest searchRequest(const QueryParams& params, bool csv)
     else if (detail == QLatin1String("both"))
         filtro.TipoLog = 2;
     else
-        throw BadRequest(QStringLiteral("o parâmetro 'detail' espera normal, detailed ou both, não '%1'").arg(detail.left(40)));
+        throw BadRequest(Texto::tr("o parâmetro 'detail' espera normal, detailed ou both, não '%1'").arg(detail.left(40)));
     for (const QString& part : splitCodes(params.values("kind"))) {
         const QString word = part.toUpper();
         if (word == QLatin1String("E") || word == QLatin1String("ERRO"))
@@ -341,7 +351,7 @@ SearchRequest searchRequest(const QueryParams& params, bool csv)
         else if (word == QLatin1String("X") || word == QLatin1String("XML"))
             filtro.Xml = true;
         else
-            throw BadRequest(QStringLiteral("o parâmetro 'kind' espera E (Erro), N (Normal), S (SQL) ou X (XML), não '%1'")
+            throw BadRequest(Texto::tr("o parâmetro 'kind' espera E (Erro), N (Normal), S (SQL) ou X (XML), não '%1'")
                                  .arg(part.left(40)));
     }
     filtro.Mensagem = params.value("message");
@@ -355,11 +365,11 @@ SearchRequest searchRequest(const QueryParams& params, bool csv)
         else if (separator == QLatin1String("tab"))
             request.separator = QLatin1Char('\t');
         else
-            throw BadRequest(QStringLiteral("o parâmetro 'separator' espera comma, semicolon ou tab, não '%1'")
+            throw BadRequest(Texto::tr("o parâmetro 'separator' espera comma, semicolon ou tab, não '%1'")
                                  .arg(separator.left(40)));
         const QString columns = params.value("columns", QStringLiteral("shown"));
         if (columns != QLatin1String("shown") && columns != QLatin1String("all"))
-            throw BadRequest(QStringLiteral("o parâmetro 'columns' espera shown ou all, não '%1'").arg(columns.left(40)));
+            throw BadRequest(Texto::tr("o parâmetro 'columns' espera shown ou all, não '%1'").arg(columns.left(40)));
         request.allColumns = columns == QLatin1String("all");
     }
     return request;
@@ -392,7 +402,7 @@ DurationsRequest durationsRequest(const QueryParams& params)
     DurationsRequest request;
     request.configuration = params.value("configuration");
     if (request.configuration.isEmpty())
-        throw BadRequest(QStringLiteral("falta o parâmetro 'configuration'"));
+        throw BadRequest(Texto::tr("falta o parâmetro 'configuration'"));
     request.module = params.value("module");
     request.count = params.integer("count", 50, 2, 500);
     return request;

@@ -72,7 +72,7 @@ private:
 };
 
 // A run's or an occurrence's number in a path segment: decimal digits only, 1 to 2147483647.
-qint64 numberInPath(QStringView segment, const char* what);
+qint64 numberInPath(QStringView segment, const QString& what);
 
 // The live monitor's query: the form, the time window, the record limit, the detail setting
 // and the three filter lists.

@@ -7,6 +7,7 @@
 #include "Metrics.h"
 #include "RequestParams.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -22,30 +23,39 @@ namespace Sentinela::Web {
 
 namespace {
 
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Web::WebServer)
+};
+
+}  // namespace
+
+namespace {
+
 // Sent with every answer: nothing runs but the page's own script, no frame holds the page, and
 // nothing is guessed about a type.
 const QPair<QByteArray, QByteArray> kSecurityHeaders[] = {
-    {"Content-Security-Policy",
-     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
-     "base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "DENY"},
-    {"Referrer-Policy", "no-referrer"},
+    {QByteArrayLiteral("Content-Security-Policy"),
+     QByteArrayLiteral("default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
+     "base-uri 'none'; form-action 'self'; frame-ancestors 'none'")},
+    {QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")},
+    {QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY")},
+    {QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer")},
 };
 
 // What the pages are sent as, by the ending of their names.
 QByteArray typeOf(const QString& name)
 {
     if (name.endsWith(QLatin1String(".html")))
-        return "text/html; charset=utf-8";
+        return QByteArrayLiteral("text/html; charset=utf-8");
     if (name.endsWith(QLatin1String(".js")))
-        return "text/javascript; charset=utf-8";
+        return QByteArrayLiteral("text/javascript; charset=utf-8");
     if (name.endsWith(QLatin1String(".css")))
-        return "text/css; charset=utf-8";
+        return QByteArrayLiteral("text/css; charset=utf-8");
     if (name.endsWith(QLatin1String(".json")))
-        return "application/json; charset=utf-8";
+        return QByteArrayLiteral("application/json; charset=utf-8");
     if (name.endsWith(QLatin1String(".svg")))
-        return "image/svg+xml";
+        return QByteArrayLiteral("image/svg+xml");
     return "application/octet-stream";
 }
 
@@ -115,7 +125,7 @@ quint16 WebServer::start()
         server = std::make_unique<QTcpServer>();
     }
     if (!server->listen(m_options.address, m_options.port))
-        throw Error(QStringLiteral("não foi possível escutar em %1:%2: %3")
+        throw Error(Texto::tr("não foi possível escutar em %1:%2: %3")
                         .arg(m_options.address.toString())
                         .arg(m_options.port)
                         .arg(server->errorString()));
@@ -148,10 +158,10 @@ void WebServer::send(QHttpServerResponder& responder, const Reply& reply, bool h
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    responder.writeHeader("Content-Type", reply.contentType.isEmpty() ? QByteArray("text/plain; charset=utf-8")
+    responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType.isEmpty() ? QByteArrayLiteral("text/plain; charset=utf-8")
                                                                       : reply.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+    responder.writeHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     for (const auto& [name, value] : kSecurityHeaders)
         responder.writeHeader(name, value);
     for (const auto& [name, value] : reply.headers)
@@ -179,7 +189,7 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
 void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
-    send(responder, Reply::error(404, QStringLiteral("caminho desconhecido")), false);
+    send(responder, Reply::error(404, Texto::tr("caminho desconhecido")), false);
 }
 
 void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -190,13 +200,13 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
         send(responder, reply, head);
     };
     if (request.method() != QHttpServerRequest::Method::Get && !head) {
-        Reply reply = Reply::error(405, QStringLiteral("só GET e HEAD: o servidor só lê o log"));
-        reply.headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD")));
+        Reply reply = Reply::error(405, Texto::tr("só GET e HEAD: o servidor só lê o log"));
+        reply.headers.append(qMakePair(QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")));
         now(reply);
         return;
     }
     if (!hostAllowed(request)) {
-        now(Reply::error(403, QStringLiteral("o servidor só atende pelo nome do próprio computador (localhost)")));
+        now(Reply::error(403, Texto::tr("o servidor só atende pelo nome do próprio computador (localhost)")));
         return;
     }
     const QUrl url = request.url();
@@ -215,14 +225,14 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
             now(staticFile(name));
             return;
         }
-        now(Reply::error(404, QStringLiteral("caminho desconhecido: %1").arg(path.left(200))));
+        now(Reply::error(404, Texto::tr("caminho desconhecido: %1").arg(path.left(200))));
         return;
     }
 
     if (!m_options.tokens.isEmpty() && !m_options.tokens.acceptsAuthorization(request.value("Authorization"))) {
         Reply reply = Reply::error(401, request.value("Authorization").isEmpty()
-                                            ? QStringLiteral("falta o token de acesso (Authorization: Bearer TOKEN)")
-                                            : QStringLiteral("token de acesso recusado"));
+                                            ? Texto::tr("falta o token de acesso (Authorization: Bearer TOKEN)")
+                                            : Texto::tr("token de acesso recusado"));
         reply.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer realm=\"sentinela\"")));
         now(reply);
         return;
@@ -253,7 +263,7 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
         if (first == QLatin1String("monitor") || first == QLatin1String("runs")) {
             MonitorRequest monitor = monitorRequest(params);
             if (first == QLatin1String("runs") && monitor.complete)
-                throw BadRequest(QStringLiteral("/api/runs dá a forma resumida; a completa é /api/monitor?form=complete"));
+                throw BadRequest(Texto::tr("/api/runs dá a forma resumida; a completa é /api/monitor?form=complete"));
             read(request, socket, [monitor](const QSqlDatabase& db) {
                 return Reply::json(compact(monitorJson(db, monitor, QDateTime::currentDateTime())));
             });
@@ -273,8 +283,8 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
         if (first == QLatin1String("search.csv")) {
             const SearchRequest search = searchRequest(params, true);
             read(request, socket, [search](const QSqlDatabase& db) {
-                Reply reply{200, "text/csv; charset=utf-8", searchCsv(db, search), {}};
-                reply.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"pesquisa.csv\"")));
+                Reply reply{200, QByteArrayLiteral("text/csv; charset=utf-8"), searchCsv(db, search), {}};
+                reply.headers.append(qMakePair(QByteArrayLiteral("Content-Disposition"), QByteArrayLiteral("attachment; filename=\"pesquisa.csv\"")));
                 return reply;
             });
             return;
@@ -295,8 +305,8 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
         }
     }
     if (first == QLatin1String("runs") && parts.size() >= 2 && parts.size() <= 5) {
-        const qint64 run = numberInPath(parts.at(1), "número de execução");
-        const QString missing = QStringLiteral("o log não tem a execução %1").arg(run);
+        const qint64 run = numberInPath(parts.at(1), Texto::tr("número de execução"));
+        const QString missing = Texto::tr("o log não tem a execução %1").arg(run);
         if (parts.size() == 2) {
             params.allowOnly({});
             read(request, socket, [run, missing](const QSqlDatabase& db) { return found(runPageJson(db, run), missing); });
@@ -310,25 +320,25 @@ void WebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket)
                 });
                 return;
             }
-            const qint64 sequence = numberInPath(parts.at(3), "número de ocorrência");
+            const qint64 sequence = numberInPath(parts.at(3), Texto::tr("número de ocorrência"));
             if (parts.size() == 5 && parts.at(4) == QLatin1String("text")) {
                 params.allowOnly({});
                 read(request, socket, [run, sequence](const QSqlDatabase& db) {
                     return found(occurrenceTextJson(db, run, sequence),
-                                 QStringLiteral("a execução %1 não tem a ocorrência %2").arg(run).arg(sequence));
+                                 Texto::tr("a execução %1 não tem a ocorrência %2").arg(run).arg(sequence));
                 });
                 return;
             }
         }
     }
-    now(Reply::error(404, QStringLiteral("caminho desconhecido: %1").arg(path.left(200))));
+    now(Reply::error(404, Texto::tr("caminho desconhecido: %1").arg(path.left(200))));
 }
 
 Reply WebServer::staticFile(const QString& name) const
 {
     const auto it = m_files.constFind(name);
     if (it == m_files.cend())
-        return Reply::error(404, QStringLiteral("caminho desconhecido: /%1").arg(name));
+        return Reply::error(404, Texto::tr("caminho desconhecido: /%1").arg(name));
     return Reply{200, it->first, it->second, {}};
 }
 
@@ -338,7 +348,7 @@ Reply WebServer::metrics() const
     gauges.viewers = viewers();
     gauges.readsBusy = m_workers->busy();
     gauges.intervalMs = m_feed->intervalMs();
-    return Reply{200, "text/plain; version=0.0.4; charset=utf-8", metricsText(m_feed->metrics(), gauges), {}};
+    return Reply{200, QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"), metricsText(m_feed->metrics(), gauges), {}};
 }
 
 void WebServer::read(const QHttpServerRequest& request, QTcpSocket* socket,
@@ -356,8 +366,8 @@ void WebServer::read(const QHttpServerRequest& request, QTcpSocket* socket,
         send(*waiting, reply, head);
     });
     if (!queued) {
-        Reply reply = Reply::error(503, QStringLiteral("servidor ocupado: leituras demais esperando; tente de novo"));
-        reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+        Reply reply = Reply::error(503, Texto::tr("servidor ocupado: leituras demais esperando; tente de novo"));
+        reply.headers.append(qMakePair(QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")));
         send(*responder, reply, head);
         return;
     }
@@ -375,20 +385,20 @@ void WebServer::follow(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     if (int(m_viewers.size()) >= m_options.mostViewers) {
         QHttpServerResponder responder = makeResponder(request, socket);
-        send(responder, Reply::error(503, QStringLiteral("páginas demais acompanhando o log")), false);
+        send(responder, Reply::error(503, Texto::tr("páginas demais acompanhando o log")), false);
         return;
     }
     auto responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
     responder->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-    responder->writeHeader("Content-Type", "text/event-stream; charset=utf-8");
-    responder->writeHeader("Cache-Control", "no-store");
-    responder->writeHeader("X-Accel-Buffering", "no");
+    responder->writeHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/event-stream; charset=utf-8"));
+    responder->writeHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    responder->writeHeader(QByteArrayLiteral("X-Accel-Buffering"), QByteArrayLiteral("no"));
     for (const auto& [name, value] : kSecurityHeaders)
         responder->writeHeader(name, value);
     QJsonObject hello;
     hello.insert(QStringLiteral("interval"), m_feed->intervalMs());
     hello.insert(QStringLiteral("now"), wallClock(QDateTime::currentDateTime()));
-    responder->writeBody("retry: 2000\nevent: hello\ndata: " + compact(hello) + "\n\n");
+    responder->writeBody(QByteArrayLiteral("retry: 2000\nevent: hello\ndata: ") + compact(hello) + "\n\n");
     QHttpServerResponder* raw = responder.get();
     m_viewers.push_back({std::move(responder), QPointer<QTcpSocket>(socket)});
     connect(socket, &QAbstractSocket::disconnected, this, [this, raw] {
