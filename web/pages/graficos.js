@@ -86,12 +86,14 @@ const Graficos = (() => {
   // Per hour: the runs started and the error occurrences written (two bars side by side).
   function porHora(destino, dia) {
     const horas = dia.hours || [];
-    const maximo = Math.max(1, ...horas.map(h => Math.max(h.runs, h.errors)));
+    const maior = Math.max(1, ...horas.map(h => Math.max(h.runs, h.errors)));
+    const passoEixo = Math.max(1, Math.ceil(maior / 5));
+    const maximo = passoEixo * Math.ceil(maior / passoEixo);
     const largura = 960, altura = 220, esquerda = 40, base = altura - 30, topo = 24;
     const passo = (largura - esquerda - 10) / 24;
     const y = v => base - v / maximo * (base - topo);
     const svg = el('svg', { width: largura, height: altura, viewBox: `0 0 ${largura} ${altura}`, role: 'img', 'data-grafico': 'por-hora' });
-    for (let v = 0; v <= maximo; v += Math.max(1, Math.ceil(maximo / 5))) {
+    for (let v = 0; v <= maximo; v += passoEixo) {
       el('line', { x1: esquerda, x2: largura - 10, y1: y(v), y2: y(v), stroke: '#e1e5ea' }, svg);
       texto(svg, esquerda - 4, y(v) + 4, String(v), { 'text-anchor': 'end' });
     }
