@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core poppler-utils util-linux iproute2 procps
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  qt6-httpserver-dev openssl chromium nodejs npm
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

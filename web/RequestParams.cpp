@@ -280,9 +280,14 @@ QDate QueryParams::date(const char* name, const QDate& fallback) const
 qint64 numberInPath(QStringView segment, const QString& what)
 {
     qint64 number = 0;
-    if (segment.startsWith(QLatin1Char('-')) || !wholeNumber(segment, 1, 2147483647, &number))
-        throw BadRequest(Texto::tr("%1 inválido no caminho: '%2'")
-                             .arg(what, segment.left(40).toString()));
+    if (segment.startsWith(QLatin1Char('-')) || !wholeNumber(segment, 1, 2147483647, &number)) {
+        // The segment as the reason shows it: on one line, whatever it held.
+        QString shown = segment.left(40).toString();
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = QLatin1Char('?');
+        throw BadRequest(Texto::tr("%1 inválido no caminho: '%2'").arg(what, shown));
+    }
     return number;
 }
 
