@@ -8,7 +8,9 @@
 //     reading it, its median, 99th percentile and worst, in intervals;
 //   - the server's memory (VmRSS of the `sentinela serve` process) every 5 s: flat.
 //
-//   serve_load [VIEWERS [SECONDS [INTERVAL_MS]]]      (200, 60, 1000; PostgreSQL from SENTINELA_PG_*)
+//   serve_load [VIEWERS [SECONDS [INTERVAL_MS [HOSTS]]]]   (200, 60, 1000, 4; PostgreSQL from SENTINELA_PG_*)
+//
+// HOSTS 0 leaves only the probe recording: every other scan of the log's tables is the server's.
 //
 // A load program, not a Google Benchmark: its figures are a whole run's (docs/performance.md).
 
@@ -129,7 +131,7 @@ struct Figures {
     QByteArray metrics;
 };
 
-Figures runOnce(const QString& database, int viewers, int seconds, int intervalMs)
+Figures runOnce(const QString& database, int viewers, int seconds, int intervalMs, int hostThreads)
 {
     Figures figures;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -195,7 +197,7 @@ Figures runOnce(const QString& database, int viewers, int seconds, int intervalM
     std::atomic<bool> stop{false};
     std::atomic<qint64> written{0};
     std::vector<std::thread> hosts;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < hostThreads; ++i)
         hosts.emplace_back(record, database, i, std::cref(stop), std::ref(written));
     std::thread probe([&] {
         {
@@ -286,7 +288,7 @@ QByteArray metric(const QByteArray& text, const QByteArray& name)
 void report(const char* title, const Figures& f, int intervalMs)
 {
     std::printf("%s\n", title);
-    std::printf("  %.1f s, %lld occurrences recorded by the 4 hosts\n", f.seconds, static_cast<long long>(f.written));
+    std::printf("  %.1f s, %lld occurrences recorded by the host threads\n", f.seconds, static_cast<long long>(f.written));
     std::printf("  database: %.1f transactions/s, %.1f table scans/s; the server's polls: %s (interval %d ms)\n",
                 double(f.work.transactions) / f.seconds, double(f.work.scans) / f.seconds,
                 metric(f.metrics, "sentinela_polls_total").constData(), intervalMs);
@@ -309,6 +311,7 @@ int main(int argc, char** argv)
     const int viewers = argc > 1 ? std::atoi(argv[1]) : 200;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
     const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const int hostThreads = argc > 4 ? std::atoi(argv[4]) : 4;
     if (!PostgresServer::available()) {
         std::fprintf(stderr, "serve_load needs the PostgreSQL test server (source /work/srv/env.sh or scripts/test.sh)\n");
         return 1;
@@ -321,9 +324,9 @@ int main(int argc, char** argv)
             return 1;
     }
     Sentinela::Test::dropConnection(QStringLiteral("ddl"));
-    const Figures single = runOnce(one, 1, seconds, intervalMs);
+    const Figures single = runOnce(one, 1, seconds, intervalMs, hostThreads);
     report("1 viewer", single, intervalMs);
-    const Figures crowd = runOnce(many, viewers, seconds, intervalMs);
+    const Figures crowd = runOnce(many, viewers, seconds, intervalMs, hostThreads);
     report(QStringLiteral("%1 viewers").arg(viewers).toUtf8().constData(), crowd, intervalMs);
     return 0;
 }
