@@ -29,10 +29,12 @@ const QString kXssDescription = QStringLiteral("\"><svg onload=window.__xss=3>")
 
 QString statement()
 {
-    QString sql = QStringLiteral("select ");
-    for (int i = 0; sql.size() < kStatementChars - 40; ++i)
-        sql += QStringLiteral("P.CAMPO_%1, ").arg(i, 4, 10, QLatin1Char('0'));
-    sql += QStringLiteral("1 from PEDIDOS P where P.SITUACAO = 'A'");
+    QString sql = QStringLiteral("-- notas do lote\nselect\n");
+    for (int i = 0; sql.size() < kStatementChars - 120; ++i)
+        sql += QStringLiteral("  case when P.CAMPO_%1 is null then 'sem valor' else P.CAMPO_%1 end as C%2,\n")
+                   .arg(i, 4, 10, QLatin1Char('0'))
+                   .arg(i);
+    sql += QStringLiteral("  1\nfrom PEDIDOS P\n  inner join CLIENTES C on C.CODIGO = P.CLIENTE\nwhere P.SITUACAO = 'A'");
     while (sql.size() < kStatementChars)
         sql += QLatin1Char(' ');
     return sql.left(kStatementChars);

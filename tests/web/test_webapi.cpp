@@ -464,6 +464,64 @@ private slots:
         QCOMPARE(Client(port, true).get("/api/runs/2").status, 200);
     }
 
+    void command_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("any IPv4 address without tokens") << QStringList{QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")}
+                                                         << QStringLiteral("exige --tokens");
+        QTest::newRow("any IPv6 address without tokens") << QStringList{QStringLiteral("--listen"), QStringLiteral("[::]:0")}
+                                                         << QStringLiteral("exige --tokens");
+        QTest::newRow("a name's address without tokens") << QStringList{QStringLiteral("--listen"), QStringLiteral("192.0.2.7:8080")}
+                                                         << QStringLiteral("exige --tokens");
+        QTest::newRow("no port") << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
+                                 << QStringLiteral("a opção --listen espera");
+        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--cert"), QStringLiteral("c.pem")}
+                                                 << QStringLiteral("--cert e --key vêm juntas");
+        QTest::newRow("no tokens file") << QStringList{QStringLiteral("--tokens"), QStringLiteral("/nonexistent/tokens")}
+                                        << QStringLiteral("não foi possível ler o arquivo de tokens");
+    }
+    // The command refuses to listen beyond the loopback without tokens, and the like, before it
+    // opens anything (status 2, the reason on the standard error).
+    void command()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        ToolsTest::LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("webcommand"), m_dir.path());
+        QVERIFY(log.ok());
+        const ToolsTest::Result result =
+            ToolsTest::runSentinela(QStringList{QStringLiteral("serve"), log.name()} + arguments, ToolsTest::environmentFor(QStringLiteral("sqlite")), 60000);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(says), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+    }
+
+    // With a tokens file the command asks every API request for one; TERM ends it with status 0.
+    void commandWithTokens()
+    {
+        ToolsTest::LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("webcommand"), m_dir.path());
+        QVERIFY(log.ok() && writeRuns(log, QDateTime::currentDateTime()));
+        const QString tokens = m_dir.filePath(QStringLiteral("tokens"));
+        QFile file(tokens);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kToken + '\n');
+        file.close();
+        QProcess serve;
+        serve.start(QStringLiteral(SENTINELA_COMMAND), {QStringLiteral("serve"), log.name(), QStringLiteral("--listen"),
+                                                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--tokens"), tokens});
+        QVERIFY(serve.waitForStarted(30000));
+        QVERIFY(QTest::qWaitFor([&] { return serve.canReadLine() || serve.state() != QProcess::Running; }, 60000));
+        const QByteArray url = serve.readLine().trimmed();
+        QVERIFY2(url.startsWith("http://127.0.0.1:"), url.constData());
+        const quint16 port = quint16(url.mid(17).chopped(1).toUInt());
+        QCOMPARE(Client(port).get("/api/runs/1").status, 401);
+        QCOMPARE(Client(port).get("/api/runs/1", {{"Authorization", "Bearer " + kToken}}).status, 200);
+        serve.terminate();
+        QVERIFY(serve.waitForFinished(30000));
+        QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(serve.exitCode(), 0);
+    }
+
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("request");
