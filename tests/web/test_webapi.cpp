@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
@@ -329,7 +331,15 @@ private slots:
         const QDateTime now = QDateTime::currentDateTime();
         QVERIFY(log.run(50, now, QStringLiteral("A"), QStringLiteral("CENTRAL.EXE"), QStringLiteral("Importação <script>")));
         QVERIFY(log.occurrence(50, 1, now, QStringLiteral("E"), QStringLiteral("primeira")));
-        QVERIFY2(waitFor("\"message\":\"primeira\""), got[0].constData());
+        if (!waitFor("\"message\":\"primeira\"")) {
+            // What the feed saw, and whether another connection sees the run.
+            QSqlDatabase other = log.openAnother(log.connectionName() + QStringLiteral("-outra"));
+            QSqlQuery q(other);
+            const bool counted = q.exec(QStringLiteral("select count(*) from ITC_LOG_PROCESSO where PROCESSO = 50")) && q.next();
+            QFAIL(qPrintable(QStringLiteral("no update; run 50 seen by another connection: %1\n%2\n%3")
+                                 .arg(counted ? q.value(0).toString() : q.lastError().text(),
+                                      QString::fromUtf8(Client(port).get("/metrics").body), QString::fromUtf8(got[0]))));
+        }
         QVERIFY(got[0].contains("event: update"));
         QVERIFY(got[0].contains("\"description\":\"Importação <script>\""));
         QVERIFY(log.exec(QStringLiteral("update ITC_LOG_PROCESSO set FIM = ?, STATUS = ? where PROCESSO = ?"),
