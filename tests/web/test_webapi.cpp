@@ -326,7 +326,7 @@ private slots:
         QVERIFY(got[0].contains("text/event-stream"));
         QCOMPARE(server.viewers(), 2);
         // The follower's first poll takes the log as it is: what comes after is news.
-        QVERIFY(QTest::qWaitFor([&] { return Client(port).get("/metrics").body.contains("sentinela_log_up 1"); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return Client(port).get("/metrics").body.contains("\nsentinela_log_up 1\n"); }, 60000));
 
         const QDateTime now = QDateTime::currentDateTime();
         QVERIFY(log.run(50, now, QStringLiteral("A"), QStringLiteral("CENTRAL.EXE"), QStringLiteral("Importação <script>")));
