@@ -14,8 +14,13 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   dpkg-dev lintian
   clang-14 libclang-rt-14-dev
+  qt6-httpserver-dev openssl chromium
 )
 missing=()
+# The page's browser test runs node and npm (puppeteer-core comes from the npm registry into the
+# build tree): Debian's, unless the machine has them already.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

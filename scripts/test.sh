@@ -41,6 +41,14 @@ ASAN_OPTIONS=detect_leaks=1 build/fuzz/appserver_fuzz -seed=20261230 -runs="$FUZ
   -dict=fuzz/json.dict -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ "$FUZZ_CORPUS"
 rm -rf "$FUZZ_CORPUS"
+echo "== Fuzz harness of the web reader's request parameters: every seed once, then $FUZZ_RUNS inputs"
+FUZZ_CORPUS=$(mktemp -d /tmp/sentinela-fuzz.XXXXXX)
+cp fuzz/sementes_consulta/* "$FUZZ_CORPUS"/
+ASAN_OPTIONS=detect_leaks=1 build/fuzz/consulta_fuzz -runs=0 fuzz/sementes_consulta/*
+ASAN_OPTIONS=detect_leaks=1 build/fuzz/consulta_fuzz -seed=20261230 -runs="$FUZZ_RUNS" \
+  -dict=fuzz/consulta.dict -max_len=4096 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ "$FUZZ_CORPUS"
+rm -rf "$FUZZ_CORPUS"
 
 echo "== AddressSanitizer + UBSan build and tests"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSENTINELA_SANITIZE=ON -DSENTINELA_BENCHMARKS=OFF

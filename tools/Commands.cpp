@@ -36,7 +36,7 @@ namespace Sentinela::Cli {
 const QList<Command>& commands()
 {
     static const QList<Command> all{ddlCommand(), applyCommand(), sampleCommand(), monitorCommand(), purgeCommand(), tailCommand(),
-                                    exportCommand(), journalCommand(), watchCommand()};
+                                    exportCommand(), journalCommand(), watchCommand(), serveCommand()};
     return all;
 }
 

@@ -61,5 +61,6 @@ Command tailCommand();
 Command exportCommand();
 Command journalCommand();
 Command watchCommand();
+Command serveCommand();
 
 }  // namespace Sentinela::Cli

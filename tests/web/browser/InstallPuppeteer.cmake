@@ -1,0 +1,20 @@
+# Installs puppeteer-core (the DevTools protocol's client) into FOLDER/node_modules with npm,
+# unless it is there already: cmake -DFOLDER=... -P InstallPuppeteer.cmake
+set(version 22.15.0)
+if(EXISTS ${FOLDER}/node_modules/puppeteer-core/package.json)
+  file(READ ${FOLDER}/node_modules/puppeteer-core/package.json manifest)
+  if(manifest MATCHES "\"version\": \"${version}\"")
+    return()
+  endif()
+endif()
+find_program(NPM npm)
+if(NOT NPM)
+  message(STATUS "npm missing (scripts/install-deps.sh installs it): the page's test skips")
+  return()
+endif()
+file(MAKE_DIRECTORY ${FOLDER})
+execute_process(COMMAND ${NPM} install --no-audit --no-fund --no-save --prefix ${FOLDER} puppeteer-core@${version}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "npm install puppeteer-core@${version} failed: ${result}")
+endif()
