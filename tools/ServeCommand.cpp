@@ -2,6 +2,7 @@
 // charts, a JSON API and metrics (web/WebServer.h).
 
 #include "Commands.h"
+#include "QuitOnSignals.h"
 #include "LogLocation.h"
 #include "Terminal.h"
 
@@ -43,48 +44,6 @@ public:
 
 private:
     LogConnection m_connection;
-};
-
-int g_quitSocket[2] = {-1, -1};
-
-extern "C" void quitOnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_quitSocket[0], &byte, 1);
-}
-
-// Ctrl-C and TERM end the event loop (the handler only writes a byte that the loop reads).
-class QuitOnSignals {
-public:
-    QuitOnSignals()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_quitSocket) != 0)
-            throw Db::DbError(Texto::tr("não foi possível preparar o Ctrl-C"));
-        m_notifier = std::make_unique<QSocketNotifier>(g_quitSocket[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-        struct sigaction action {};
-        action.sa_handler = quitOnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;  // a second one ends the program at once
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
-    }
-    ~QuitOnSignals()
-    {
-        sigaction(SIGINT, &m_previousInt, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
-        m_notifier.reset();
-        ::close(g_quitSocket[0]);
-        ::close(g_quitSocket[1]);
-        g_quitSocket[0] = g_quitSocket[1] = -1;
-    }
-    QuitOnSignals(const QuitOnSignals&) = delete;
-    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
 };
 
 // "ENDEREÇO:PORTA": an IPv4 address, an IPv6 one in brackets, or localhost.

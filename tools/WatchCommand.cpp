@@ -7,6 +7,7 @@
 // their own. A delivery that waits, fails or is retried never holds the next poll back.
 
 #include "Commands.h"
+#include "QuitOnSignals.h"
 #include "LogChecks.h"
 #include "LogLocation.h"
 #include "Terminal.h"
@@ -59,55 +60,6 @@ constexpr int kFewestForMedian = 3;
 // The first retry of a delivery waits this long, each next one twice as long.
 constexpr int kFirstRetryMs = 500;
 constexpr int kDeliveryTimeoutMs = 10000;
-
-int g_quitSocket[2] = {-1, -1};
-
-extern "C" void quitOnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_quitSocket[0], &byte, 1);
-}
-
-// Ctrl-C and TERM end the event loop (a byte through a socket, as Qt's documentation handles
-// Unix signals); installed after the log is opened, so that it also takes the signals back from
-// a database client library that put handlers of its own on them as it connected. The second one
-// ends the program at once (SA_RESETHAND).
-class QuitOnSignals {
-public:
-    QuitOnSignals()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_quitSocket) != 0)
-            throw Db::DbError(Texto::tr("não foi possível preparar o Ctrl-C"));
-        m_notifier = std::make_unique<QSocketNotifier>(g_quitSocket[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t read = ::read(g_quitSocket[1], &byte, 1);
-            QCoreApplication::quit();
-        });
-        struct sigaction action {};
-        action.sa_handler = quitOnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
-    }
-    ~QuitOnSignals()
-    {
-        sigaction(SIGINT, &m_previousInt, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
-        m_notifier.reset();
-        ::close(g_quitSocket[0]);
-        ::close(g_quitSocket[1]);
-        g_quitSocket[0] = g_quitSocket[1] = -1;
-    }
-    QuitOnSignals(const QuitOnSignals&) = delete;
-    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
-};
 
 QString isoText(const QDateTime& moment)
 {

@@ -1118,6 +1118,89 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
 
 </translation>
     </message>
+    <message>
+        <source>a opção --listen espera ENDEREÇO:PORTA (127.0.0.1:8080, [::1]:8080, 0.0.0.0:8080), não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não há certificado PEM em %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não foi possível ler a chave %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>não há chave privada PEM sem senha em %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a opção --interval espera de 100 a 60000 milissegundos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>escutar em %1, fora da própria máquina, exige --tokens ARQUIVO (os tokens de acesso); sem eles só em 127.0.0.1 ou [::1]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--cert e --key vêm juntas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sentinela serve: servindo %1 em %2:%3 (Ctrl-C termina)
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>serve o LOG num navegador: monitor ao vivo, execuções, pesquisa, gráficos, API e métricas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uma página (sem nada buscado fora daqui) com o monitor ao vivo como a janela o mostra - forma completa e resumida, os filtros de módulo, processo e configuração, os últimos minutos e registros -, atualizado pelo que é novo no log, sem recarregar; a página de uma execução com suas ocorrências, os comandos SQL inteiros e os XML indentados; a pesquisa de logs anteriores com os filtros da janela de pesquisa e o CSV do que ela mostra; e gráficos do dia e das durações de uma configuração. Também uma API JSON em /api/ (descrita em /api/openapi.json) e as métricas em /metrics, no formato do Prometheus.
+Só lê o log. Um único acompanhamento do log serve todas as páginas abertas. Sem --listen, escuta em 127.0.0.1:8080, só para a própria máquina; em qualquer outro endereço, exige --tokens: um arquivo com um token por linha (pelo menos 16 caracteres), que os clientes mandam como &apos;Authorization: Bearer TOKEN&apos;. Com --cert e --key (PEM), HTTPS. A primeira linha da saída padrão é o endereço servido. Ctrl-C termina.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ENDEREÇO:PORTA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>onde escutar (padrão 127.0.0.1:8080; porta 0: uma livre)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>os tokens de acesso, um por linha</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o certificado (PEM) do HTTPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a chave privada (PEM, sem senha) do certificado</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>intervalo entre as leituras do que é novo (padrão 1000)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>conexões de leitura para as páginas (padrão 4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::ComandosVinculados</name>
+    <message>
+        <source>O comando não traz o valor %1 como um texto entre aspas.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O comando traz um valor que não é um texto entre aspas.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ConfiguracaoMonitor</name>
@@ -2941,6 +3024,281 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Nenhum módulo de dados ativo para ler o texto da ocorrência.</source>
         <translation>No data module is active to read the occurrence&apos;s text.</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::AccessTokens</name>
+    <message>
+        <source>não foi possível ler o arquivo de tokens %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o arquivo de tokens %1 é grande demais</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o token da linha %1 de %2 tem um espaço ou caractere de controle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o token da linha %1 de %2 tem menos de %3 caracteres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o arquivo de tokens %1 não tem nenhum token</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::LiveFeed</name>
+    <message>
+        <source>sentinela serve: %1
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>falha ao acompanhar o log (tentando de novo): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>log acessível de novo</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::LogJson</name>
+    <message>
+        <source>Entrada</source>
+        <translation type="unfinished">Input</translation>
+    </message>
+    <message>
+        <source>Saída</source>
+        <translation type="unfinished">Output</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::LogWorkers</name>
+    <message>
+        <source>falha ao ler o log: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sentinela serve: %1
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>memória insuficiente para a resposta</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::Metrics</name>
+    <message>
+        <source>1 enquanto o acompanhamento lê o log, 0 enquanto falha.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Execuções do log ainda em andamento (sem hora de fim).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Execuções vistas terminar desde que o servidor começou, por módulo e código de status.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ocorrências vistas gravadas desde que o servidor começou, por código de tipo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Durações das execuções vistas terminar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Segundos desde a última leitura que leu o log (NaN antes da primeira).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quanto levou a última leitura do log.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leituras do log que o leram.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leituras do log que falharam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O intervalo entre as leituras.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Páginas acompanhando o fluxo ao vivo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leituras do log esperando ou em andamento.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::RequestParams</name>
+    <message>
+        <source>escape &apos;%&apos; incompleto na consulta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>escape &apos;%&apos; inválido na consulta: %%1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 não está em UTF-8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 tem um caractere de controle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a consulta tem mais de %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a consulta tem mais de %1 parâmetros</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o nome de um parâmetro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nome de parâmetro inválido na consulta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o valor de &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o valor de &apos;%1&apos; tem mais de %2 caracteres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>parâmetro desconhecido: &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro %1 foi dado mais de uma vez</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro %1 espera um número inteiro de %2 a %3, não &apos;%4&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro %1 espera 1 ou 0, não &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro %1 espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM[:SS], não &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro %1 espera uma data AAAA-MM-DD, não &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 inválido no caminho: &apos;%2&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro &apos;form&apos; espera summary ou complete, não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro &apos;detail&apos; espera normal, detailed ou both, não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro &apos;kind&apos; espera E (Erro), N (Normal), S (SQL) ou X (XML), não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro &apos;separator&apos; espera comma, semicolon ou tab, não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o parâmetro &apos;columns&apos; espera shown ou all, não &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>falta o parâmetro &apos;configuration&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Web::WebServer</name>
+    <message>
+        <source>não foi possível escutar em %1:%2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>caminho desconhecido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>só GET e HEAD: o servidor só lê o log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o servidor só atende pelo nome do próprio computador (localhost)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>caminho desconhecido: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>falta o token de acesso (Authorization: Bearer TOKEN)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>token de acesso recusado</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>/api/runs dá a forma resumida; a completa é /api/monitor?form=complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>número de execução</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>o log não tem a execução %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>número de ocorrência</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a execução %1 não tem a ocorrência %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>caminho desconhecido: /%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>servidor ocupado: leituras demais esperando; tente de novo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>páginas demais acompanhando o log</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
