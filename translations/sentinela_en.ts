@@ -1120,86 +1120,90 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
     <message>
         <source>a opção --listen espera ENDEREÇO:PORTA (127.0.0.1:8080, [::1]:8080, 0.0.0.0:8080), não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>--listen expects ADDRESS:PORT (127.0.0.1:8080, [::1]:8080, 0.0.0.0:8080), not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>não há certificado PEM em %1</source>
-        <translation type="unfinished"></translation>
+        <translation>there is no PEM certificate in %1</translation>
     </message>
     <message>
         <source>não foi possível ler a chave %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>could not read the key %1: %2</translation>
     </message>
     <message>
         <source>não há chave privada PEM sem senha em %1</source>
-        <translation type="unfinished"></translation>
+        <translation>there is no PEM private key without a password in %1</translation>
     </message>
     <message>
         <source>a opção --interval espera de 100 a 60000 milissegundos</source>
-        <translation type="unfinished"></translation>
+        <translation>--interval expects 100 to 60000 milliseconds</translation>
     </message>
     <message>
         <source>escutar em %1, fora da própria máquina, exige --tokens ARQUIVO (os tokens de acesso); sem eles só em 127.0.0.1 ou [::1]</source>
-        <translation type="unfinished"></translation>
+        <translation>listening on %1, beyond this machine, requires --tokens FILE (the access tokens); without them only on 127.0.0.1 or [::1]</translation>
     </message>
     <message>
         <source>--cert e --key vêm juntas</source>
-        <translation type="unfinished"></translation>
+        <translation>--cert and --key go together</translation>
     </message>
     <message>
         <source>sentinela serve: servindo %1 em %2:%3 (Ctrl-C termina)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>sentinela serve: serving %1 on %2:%3 (Ctrl-C ends)
+</translation>
     </message>
     <message>
         <source>serve o LOG num navegador: monitor ao vivo, execuções, pesquisa, gráficos, API e métricas</source>
-        <translation type="unfinished"></translation>
+        <translation>serves the LOG in a browser: live monitor, runs, search, charts, API and metrics</translation>
     </message>
     <message>
         <source>Uma página (sem nada buscado fora daqui) com o monitor ao vivo como a janela o mostra - forma completa e resumida, os filtros de módulo, processo e configuração, os últimos minutos e registros -, atualizado pelo que é novo no log, sem recarregar; a página de uma execução com suas ocorrências, os comandos SQL inteiros e os XML indentados; a pesquisa de logs anteriores com os filtros da janela de pesquisa e o CSV do que ela mostra; e gráficos do dia e das durações de uma configuração. Também uma API JSON em /api/ (descrita em /api/openapi.json) e as métricas em /metrics, no formato do Prometheus.
 Só lê o log. Um único acompanhamento do log serve todas as páginas abertas. Sem --listen, escuta em 127.0.0.1:8080, só para a própria máquina; em qualquer outro endereço, exige --tokens: um arquivo com um token por linha (pelo menos 16 caracteres), que os clientes mandam como &apos;Authorization: Bearer TOKEN&apos;. Com --cert e --key (PEM), HTTPS. A primeira linha da saída padrão é o endereço servido. Ctrl-C termina.
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>One page (nothing fetched from elsewhere) with the live monitor as the window shows it - complete and summary forms, the module, process and configuration filters, the last minutes and records -, updated by what is new in the log, without reloading; a run&apos;s page with its occurrences, the whole SQL statements and the indented XML; the search of older logs with the search window&apos;s filters and the CSV of what it shows; and charts of the day and of a configuration&apos;s durations. Also a JSON API under /api/ (described in /api/openapi.json) and the metrics at /metrics, in Prometheus&apos; format.
+Only reads the log. One follower of the log serves every open page. Without --listen, listens on 127.0.0.1:8080, for this machine only; on any other address, requires --tokens: a file with one token a line (at least 16 characters), which clients send as &apos;Authorization: Bearer TOKEN&apos;. With --cert and --key (PEM), HTTPS. The first line of the standard output is the address served. Ctrl-C ends.
+
+</translation>
     </message>
     <message>
         <source>ENDEREÇO:PORTA</source>
-        <translation type="unfinished"></translation>
+        <translation>ADDRESS:PORT</translation>
     </message>
     <message>
         <source>onde escutar (padrão 127.0.0.1:8080; porta 0: uma livre)</source>
-        <translation type="unfinished"></translation>
+        <translation>where to listen (default 127.0.0.1:8080; port 0: a free one)</translation>
     </message>
     <message>
         <source>os tokens de acesso, um por linha</source>
-        <translation type="unfinished"></translation>
+        <translation>the access tokens, one a line</translation>
     </message>
     <message>
         <source>o certificado (PEM) do HTTPS</source>
-        <translation type="unfinished"></translation>
+        <translation>the HTTPS certificate (PEM)</translation>
     </message>
     <message>
         <source>a chave privada (PEM, sem senha) do certificado</source>
-        <translation type="unfinished"></translation>
+        <translation>the certificate&apos;s private key (PEM, no password)</translation>
     </message>
     <message>
         <source>intervalo entre as leituras do que é novo (padrão 1000)</source>
-        <translation type="unfinished"></translation>
+        <translation>interval between the reads of what is new (default 1000)</translation>
     </message>
     <message>
         <source>conexões de leitura para as páginas (padrão 4)</source>
-        <translation type="unfinished"></translation>
+        <translation>reading connections for the pages (default 4)</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::ComandosVinculados</name>
     <message>
         <source>O comando não traz o valor %1 como um texto entre aspas.</source>
-        <translation type="unfinished"></translation>
+        <translation>The statement does not hold the value %1 as a quoted text.</translation>
     </message>
     <message>
         <source>O comando traz um valor que não é um texto entre aspas.</source>
-        <translation type="unfinished"></translation>
+        <translation>The statement holds a value that is not a quoted text.</translation>
     </message>
 </context>
 <context>
@@ -3030,23 +3034,23 @@ Só lê o log. Um único acompanhamento do log serve todas as páginas abertas. 
     <name>Sentinela::Web::AccessTokens</name>
     <message>
         <source>não foi possível ler o arquivo de tokens %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>could not read the tokens file %1: %2</translation>
     </message>
     <message>
         <source>o arquivo de tokens %1 é grande demais</source>
-        <translation type="unfinished"></translation>
+        <translation>the tokens file %1 is too large</translation>
     </message>
     <message>
         <source>o token da linha %1 de %2 tem um espaço ou caractere de controle</source>
-        <translation type="unfinished"></translation>
+        <translation>the token on line %1 of %2 has a blank or a control character</translation>
     </message>
     <message>
         <source>o token da linha %1 de %2 tem menos de %3 caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>the token on line %1 of %2 has fewer than %3 characters</translation>
     </message>
     <message>
         <source>o arquivo de tokens %1 não tem nenhum token</source>
-        <translation type="unfinished"></translation>
+        <translation>the tokens file %1 holds no token</translation>
     </message>
 </context>
 <context>
@@ -3054,251 +3058,253 @@ Só lê o log. Um único acompanhamento do log serve todas as páginas abertas. 
     <message>
         <source>sentinela serve: %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>sentinela serve: %1
+</translation>
     </message>
     <message>
         <source>falha ao acompanhar o log (tentando de novo): %1</source>
-        <translation type="unfinished"></translation>
+        <translation>failed to follow the log (trying again): %1</translation>
     </message>
     <message>
         <source>log acessível de novo</source>
-        <translation type="unfinished"></translation>
+        <translation>log reachable again</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::Web::LogJson</name>
     <message>
         <source>Entrada</source>
-        <translation type="unfinished">Input</translation>
+        <translation>Input</translation>
     </message>
     <message>
         <source>Saída</source>
-        <translation type="unfinished">Output</translation>
+        <translation>Output</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::Web::LogWorkers</name>
     <message>
         <source>falha ao ler o log: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>failed to read the log: %1</translation>
     </message>
     <message>
         <source>sentinela serve: %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>sentinela serve: %1
+</translation>
     </message>
     <message>
         <source>memória insuficiente para a resposta</source>
-        <translation type="unfinished"></translation>
+        <translation>not enough memory for the answer</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::Web::Metrics</name>
     <message>
         <source>1 enquanto o acompanhamento lê o log, 0 enquanto falha.</source>
-        <translation type="unfinished"></translation>
+        <translation>1 while the follower reads the log, 0 while it fails.</translation>
     </message>
     <message>
         <source>Execuções do log ainda em andamento (sem hora de fim).</source>
-        <translation type="unfinished"></translation>
+        <translation>Runs of the log still running (no end time).</translation>
     </message>
     <message>
         <source>Execuções vistas terminar desde que o servidor começou, por módulo e código de status.</source>
-        <translation type="unfinished"></translation>
+        <translation>Runs seen finishing since the server started, by module and status code.</translation>
     </message>
     <message>
         <source>Ocorrências vistas gravadas desde que o servidor começou, por código de tipo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Occurrences seen written since the server started, by kind code.</translation>
     </message>
     <message>
         <source>Durações das execuções vistas terminar.</source>
-        <translation type="unfinished"></translation>
+        <translation>Durations of the runs seen finishing.</translation>
     </message>
     <message>
         <source>Segundos desde a última leitura que leu o log (NaN antes da primeira).</source>
-        <translation type="unfinished"></translation>
+        <translation>Seconds since the last poll that read the log (NaN before the first).</translation>
     </message>
     <message>
         <source>Quanto levou a última leitura do log.</source>
-        <translation type="unfinished"></translation>
+        <translation>What the last poll of the log took.</translation>
     </message>
     <message>
         <source>Leituras do log que o leram.</source>
-        <translation type="unfinished"></translation>
+        <translation>Polls of the log that read it.</translation>
     </message>
     <message>
         <source>Leituras do log que falharam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Polls of the log that failed.</translation>
     </message>
     <message>
         <source>O intervalo entre as leituras.</source>
-        <translation type="unfinished"></translation>
+        <translation>The interval between polls.</translation>
     </message>
     <message>
         <source>Páginas acompanhando o fluxo ao vivo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pages following the live stream.</translation>
     </message>
     <message>
         <source>Leituras do log esperando ou em andamento.</source>
-        <translation type="unfinished"></translation>
+        <translation>Reads of the log waiting or under way.</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::Web::RequestParams</name>
     <message>
         <source>escape &apos;%&apos; incompleto na consulta</source>
-        <translation type="unfinished"></translation>
+        <translation>incomplete &apos;%&apos; escape in the query</translation>
     </message>
     <message>
         <source>escape &apos;%&apos; inválido na consulta: %%1%2</source>
-        <translation type="unfinished"></translation>
+        <translation>invalid &apos;%&apos; escape in the query: %%1%2</translation>
     </message>
     <message>
         <source>%1 não está em UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not UTF-8</translation>
     </message>
     <message>
         <source>%1 tem um caractere de controle</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 holds a control character</translation>
     </message>
     <message>
         <source>a consulta tem mais de %1 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>the query has more than %1 bytes</translation>
     </message>
     <message>
         <source>a consulta tem mais de %1 parâmetros</source>
-        <translation type="unfinished"></translation>
+        <translation>the query has more than %1 parameters</translation>
     </message>
     <message>
         <source>o nome de um parâmetro</source>
-        <translation type="unfinished"></translation>
+        <translation>a parameter&apos;s name</translation>
     </message>
     <message>
         <source>nome de parâmetro inválido na consulta</source>
-        <translation type="unfinished"></translation>
+        <translation>invalid parameter name in the query</translation>
     </message>
     <message>
         <source>o valor de &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the value of &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o valor de &apos;%1&apos; tem mais de %2 caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>the value of &apos;%1&apos; has more than %2 characters</translation>
     </message>
     <message>
         <source>parâmetro desconhecido: &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown parameter: &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o parâmetro %1 foi dado mais de uma vez</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter %1 was given more than once</translation>
     </message>
     <message>
         <source>o parâmetro %1 espera um número inteiro de %2 a %3, não &apos;%4&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter %1 expects a whole number from %2 to %3, not &apos;%4&apos;</translation>
     </message>
     <message>
         <source>o parâmetro %1 espera 1 ou 0, não &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter %1 expects 1 or 0, not &apos;%2&apos;</translation>
     </message>
     <message>
         <source>o parâmetro %1 espera AAAA-MM-DD ou AAAA-MM-DDTHH:MM[:SS], não &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter %1 expects YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not &apos;%2&apos;</translation>
     </message>
     <message>
         <source>o parâmetro %1 espera uma data AAAA-MM-DD, não &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter %1 expects a date YYYY-MM-DD, not &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1 inválido no caminho: &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>invalid %1 in the path: &apos;%2&apos;</translation>
     </message>
     <message>
         <source>o parâmetro &apos;form&apos; espera summary ou complete, não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;form&apos; expects summary or complete, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o parâmetro &apos;detail&apos; espera normal, detailed ou both, não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;detail&apos; expects normal, detailed or both, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o parâmetro &apos;kind&apos; espera E (Erro), N (Normal), S (SQL) ou X (XML), não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;kind&apos; expects E (Error), N (Normal), S (SQL) or X (XML), not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o parâmetro &apos;separator&apos; espera comma, semicolon ou tab, não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;separator&apos; expects comma, semicolon or tab, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>o parâmetro &apos;columns&apos; espera shown ou all, não &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;columns&apos; expects shown or all, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>falta o parâmetro &apos;configuration&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>the parameter &apos;configuration&apos; is missing</translation>
     </message>
 </context>
 <context>
     <name>Sentinela::Web::WebServer</name>
     <message>
         <source>não foi possível escutar em %1:%2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>could not listen on %1:%2: %3</translation>
     </message>
     <message>
         <source>caminho desconhecido</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown path</translation>
     </message>
     <message>
         <source>só GET e HEAD: o servidor só lê o log</source>
-        <translation type="unfinished"></translation>
+        <translation>GET and HEAD only: the server only reads the log</translation>
     </message>
     <message>
         <source>o servidor só atende pelo nome do próprio computador (localhost)</source>
-        <translation type="unfinished"></translation>
+        <translation>the server only answers to this computer&apos;s own name (localhost)</translation>
     </message>
     <message>
         <source>caminho desconhecido: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown path: %1</translation>
     </message>
     <message>
         <source>falta o token de acesso (Authorization: Bearer TOKEN)</source>
-        <translation type="unfinished"></translation>
+        <translation>the access token is missing (Authorization: Bearer TOKEN)</translation>
     </message>
     <message>
         <source>token de acesso recusado</source>
-        <translation type="unfinished"></translation>
+        <translation>access token refused</translation>
     </message>
     <message>
         <source>/api/runs dá a forma resumida; a completa é /api/monitor?form=complete</source>
-        <translation type="unfinished"></translation>
+        <translation>/api/runs gives the summary form; the complete one is /api/monitor?form=complete</translation>
     </message>
     <message>
         <source>número de execução</source>
-        <translation type="unfinished"></translation>
+        <translation>run number</translation>
     </message>
     <message>
         <source>o log não tem a execução %1</source>
-        <translation type="unfinished"></translation>
+        <translation>the log has no run %1</translation>
     </message>
     <message>
         <source>número de ocorrência</source>
-        <translation type="unfinished"></translation>
+        <translation>occurrence number</translation>
     </message>
     <message>
         <source>a execução %1 não tem a ocorrência %2</source>
-        <translation type="unfinished"></translation>
+        <translation>run %1 has no occurrence %2</translation>
     </message>
     <message>
         <source>caminho desconhecido: /%1</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown path: /%1</translation>
     </message>
     <message>
         <source>servidor ocupado: leituras demais esperando; tente de novo</source>
-        <translation type="unfinished"></translation>
+        <translation>server busy: too many reads waiting; try again</translation>
     </message>
     <message>
         <source>páginas demais acompanhando o log</source>
-        <translation type="unfinished"></translation>
+        <translation>too many pages following the log</translation>
     </message>
 </context>
 <context>
