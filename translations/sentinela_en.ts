@@ -292,7 +292,7 @@ The period applies to the start of the run; a date without a time in --to lasts 
     </message>
     <message>
         <source>só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)</source>
-        <translation>only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
+        <translation type="vanished">only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
     </message>
     <message>
         <source>só as N ocorrências mais recentes</source>
@@ -848,6 +848,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
 
 </translation>
     </message>
+    <message>
+        <source>só mensagens que contêm TEXTO (sem distinguir maiúsculas nem acentos; % e _ são curingas)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--message é o texto exato: % e _ valem como caracteres</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ConfiguracaoMonitor</name>
@@ -913,6 +921,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de pesquisa. Motivo: memória insuficiente para esta operação.</source>
         <translation>The search returned too many results. Try a shorter period or add more search filters. Reason: not enough memory for this operation.</translation>
     </message>
+    <message>
+        <source>Não foi possível preparar a conexão para a pesquisa: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Não foi possível conectar ao banco de dados: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::CsvExport</name>
@@ -960,6 +976,21 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Informação</source>
         <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::EsperaComProgresso</name>
+    <message>
+        <source>Aguarde</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation type="unfinished">Cancel</translation>
+    </message>
+    <message>
+        <source>Cancelando...</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1751,6 +1782,22 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>pesquisa-log.csv</source>
         <translation>log-search.csv</translation>
+    </message>
+    <message>
+        <source>Maiúsculas, minúsculas e acentos não fazem diferença; % vale qualquer texto e _ qualquer caractere, a não ser em &quot;Texto exato&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Texto exato (% e _ sem curinga)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O fim do período (%1) é anterior ao seu início (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pesquisando... %1 linhas lidas</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -3,8 +3,10 @@
 #include "CsvViewExport.h"
 #include "EditNumero.h"
 #include "ErrorBox.h"
+#include "EsperaComProgresso.h"
 #include "FilterRowGrid.h"
 #include "PalavrasDoLog.h"
+#include "PesquisaEmSegundoPlano.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
 #include "ViewText.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -238,7 +241,11 @@ QWidget* TfrmPesquisaLog::CriaAbaConsulta()
     auto* grupoMensagem = new QGroupBox(tr("Pesquisar Mensagens Contendo"), aba);
     auto* lMensagem = new QHBoxLayout(grupoMensagem);
     edtMensagem = new QLineEdit(grupoMensagem);
+    edtMensagem->setToolTip(tr("Maiúsculas, minúsculas e acentos não fazem diferença; % vale qualquer texto e _ "
+                               "qualquer caractere, a não ser em \"Texto exato\"."));
     lMensagem->addWidget(edtMensagem);
+    chkLiteral = new QCheckBox(tr("Texto exato (% e _ sem curinga)"), grupoMensagem);
+    lMensagem->addWidget(chkLiteral);
     grade->addWidget(grupoMensagem, 2, 1, 1, 2);
 
     auto* lQtd = new QHBoxLayout;
@@ -490,6 +497,7 @@ TFiltroPesquisa TfrmPesquisaLog::Filtro() const
     filtro.Sql = chkSQL->isChecked();
     filtro.Xml = chkXML->isChecked();
     filtro.Mensagem = edtMensagem->text();
+    filtro.Literal = chkLiteral->isChecked();
     filtro.QtdRegistros = edtQtdRegistros->Text();
     if (!sPbModulo.isEmpty())
         filtro.ModulosHost = SeparaLista(sPbModulo, QLatin1Char(';'));
@@ -525,6 +533,26 @@ void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
         cds->setRemoteServer(rPbRemoteServer);
 }
 
+namespace {
+
+// The connection the search can copy for a thread of its own: the data module's in-process
+// one, open, on a database another connection can reach (not an SQLite database in memory).
+// Null for the application server's technology.
+const Db::SqlDataSet* conexaoCopiavel(TdmSentinela& dm)
+{
+    if (dm.cdsAux().remoteServer())
+        return nullptr;
+    const Db::SqlDataSet* sds = dm.dspAux().dataSet();
+    if (!sds || !sds->database().isOpen())
+        return nullptr;
+    const QString banco = sds->database().databaseName();
+    if (banco.isEmpty() || banco == QLatin1String(":memory:") || banco.startsWith(QLatin1String("file::memory:")))
+        return nullptr;
+    return sds;
+}
+
+}  // namespace
+
 void TfrmPesquisaLog::btnBuscaClick()
 {
     if (FBuscando)
@@ -533,12 +561,16 @@ void TfrmPesquisaLog::btnBuscaClick()
     btnExportarCsv->setEnabled(false);
     FBuscando = true;
     struct Libera {
-        bool& buscando;
-        ~Libera() { buscando = false; }
-    } libera{FBuscando};
+        TfrmPesquisaLog& janela;
+        ~Libera()
+        {
+            janela.FBuscando = false;
+            // Whatever result is on screen can be printed and exported, the previous one too.
+            janela.btnImprimir->setEnabled(bool(janela.FcdsLog));
+            janela.btnExportarCsv->setEnabled(bool(janela.FcdsLog));
+        }
+    } libera{*this};
     try {
-        // The pointer returns to normal and cdsAux closes before an error is reported.
-        CursorEspera espera;
         TdmSentinela* dm = dmSentinela();
         if (!dm)
             throw Db::DbError(tr("Nenhum módulo de dados ativo"));
@@ -546,9 +578,15 @@ void TfrmPesquisaLog::btnBuscaClick()
         FechaAoSair fecha{cdsAux};
         const TFiltroPesquisa filtro = Filtro();
         const int limite = LimiteRegistros(filtro.QtdRegistros);
-        // The previous result goes as soon as the statement is known to have rows, before they
-        // are read, so that the two results never fill memory together; a statement that
-        // fails or finds nothing leaves it in the grid.
+        if (TemDataHora(filtro.DataIni) && TemDataHora(filtro.DataFim) && filtro.DataFim < filtro.DataIni) {
+            Mensagem(QMessageBox::Warning, tr("O fim do período (%1) é anterior ao seu início (%2).")
+                                               .arg(filtro.DataFim.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                                    filtro.DataIni.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+            return;
+        }
+        // The previous result goes once the new one is known to have rows, before they fill
+        // cdsAux, so that the grid and cdsAux never hold both; a statement that fails, finds
+        // nothing or is cancelled leaves it in the grid.
         bool liberado = false;
         const auto liberaAnterior = [this, &liberado] {
             LigaGrade(nullptr);
@@ -558,26 +596,72 @@ void TfrmPesquisaLog::btnBuscaClick()
             AtualizaDetalhe();
             liberado = true;
         };
-        struct SemAviso {
-            Db::DataSetProvider& provedor;
-            ~SemAviso() { provedor.setOnFirstRow({}); }
-        } semAviso{dm->dspAux()};
-        dm->dspAux().setOnFirstRow(liberaAnterior);
-        try {
-            AbrePesquisa(cdsAux, filtro, TipoConexao());
-        } catch (const std::bad_alloc&) {
-            // The fetch itself ran out of memory: the same advice as a copy that does.
+        if (const Db::SqlDataSet* conexao = conexaoCopiavel(*dm)) {
+            // The statement on a thread and a connection of its own, the window waiting with
+            // progress and "Cancelar".
+            PesquisaEmSegundoPlano pesquisa(conexao->database(), filtro, TipoConexao());
+            EsperaComProgresso espera(
+                this,
+                [&pesquisa] {
+                    return tr("Pesquisando... %1 linhas lidas").arg(QLocale().toString(pesquisa.Linhas()));
+                },
+                [&pesquisa] { pesquisa.Cancela(); });
+            connect(&pesquisa, &PesquisaEmSegundoPlano::Terminada, &espera, &EsperaComProgresso::Termina,
+                    Qt::QueuedConnection);
+            pesquisa.Inicia();
+            espera.Espera();
+            if (pesquisa.Cancelada())
+                return;
+            if (pesquisa.SemMemoria()) {
+                Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+                return;
+            }
+            if (!pesquisa.Erro().isEmpty())
+                throw Db::DbError(pesquisa.Erro());
+            Db::DataPacket pacote = pesquisa.TomaResultado();
+            if (pacote.rowCount() == 0) {
+                Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
+                return;
+            }
+            liberaAnterior();
+            // The rows reach cdsAux as a server's packet would.
+            struct Entrega : Db::RemoteServer {
+                Db::DataPacket pacote;
+                Db::DataPacket runProviderCommand(const QString&, const QString&, const QList<Db::CommandParam>&) override
+                {
+                    return std::move(pacote);
+                }
+            } entrega;
+            entrega.pacote = std::move(pacote);
             cdsAux.close();
-            Mensagem(QMessageBox::Warning, AvisoDeMemoria());
-            return;
+            cdsAux.setRemoteServer(&entrega);
+            struct Desliga {
+                ClientDataSet& cds;
+                ~Desliga() { cds.setRemoteServer(nullptr); }
+            } desliga{cdsAux};
+            cdsAux.open();
+        } else {
+            CursorEspera cursor;
+            struct SemAviso {
+                Db::DataSetProvider& provedor;
+                ~SemAviso() { provedor.setOnFirstRow({}); }
+            } semAviso{dm->dspAux()};
+            dm->dspAux().setOnFirstRow(liberaAnterior);
+            try {
+                AbrePesquisa(cdsAux, filtro, TipoConexao());
+            } catch (const std::bad_alloc&) {
+                // The fetch itself ran out of memory: the same advice as a copy that does.
+                cdsAux.close();
+                Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+                return;
+            }
+            dm->dspAux().setOnFirstRow({});
+            if (cdsAux.isEmpty()) {
+                Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
+                return;
+            }
         }
-        dm->dspAux().setOnFirstRow({});
-        if (cdsAux.isEmpty()) {
-            Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
-            return;
-        }
-        btnImprimir->setEnabled(true);
-        btnExportarCsv->setEnabled(true);
+        CursorEspera cursor;
         if (!liberado)
             liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
@@ -616,6 +700,7 @@ void TfrmPesquisaLog::btnLimparClick()
     for (QCheckBox* c : {chkErro, chkNormal, chkSQL, chkXML})
         c->setChecked(false);
     edtMensagem->clear();
+    chkLiteral->setChecked(false);
     edtQtdRegistros->clear();
     try {
         CarregaProcessos();

@@ -111,6 +111,7 @@ public:
     QCheckBox* chkSQL = nullptr;
     QCheckBox* chkXML = nullptr;
     QLineEdit* edtMensagem = nullptr;
+    QCheckBox* chkLiteral = nullptr;  // the message's % and _ as themselves
     TEditNumero* edtQtdRegistros = nullptr;
     QPushButton* btnBusca = nullptr;
     QPushButton* btnLimpar = nullptr;

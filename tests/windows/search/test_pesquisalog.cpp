@@ -468,7 +468,8 @@ private slots:
         QCOMPARE(w->dtsLog->rowCount(), 7);
         Db::ClientDataSet* anterior = w->cdsLog();
 
-        // Nothing found: the warning; the grid keeps the previous result; "Imprimir" off.
+        // Nothing found: the warning; the grid keeps the previous result, which "Imprimir" and
+        // "Exportar CSV" still print and export.
         QTest::keyClicks(w->edtMensagem, QStringLiteral("nao existe'; drop table x"));
         w->btnBusca->click();
         QCOMPARE(m_mensagens.size(), 1);
@@ -476,7 +477,8 @@ private slots:
         QCOMPARE(m_mensagens.first().texto, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
         QCOMPARE(w->cdsLog(), anterior);
         QCOMPARE(w->dtsLog->rowCount(), 7);
-        QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(w->btnImprimir->isEnabled());
+        QVERIFY(w->btnExportarCsv->isEnabled());
 
         // A record count that is no integer: the error box, shown with the normal pointer;
         // the previous result stays.
@@ -492,10 +494,22 @@ private slots:
         QCOMPARE(m_mensagens.size(), 1);
         QCOMPARE(m_mensagens.first().icone, QMessageBox::Critical);
         QCOMPARE(w->dtsLog->rowCount(), 7);
-        QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(w->btnImprimir->isEnabled());
         QVERIFY(!ampulhetaNoErro);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!dmSentinela()->cdsAux().active());
+
+        // A period that ends before it starts: said so, rather than "nothing found".
+        m_mensagens.clear();
+        w->edtQtdRegistros->setText(QString());
+        w->cxdtdtDtaIni->SetValor(as(12, 0));
+        w->cxdtdtDtaFim->SetValor(as(8, 0));
+        w->btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Warning);
+        QCOMPARE(m_mensagens.first().texto,
+                 QStringLiteral("O fim do período (05/03/2024 08:00:00) é anterior ao seu início (05/03/2024 12:00:00)."));
+        QCOMPARE(w->dtsLog->rowCount(), 7);
     }
 
     // The window's own boxes, without a messenger of the test's: the title by kind, one OK button.
@@ -588,7 +602,7 @@ private slots:
                      "Motivo: ")),
                  qPrintable(m_mensagens.first().texto));
         QCOMPARE(w.dtsLog->rowCount(), 2);
-        QVERIFY(!w.btnImprimir->isEnabled());
+        QVERIFY(w.btnImprimir->isEnabled());  // the previous result's
         QVERIFY(!QApplication::overrideCursor());
     }
 
