@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <ibase.h>
@@ -53,6 +54,46 @@ PesquisaEmSegundoPlano::~PesquisaEmSegundoPlano()
     if (FThread) {
         Cancela();
         FThread->wait();
+    }
+    if (FCancelador.joinable())
+        FCancelador.join();
+}
+
+void PesquisaEmSegundoPlano::CancelaNoMonitor() noexcept
+{
+    if (FCanceladorIniciado.exchange(true) || FAnexoFirebird.load() <= 0)
+        return;
+    try {
+        FCancelador = std::thread([this] {
+            const QString nome = QStringLiteral("sentinela-cancela-%1").arg(quintptr(this), 0, 16);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(FConexao.driver, nome);
+                db.setDatabaseName(FConexao.banco);
+                db.setHostName(FConexao.host);
+                db.setPort(FConexao.porta);
+                db.setUserName(FConexao.usuario);
+                db.setPassword(FConexao.senha);
+                db.setConnectOptions(FConexao.opcoes);
+                if (db.open()) {
+                    // Again while the search runs: a statement deleted before it started
+                    // would not be stopped.
+                    while (!FTerminou.load()) {
+                        QSqlQuery apaga(db);
+                        apaga.prepare(QStringLiteral("delete from MON$STATEMENTS where MON$ATTACHMENT_ID = ? and "
+                                                     "MON$STATE = 1"));
+                        apaga.addBindValue(FAnexoFirebird.load());
+                        apaga.exec();
+                        db.commit();
+                        for (int i = 0; i < 5 && !FTerminou.load(); ++i)
+                            QThread::msleep(50);
+                    }
+                    db.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(nome);
+        });
+    } catch (...) {
+        // No thread: the cancel of the client library alone.
     }
 }
 
@@ -106,12 +147,21 @@ void PesquisaEmSegundoPlano::Corre()
                             };
                     } else if (const isc_db_handle fb =
                                    handleDe<isc_db_handle>(handle, {"isc_db_handle", "uint", "unsigned int"})) {
-                        FInterrompe = [fb] {
+                        FInterrompe = [this, fb] {
                             ISC_STATUS_ARRAY status;
                             isc_db_handle alvo = fb;
                             fb_cancel_operation(status, &alvo, fb_cancel_raise);
+                            // Firebird 3 does not take that cancel while it sorts (the whole
+                            // search before its first row): the statement is also deleted from
+                            // the server's monitoring table, which stops it there too.
+                            CancelaNoMonitor();
                         };
                     }
+                }
+                if (FTipo == TipoBanco::Firebird) {
+                    QSqlQuery qual(db);
+                    if (qual.exec(QStringLiteral("select current_connection from rdb$database")) && qual.next())
+                        FAnexoFirebird.store(qual.value(0).toLongLong());
                 }
                 if (!FCancelada.load()) {
                     Db::SqlDataSet consulta(db);

@@ -2,8 +2,10 @@
 // PesquisaEmSegundoPlano: the search's statement (ConsultaLog) run on a thread and a connection
 // of its own, so that the window that asked for it keeps answering. The rows read so far can be
 // shown as they come; Cancela stops the statement on the server - SQLite's sqlite3_interrupt,
-// PostgreSQL's PQcancel, Firebird's fb_cancel_operation with fb_cancel_raise - after which the
-// search ends with no rows, and whatever the caller showed before stays.
+// PostgreSQL's PQcancel, Firebird's fb_cancel_operation with fb_cancel_raise and, since Firebird
+// 3 does not take that while it sorts, the statement deleted from MON$STATEMENTS through a
+// second connection - after which the search ends with no rows, and whatever the caller showed
+// before stays.
 //
 // The connection is a copy of the caller's settings (driver, database, host, port, user,
 // password, options), opened on the search's thread and removed when the search ends: the
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QThread;
 
@@ -61,6 +64,9 @@ signals:
 
 private:
     void Corre();
+    // Firebird: deletes the search's statement from MON$STATEMENTS through a connection of its
+    // own, on a thread of its own (once).
+    void CancelaNoMonitor() noexcept;
 
     struct Conexao {
         QString driver, banco, host, usuario, senha, opcoes;
@@ -81,6 +87,9 @@ private:
     QString FErro;
     bool FSemMemoria = false;
     std::unique_ptr<QThread> FThread;
+    std::atomic<qint64> FAnexoFirebird{0};  // the search's attachment (CURRENT_CONNECTION)
+    std::atomic<bool> FCanceladorIniciado{false};
+    std::thread FCancelador;
 };
 
 }  // namespace Sentinela
