@@ -291,10 +291,6 @@ The period applies to the start of the run; a date without a time in --to lasts 
         <translation>TEXT</translation>
     </message>
     <message>
-        <source>só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)</source>
-        <translation type="vanished">only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
-    </message>
-    <message>
         <source>só as N ocorrências mais recentes</source>
         <translation>only the N newest occurrences</translation>
     </message>
@@ -850,11 +846,11 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
     <message>
         <source>só mensagens que contêm TEXTO (sem distinguir maiúsculas nem acentos; % e _ são curingas)</source>
-        <translation type="unfinished"></translation>
+        <translation>only messages containing TEXT (regardless of case and accents; % and _ are wildcards)</translation>
     </message>
     <message>
         <source>--message é o texto exato: % e _ valem como caracteres</source>
-        <translation type="unfinished"></translation>
+        <translation>--message is the exact text: % and _ stand for themselves</translation>
     </message>
 </context>
 <context>
@@ -923,11 +919,11 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
     <message>
         <source>Não foi possível preparar a conexão para a pesquisa: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not prepare the connection for the search: %1</translation>
     </message>
     <message>
         <source>Não foi possível conectar ao banco de dados: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not connect to the database: %1</translation>
     </message>
 </context>
 <context>
@@ -982,15 +978,15 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <name>Sentinela::EsperaComProgresso</name>
     <message>
         <source>Aguarde</source>
-        <translation type="unfinished"></translation>
+        <translation>Please wait</translation>
     </message>
     <message>
         <source>Cancelar</source>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Cancelando...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelling...</translation>
     </message>
 </context>
 <context>
@@ -1785,19 +1781,19 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
     <message>
         <source>Maiúsculas, minúsculas e acentos não fazem diferença; % vale qualquer texto e _ qualquer caractere, a não ser em &quot;Texto exato&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Case and accents make no difference; % stands for any text and _ for any character, unless &quot;Exact text&quot; is checked.</translation>
     </message>
     <message>
         <source>Texto exato (% e _ sem curinga)</source>
-        <translation type="unfinished"></translation>
+        <translation>Exact text (% and _ are no wildcards)</translation>
     </message>
     <message>
         <source>O fim do período (%1) é anterior ao seu início (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>The end of the period (%1) is before its start (%2).</translation>
     </message>
     <message>
         <source>Pesquisando... %1 linhas lidas</source>
-        <translation type="unfinished"></translation>
+        <translation>Searching... %1 rows read</translation>
     </message>
 </context>
 <context>

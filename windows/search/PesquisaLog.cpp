@@ -13,7 +13,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -34,11 +37,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace Sentinela {
 
@@ -293,6 +299,18 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     gdrMonitor->verticalHeader()->setDefaultSectionSize(18);
     gdrMonitor->verticalHeader()->hide();
     gdrMonitor->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A header click sorts by its column (again: the other way round); it selects nothing.
+    QObject::disconnect(gdrMonitor->horizontalHeader(), SIGNAL(sectionPressed(int)), gdrMonitor, nullptr);
+    QObject::disconnect(gdrMonitor->horizontalHeader(), SIGNAL(sectionEntered(int)), gdrMonitor, nullptr);
+    gdrMonitor->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    gdrMonitor->horizontalHeader()->setSortIndicatorShown(true);
+    gdrMonitor->setSortingEnabled(true);
+    // Ctrl+C: the selected cells as tab-separated text under their captions.
+    auto* copia = new QAction(gdrMonitor);
+    copia->setShortcut(QKeySequence::Copy);
+    copia->setShortcutContext(Qt::WidgetShortcut);
+    gdrMonitor->addAction(copia);
+    connect(copia, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(TextoDaSelecao()); });
 
     // One edit per grid column; each stands over its field's column once a result is shown.
     for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
@@ -410,6 +428,9 @@ void TfrmPesquisaLog::AtualizaTotal()
 
 void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
 {
+    // A new result comes in its own order, the newest run first.
+    gdrMonitor->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    dtsLog->sort(-1);
     dtsLog->setSourceModel(cds);
     for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
         cxgrdMonitor->setFilterColumn(int(i), cds ? cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo)) : -1);
@@ -447,6 +468,45 @@ void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
     AtualizaTotal();
     cxgrdMonitor->placeFilterEdits();
     AtualizaDetalhe();
+}
+
+QString TfrmPesquisaLog::TextoDaSelecao() const
+{
+    const QModelIndexList selecionadas = gdrMonitor->selectionModel()->selectedIndexes();
+    if (selecionadas.isEmpty())
+        return {};
+    // The rows and the shown columns that hold a selected cell, in the order the grid shows them.
+    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
+    std::map<int, int> linhas;   // row -> itself (in order)
+    std::map<int, int> colunas;  // visual position -> column
+    QSet<quint64> marcadas;
+    for (const QModelIndex& i : selecionadas) {
+        if (gdrMonitor->isColumnHidden(i.column()))
+            continue;
+        linhas[i.row()] = i.row();
+        colunas[cabecalho->visualIndex(i.column())] = i.column();
+        marcadas.insert((quint64(quint32(i.row())) << 32) | quint32(i.column()));
+    }
+    const auto celula = [](QString texto) {
+        texto.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return texto;
+    };
+    QStringList titulos;
+    for (const auto& [visual, coluna] : colunas)
+        titulos << celula(dtsLog->headerData(coluna, Qt::Horizontal).toString());
+    QString texto = titulos.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const auto& [linha, mesma] : linhas) {
+        QStringList celulas;
+        for (const auto& [visual, coluna] : colunas)
+            celulas << (marcadas.contains((quint64(quint32(linha)) << 32) | quint32(coluna))
+                            ? celula(dtsLog->index(linha, coluna).data().toString())
+                            : QString());
+        texto += celulas.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return texto;
 }
 
 void TfrmPesquisaLog::AtualizaDetalhe()

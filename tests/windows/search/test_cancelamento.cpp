@@ -121,8 +121,6 @@ private slots:
             if (dialogoVisto || !dialogo || !dialogo->isVisible())
                 return;
             dialogoVisto = true;
-            QTest::keyClick(&w, Qt::Key_Escape);
-            QTest::mouseClick(w.btnFechar, Qt::LeftButton);
             if (const QString pasta = qEnvironmentVariable("SENTINELA_SCREENSHOTS"); !pasta.isEmpty()) {
                 QPixmap foto = w.grab();
                 QPainter pintor(&foto);
@@ -131,6 +129,9 @@ private slots:
                 pintor.end();
                 foto.save(pasta + QStringLiteral("/pesquisa-progresso.png"));
             }
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QTest::mouseClick(w.btnFechar, Qt::LeftButton);
+            QVERIFY(w.isVisible());
             cancelado.start();
             QTest::mouseClick(dialogo->findChild<QPushButton*>(), Qt::LeftButton);
         });

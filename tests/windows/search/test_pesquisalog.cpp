@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -625,6 +626,71 @@ private slots:
         QVERIFY(!anterior);
         QVERIFY(!cdsAuxCarregado);
         QCOMPARE(w->dtsLog->rowCount(), 7);
+    }
+
+    // A header click sorts by its column, and again the other way round, selecting nothing;
+    // the filter row and the detail panel follow the sorted rows. Ctrl+C copies the selected
+    // cells under their captions, tab-separated.
+    void ordenaECopia()
+    {
+        auto w = janela(m_sqlite);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->btnBusca->click();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        Db::ClientDataSet* cds = w->cdsLog();
+        const int processo = cds->fieldIndex(QStringLiteral("PROCESSO"));
+        const int modulo = cds->fieldIndex(QStringLiteral("MODULO"));
+        const int descricao = cds->fieldIndex(QStringLiteral("DESCRICAO"));
+        const auto coluna = [&w](int c) {
+            QStringList r;
+            for (int linha = 0; linha < w->dtsLog->rowCount(); ++linha)
+                r << w->dtsLog->index(linha, c).data().toString();
+            return r;
+        };
+        QHeaderView* cabecalho = w->gdrMonitor->horizontalHeader();
+        const auto clica = [cabecalho](int c) {
+            QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {},
+                              QPoint(cabecalho->sectionViewportPosition(c) + cabecalho->sectionSize(c) / 2,
+                                     cabecalho->height() / 2));
+        };
+        // The detail panel on run 2.
+        w->gdrMonitor->setCurrentIndex(w->dtsLog->index(3, processo));
+        QCOMPARE(w->edtMODULO->text(), QStringLiteral("B.DLL"));
+
+        clica(modulo);
+        QCOMPARE(coluna(modulo), (QStringList{"A.DLL", "A.DLL", "A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE", "CENTRAL.EXE"}));
+        QCOMPARE(coluna(processo), (QStringList{"1", "1", "1", "2", "5", "4", "3"}));
+        QVERIFY(w->gdrMonitor->selectionModel()->selectedColumns().isEmpty());
+        QCOMPARE(w->dtsLog->index(w->gdrMonitor->currentIndex().row(), processo).data().toString(), QStringLiteral("2"));
+        QCOMPARE(w->edtMODULO->text(), QStringLiteral("B.DLL"));
+        if (const QString pasta = qEnvironmentVariable("SENTINELA_SCREENSHOTS"); !pasta.isEmpty())
+            QVERIFY(w->grab().save(pasta + QStringLiteral("/pesquisa-ordenada.png")));
+        clica(modulo);
+        QCOMPARE(coluna(processo), (QStringList{"3", "4", "5", "2", "1", "1", "1"}));
+        clica(descricao);
+        QCOMPARE(coluna(descricao),
+                 (QStringList{"Faturamento", "Importação", "Importação", "Importação", "Importação", "Outro", "Pedidos"}));
+
+        // The filter row keeps the sort.
+        clica(modulo);
+        qsizetype filtroModulo = 0;
+        while (QLatin1String(TfrmPesquisaLog::ColunasGrade().at(filtroModulo).campo) != QLatin1String("MODULO"))
+            ++filtroModulo;
+        w->edtFiltrosGrade.at(filtroModulo)->setText(QStringLiteral("C"));
+        QCOMPARE(coluna(processo), (QStringList{"5", "4", "3"}));
+        w->edtFiltrosGrade.at(filtroModulo)->clear();
+
+        // Two cells in each of two rows, copied with their captions.
+        QItemSelectionModel* selecao = w->gdrMonitor->selectionModel();
+        selecao->clearSelection();
+        for (int linha : {0, 1})
+            for (int c : {descricao, modulo})
+                selecao->select(w->dtsLog->index(linha, c), QItemSelectionModel::Select);
+        QCOMPARE(w->TextoDaSelecao(), QStringLiteral("Processo\tMódulo\nImportação\tA.DLL\nImportação\tA.DLL\n"));
+        QApplication::setActiveWindow(w.get());
+        w->gdrMonitor->setFocus();
+        QTest::keyClick(w->gdrMonitor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w->TextoDaSelecao());
     }
 
     // A window a host opened on its own connection: the record limit keeps the newest rows
