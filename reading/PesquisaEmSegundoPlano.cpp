@@ -21,12 +21,12 @@ struct Texto {
 };
 
 template <typename T>
-T handleDe(const QVariant& v, std::initializer_list<const char*> nomes)
+T handleDe(const QVariant& v, std::initializer_list<QLatin1String> nomes)
 {
     if (!v.isValid())
         return T{};
-    for (const char* nome : nomes)
-        if (qstrcmp(v.typeName(), nome) == 0)
+    for (const QLatin1String nome : nomes)
+        if (QLatin1String(v.typeName()) == nome)
             return *static_cast<const T*>(v.constData());
     return T{};
 }
@@ -136,9 +136,9 @@ void PesquisaEmSegundoPlano::Corre()
                 const QVariant handle = db.driver()->handle();
                 {
                     std::lock_guard<std::mutex> trava(FTrava);
-                    if (sqlite3* lite = handleDe<sqlite3*>(handle, {"sqlite3*"})) {
+                    if (sqlite3* lite = handleDe<sqlite3*>(handle, {QLatin1String("sqlite3*")})) {
                         FInterrompe = [lite] { sqlite3_interrupt(lite); };
-                    } else if (PGconn* pg = handleDe<PGconn*>(handle, {"pg_conn*", "PGconn*"})) {
+                    } else if (PGconn* pg = handleDe<PGconn*>(handle, {QLatin1String("pg_conn*"), QLatin1String("PGconn*")})) {
                         cancelaPg = PQgetCancel(pg);
                         if (cancelaPg)
                             FInterrompe = [cancelaPg] {
@@ -146,7 +146,8 @@ void PesquisaEmSegundoPlano::Corre()
                                 PQcancel(cancelaPg, erro, int(sizeof erro));
                             };
                     } else if (const isc_db_handle fb =
-                                   handleDe<isc_db_handle>(handle, {"isc_db_handle", "uint", "unsigned int"})) {
+                                   handleDe<isc_db_handle>(
+                                   handle, {QLatin1String("isc_db_handle"), QLatin1String("uint"), QLatin1String("unsigned int")})) {
                         FInterrompe = [this, fb] {
                             ISC_STATUS_ARRAY status;
                             isc_db_handle alvo = fb;

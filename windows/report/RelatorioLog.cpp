@@ -503,14 +503,14 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
             qreal largura;
         } colunas[] = {{QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Módulo"), 5, "MODULO", 148},
                        {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Configuração"), 161, "CONFIGURACAO", 168},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Descrição"), 340, "DESCRICAO", 413},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Início"), 761, "INICIO", 88},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Fim"), 859, "FIM", 93},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Status"), 956, "STATUS", 86}};
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Descrição"), 340, "DESCRICAO", 300},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Início"), 648, "INICIO", 140},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Fim"), 796, "FIM", 140},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Status"), 944, "STATUS", 100}};
         for (const auto& c : colunas) {
             const QString nome = QLatin1String(c.campo);
             run.elementos << texto(QStringLiteral("lbl") + nome, c.x, 2, c.largura, 16, Texto::tr(c.rotulo), titulo);
-            // The values wrap inside their box (a date above its time) within the band.
+            // The values wrap inside their box within the band; a date and its time fit one line.
             const QStringList linhas = quebraLinhas(impressao.fieldAsText(nome), valor, c.largura);
             for (qsizetype i = 0; i < linhas.size() && i < 2; ++i)
                 run.elementos << texto(nome, c.x, 28 + 11 * qreal(i), c.largura, 11, linhas.at(i), valor);

@@ -281,9 +281,9 @@ private slots:
             inicio << e.texto.trimmed();
         for (const auto& e : elementos(paginas, QStringLiteral("FIM")))
             fim << e.texto.trimmed();
-        // A date above its time in the run band's box; an empty box for an empty value.
-        QCOMPARE(inicio, (QStringList{"04/11/2018", "00:30:00", ""}));
-        QCOMPARE(fim, (QStringList{"04/11/2018", "00:45:10", ""}));
+        // A date and its time on one line of the run band's box; an empty box for an empty value.
+        QCOMPARE(inicio, (QStringList{"04/11/2018 00:30:00", ""}));
+        QCOMPARE(fim, (QStringList{"04/11/2018 00:45:10", ""}));
         QStringList execucao;
         for (const auto& e : elementos(paginas, QStringLiteral("EXECUCAO")))
             execucao << e.texto;
