@@ -797,9 +797,17 @@ QString ComandoListaProcessos(const QStringList& modulosHost)
 }
 
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
-                                  const QStringList& modulosHost)
+                                  const QStringList& modulosHost, const QStringList& processosHost)
 {
     QStringList condicoes;
+    // Of "CENTRAL.EXE", the configurations of the host's processes only (as the search).
+    if (!processosHost.isEmpty()) {
+        QStringList nomes;
+        for (const QString& nome : processosHost)
+            nomes << QStringLiteral("upper(") + Db::quoted(nome) + QLatin1Char(')');
+        condicoes << QStringLiteral(" (upper(MODULO) <> 'CENTRAL.EXE' or upper(DESCRICAO) in (") +
+                         nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
     if (!modulos.isEmpty())
         condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
     else if (!modulosHost.isEmpty())
@@ -840,11 +848,14 @@ QStringList ItensProcessos(const ClientDataSet& cdsProcessos, const QStringList&
     const int linhas = cdsProcessos.recordCount();
     for (int linha = 0; linha < linhas; ++linha) {
         const QString descricao = Db::displayText(cdsProcessos.value(linha, campoDescricao));
+        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
         if (marcadosMaiusculas.isEmpty()) {
-            itens << descricao;
+            // Nothing checked: every process the host allows.
+            if (hostMaiusculas.isEmpty() || modulo != QLatin1String("CENTRAL.EXE") ||
+                hostMaiusculas.contains(MaiusculasAscii(descricao)))
+                itens << descricao;
             continue;
         }
-        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
         for (const QString& marcado : std::as_const(marcadosMaiusculas)) {
             if (marcado != modulo)
                 continue;

@@ -185,18 +185,18 @@ QString AvisoDeMemoria();
 
 // The list statements of the window: the module and process pairs (restricted to the host's
 // modules when given) and the configurations of the checked modules and processes (and of the
-// host's modules only, when given).
+// host's modules only, and of "CENTRAL.EXE" the host's processes only, when given).
 QString ComandoListaProcessos(const QStringList& modulosHost);
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
-                                  const QStringList& modulosHost = {});
+                                  const QStringList& modulosHost = {}, const QStringList& processosHost = {});
 
 // The statement the SQL/XML viewer reads an occurrence's text with: its XML payload (kind "XML"),
 // or the pieces of its statement in order (any other kind; "SQL" orders them by CONTADOR).
 QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia);
 
 // The items of the process list: the rows of cdsProcessos (fields MODULO, DESCRICAO) from
-// first to last; with modules checked, only their processes, and of the module "CENTRAL.EXE"
-// only those among the host's process names (when the host gave any). Letters a to z compare
+// first to last; with modules checked, only their processes; of the module "CENTRAL.EXE" only
+// those among the host's process names (when the host gave any), checked or not. Letters a to z compare
 // without regard to case.
 QStringList ItensProcessos(const Db::ClientDataSet& cdsProcessos, const QStringList& modulosMarcados,
                            const QStringList& processosHost);

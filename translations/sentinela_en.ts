@@ -1256,6 +1256,10 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>Não foi possível gravar o arquivo %1.</source>
         <translation>Could not write the file %1.</translation>
     </message>
+    <message>
+        <source>Gravando o Documento PDF... página %1 de %2</source>
+        <translation>Writing the PDF document... page %1 of %2</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::SearchExport</name>

@@ -915,7 +915,10 @@ void TfrmPesquisaLog::CarregaConfiguracoes()
     ClientDataSet& cdsAux = dm->cdsAux();
     cdsAux.close();
     const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));
-    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost));
+    const QStringList processosHost =
+        sPbProcessos.isEmpty() ? QStringList() : SeparaLista(sPbProcessos, QLatin1Char(';'));
+    cdsAux.setCommandText(
+        ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost, processosHost));
     cdsAux.open();
     for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
         auto* item = new QListWidgetItem(Db::displayText(cdsAux.value(linha, 0)), cbbConfiguracao);

@@ -225,6 +225,27 @@ private slots:
         QCOMPARE(itens(w->cbbConfiguracao), itensConfiguracao);
     }
 
+    // A host that allows one process of "CENTRAL.EXE": with nothing checked, the lists name
+    // neither its other processes nor their configurations.
+    void listasSemOProcessoExcluido()
+    {
+        auto w = janela(m_sqlite, QString(), QStringLiteral("pedidos"));
+        m_sqlite.run(6, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Cobrança"), as(13, 0), QStringLiteral("C"),
+                     QStringLiteral("cfg5"));
+        w->btnLimparClick();
+        w->hide();
+        w->show();  // the lists read again
+        QVERIFY(m_mensagens.isEmpty());
+        const QStringList processos = itens(w->cbbProcessos);
+        QVERIFY2(processos.contains(QStringLiteral("Pedidos")), qPrintable(processos.join(u',')));
+        QVERIFY2(!processos.contains(QStringLiteral("Faturamento")) && !processos.contains(QStringLiteral("Cobrança")),
+                 qPrintable(processos.join(u',')));
+        QVERIFY(processos.contains(QStringLiteral("Outro")));
+        const QStringList configuracoes = itens(w->cbbConfiguracao);
+        QVERIFY2(!configuracoes.contains(QStringLiteral("cfg5")) && configuracoes.contains(QStringLiteral("cfg3")),
+                 qPrintable(configuracoes.join(u',')));
+    }
+
     void sairDaListaDesmarca()
     {
         auto w = janela(m_sqlite);
