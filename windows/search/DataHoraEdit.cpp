@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -73,6 +74,15 @@ void TDataHoraEdit::SetValor(const QDateTime& valor)
 
 bool TDataHoraEdit::eventFilter(QObject* objeto, QEvent* evento)
 {
+    // A digit typed into the empty edit starts a date: today at midnight, its day being typed.
+    if (evento->type() == QEvent::KeyPress && !Valor().isValid()) {
+        const QString texto = static_cast<QKeyEvent*>(evento)->text();
+        if (texto.size() == 1 && texto.front().isDigit()) {
+            SetValor(QDate::currentDate().startOfDay());
+            FEdit->setCurrentSection(QDateTimeEdit::DaySection);
+            FEdit->setSelectedSection(QDateTimeEdit::DaySection);
+        }
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         SetValor(QDateTime::currentDateTime());
         emit DblClick();

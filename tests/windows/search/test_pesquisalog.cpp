@@ -246,6 +246,18 @@ private slots:
                  qPrintable(configuracoes.join(u',')));
     }
 
+    // Digits typed into an empty period edit make a date at once.
+    void digitosNaDataVazia()
+    {
+        auto w = janela(m_sqlite);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QDateTimeEdit* edit = w->cxdtdtDtaIni->edit();
+        QVERIFY(!w->cxdtdtDtaIni->Valor().isValid());
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("05032024"));
+        QCOMPARE(w->cxdtdtDtaIni->Valor().date(), QDate(2024, 3, 5));
+    }
+
     void sairDaListaDesmarca()
     {
         auto w = janela(m_sqlite);
