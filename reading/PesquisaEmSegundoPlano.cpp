@@ -127,9 +127,20 @@ void PesquisaEmSegundoPlano::Corre()
         db.setPassword(FConexao.senha);
         db.setConnectOptions(FConexao.opcoes);
         try {
-            if (!FCancelada.load() && !db.open())
+            if (!FCancelada.load() && !db.open()) {
+                // libpq speaks English; the user reads Portuguese (the driver's words go to the trace).
+                if (FTipo == TipoBanco::PostgreSQL) {
+                    qWarning("Sentinela: pesquisa: %s", qUtf8Printable(db.lastError().text()));
+                    throw Db::DbError(Texto::tr("Não foi possível conectar ao servidor PostgreSQL %1: ele não "
+                                                "respondeu ou recusou a conexão. Verifique se o servidor está no "
+                                                "ar e pesquise de novo.")
+                                          .arg(FConexao.porta > 0 ? FConexao.host + QLatin1Char(':') +
+                                                                        QString::number(FConexao.porta)
+                                                                  : FConexao.host));
+                }
                 throw Db::DbError(Texto::tr("Não foi possível conectar ao banco de dados: %1")
                                       .arg(db.lastError().text()));
+            }
             if (db.isOpen()) {
                 PreparaConexao(db);
                 // What stops this connection's statement, from any thread.
@@ -190,6 +201,14 @@ void PesquisaEmSegundoPlano::Corre()
         } catch (const std::exception& erro) {
             FResultado = {};
             FErro = errorMessage(erro);
+            if (FTipo == TipoBanco::PostgreSQL && db.isOpen()) {
+                const PGconn* pg = handleDe<PGconn*>(db.driver()->handle(), {QLatin1String("pg_conn*"), QLatin1String("PGconn*")});
+                if (pg && PQstatus(pg) == CONNECTION_BAD) {
+                    qWarning("Sentinela: pesquisa: %s", qUtf8Printable(FErro));
+                    FErro = Texto::tr("A conexão com o servidor PostgreSQL caiu durante a pesquisa. Verifique se o "
+                                      "servidor está no ar e pesquise de novo.");
+                }
+            }
         }
         {
             std::lock_guard<std::mutex> trava(FTrava);

@@ -925,6 +925,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>Não foi possível conectar ao banco de dados: %1</source>
         <translation>Could not connect to the database: %1</translation>
     </message>
+    <message>
+        <source>Não foi possível conectar ao servidor PostgreSQL %1: ele não respondeu ou recusou a conexão. Verifique se o servidor está no ar e pesquise de novo.</source>
+        <translation>Could not connect to the PostgreSQL server %1: it did not answer or refused the connection. Check that the server is up and search again.</translation>
+    </message>
+    <message>
+        <source>A conexão com o servidor PostgreSQL caiu durante a pesquisa. Verifique se o servidor está no ar e pesquise de novo.</source>
+        <translation>The connection to the PostgreSQL server dropped during the search. Check that the server is up and search again.</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::CsvExport</name>

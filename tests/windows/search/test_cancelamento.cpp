@@ -164,6 +164,46 @@ private slots:
         QTest::qWait(50);
         QVERIFY(w.isVisible());
     }
+
+    // A PostgreSQL server that went away: the search says so in Portuguese (libpq's own words
+    // are English) and the previous result stays.
+    void servidorForaDoAr()
+    {
+        Test::PrivateServer servidor(Test::PrivateServer::Kind::PostgreSQL);
+        if (!servidor.failure().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no private server: ") + servidor.failure()));
+        const QString banco = servidor.createLog(QStringLiteral("fora"));
+        QVERIFY(!banco.isEmpty());
+        LogDb b;
+        b.connection = QStringLiteral("cancelamento_fora");
+        b.postgresql = true;
+        QVERIFY(servidor.open(banco, b.connection).isOpen());
+        const auto fecha = qScopeGuard([] { Test::dropConnection(QStringLiteral("cancelamento_fora")); });
+        b.run(1, QStringLiteral("A.DLL"), QStringLiteral("Anterior"), as(8, 0));
+        b.occurrence(1, 1, QStringLiteral("N"), QStringLiteral("primeira"));
+
+        TdmSentinela dm;
+        setDmSentinela(&dm);
+        const auto solta = qScopeGuard([] { setDmSentinela(nullptr); });
+        TfrmPesquisaLog w;
+        QStringList mensagens;
+        w.SetMensageiro([&](QMessageBox::Icon, const QString& texto) { mensagens << texto; });
+        QSqlDatabase db = b.db();
+        w.AtribuiConexao(&db);
+        w.show();
+        w.btnBuscaClick();
+        QCOMPARE(w.dtsLog->rowCount(), 1);
+        QVERIFY(mensagens.isEmpty());
+
+        QVERIFY(servidor.kill());
+        w.btnBuscaClick();
+        QCOMPARE(mensagens.size(), 1);
+        QVERIFY2(mensagens.first().startsWith(QStringLiteral("Não foi possível conectar ao servidor PostgreSQL")),
+                 qPrintable(mensagens.first()));
+        for (const char* ingles : {"connection", "server", "refused", "failed"})
+            QVERIFY2(!mensagens.first().contains(QLatin1String(ingles), Qt::CaseInsensitive), qPrintable(mensagens.first()));
+        QCOMPARE(w.dtsLog->rowCount(), 1);
+    }
 };
 
 QTEST_MAIN(TestCancelamento)
