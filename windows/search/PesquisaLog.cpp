@@ -611,6 +611,39 @@ const Db::SqlDataSet* conexaoCopiavel(TdmSentinela& dm)
     return sds;
 }
 
+// While it lives, mouse and keyboard input meant for a window is dropped (and so never replayed
+// when the window's work ends); what is not input still runs.
+class EntradaIgnorada : public QObject {
+public:
+    explicit EntradaIgnorada(QWidget* janela) : FJanela(janela) { qApp->installEventFilter(this); }
+    ~EntradaIgnorada() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto->isWidgetType() && static_cast<QWidget*>(objeto)->window() == FJanela) {
+            switch (evento->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Close:
+                return true;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QWidget* FJanela;
+};
+
 }  // namespace
 
 void TfrmPesquisaLog::btnBuscaClick()
@@ -725,14 +758,16 @@ void TfrmPesquisaLog::btnBuscaClick()
         if (!liberado)
             liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
-        // Long copies let the window repaint now and then; clicks and keys wait.
+        // Long copies let the window repaint now and then; clicks and keys meanwhile are
+        // dropped, not kept for when the rows are shown.
+        EntradaIgnorada semEntrada(this);
         QElapsedTimer relogio;
         relogio.start();
         const QString aviso = CopiaResultado(
             cdsAux, *FcdsLog,
             [&relogio] {
                 if (relogio.elapsed() >= 100) {
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    QCoreApplication::processEvents();
                     relogio.restart();
                 }
             },
