@@ -44,6 +44,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -234,23 +236,48 @@ QString rawText(sqlite3_stmt* stmt, int column)
 
 // One search through SQLite's C API: the statement prepared once (as the data layer's statement
 // cache does), bound, stepped, its first 13 columns and COMANDO kept as strings.
+// The message condition of a search, for the floor's variants: none; the database's upper() on
+// both sides (the condition before case and accents were folded, which SQLite's upper() does
+// only for a to z); the folded condition the search now uses (SENTINELA_DOBRA).
+enum class Mensagem { Nenhuma, Upper, Dobrada };
+
 class RawSearch {
 public:
-    explicit RawSearch(const LogFile& log)
+    explicit RawSearch(const LogFile& log, Mensagem mensagem = Mensagem::Nenhuma)
     {
-        check(sqlite3_open_v2(log.path().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), m_db, "open");
-        const Sentinela::TFiltroPesquisa f = filtro(log);
-        QString text = Sentinela::ComandoPesquisa(f, QStringLiteral("SQLite"));
-        text.replace(QLatin1String(":dataini"), QLatin1String("?1")).replace(QLatin1String(":datafim"), QLatin1String("?2"));
+        Sentinela::TFiltroPesquisa f = filtro(log);
+        if (mensagem != Mensagem::Nenhuma)
+            f.Mensagem = QStringLiteral("o");  // in every message: the same rows as without it
+        if (mensagem == Mensagem::Dobrada) {
+            // The library's function lives on a connection the Qt driver opened.
+            m_qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-dobrada"));
+            m_qt.setDatabaseName(log.path());
+            if (!m_qt.open())
+                std::exit(1);
+            Sentinela::PreparaConexao(m_qt);
+            m_db = *static_cast<sqlite3* const*>(m_qt.driver()->handle().constData());
+        } else {
+            check(sqlite3_open_v2(log.path().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), m_db, "open");
+        }
+        // The upper() variant: the statement of a kind the search does not fold for (no limit
+        // either way).
+        QString text = Sentinela::ComandoPesquisa(f, mensagem == Mensagem::Upper ? QString() : QStringLiteral("SQLite"));
+        text.replace(QLatin1String(":dataini"), QLatin1String("?1"))
+            .replace(QLatin1String(":datafim"), QLatin1String("?2"))
+            .replace(QLatin1String(":mensagem"), QLatin1String("?3"));
         const QByteArray sql = text.toUtf8();
         check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr), m_db, "prepare");
         m_from = isoText(f.DataIni).toUtf8();
         m_to = isoText(f.DataFim).toUtf8();
+        m_pattern = Sentinela::PadraoMensagem(f, mensagem == Mensagem::Upper ? Sentinela::TipoBanco::Desconhecido
+                                                                           : Sentinela::TipoBanco::SQLite)
+                        .toUtf8();
     }
     ~RawSearch()
     {
         sqlite3_finalize(m_stmt);
-        sqlite3_close(m_db);
+        if (!m_qt.isValid())
+            sqlite3_close(m_db);
     }
     void run(RawResult& result)
     {
@@ -258,6 +285,8 @@ public:
         sqlite3_reset(m_stmt);
         sqlite3_bind_text(m_stmt, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_stmt, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC);
+        if (!m_pattern.isEmpty())
+            sqlite3_bind_text(m_stmt, 3, m_pattern.constData(), int(m_pattern.size()), SQLITE_STATIC);
         int rc;
         while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             for (int c = 0; c < 13; ++c)
@@ -275,11 +304,13 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QByteArray m_from;
     QByteArray m_to;
+    QByteArray m_pattern;
+    QSqlDatabase m_qt;
 };
 
-void raw(benchmark::State& state)
+void raw(benchmark::State& state, Mensagem mensagem)
 {
-    RawSearch search(searchLog());
+    RawSearch search(searchLog(), mensagem);
     RawResult result;
     search.run(result);  // warm: the page cache, the vector's room, the heap
     for (auto _ : state) {
@@ -550,7 +581,12 @@ void measureMemory()
 
 }  // namespace
 
-BENCHMARK(raw)->Name("search/raw")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(raw, plain, Mensagem::Nenhuma)->Name("search/raw")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(raw, upper, Mensagem::Upper)->Name("search/raw+message-upper")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(raw, folded, Mensagem::Dobrada)
+    ->Name("search/raw+message-folded")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(grid, search, &searchLog)->Name("search/grid")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(window)->Name("search/window")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(grid, report, &reportLog)->Name("report/grid")->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -570,6 +606,8 @@ int main(int argc, char** argv)
     if (!memoryOnly) {
         SentinelaBench::RatioReporter reporter({
             {"search/grid", "search/raw"},
+            {"search/raw+message-upper", "search/raw"},
+            {"search/raw+message-folded", "search/raw"},
             {"search/window", "search/raw"},
             {"report/prepare+compose", "report/grid"},
             {"report/pdf", "report/grid"},

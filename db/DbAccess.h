@@ -111,6 +111,8 @@ public:
 
     void setCommandText(const QString& sql);
     const QString& commandText() const noexcept { return m_commandText; }
+    // The connection the dataset runs on.
+    const QSqlDatabase& database() const noexcept { return m_db; }
 
     // The value's own wall clock (its date() and time()) is what the statement compares; on
     // PostgreSQL it goes as text, since Qt's driver would send it as UTC.

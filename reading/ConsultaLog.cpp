@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <string>
 
 #include <new>
 #include <vector>
@@ -257,6 +262,165 @@ int LimiteRegistros(const QString& qtdRegistros)
     return n;
 }
 
+namespace {
+
+// The folded form of U+00C0 to U+00FF: the accented letters as their plain capital, the
+// others in capitals (Æ, Ð, Ø, Þ), the signs and ß as they are.
+constexpr char16_t kDobraLatin1[65] =
+    u"AAAAAA\u00C6CEEEEIIII\u00D0NOOOOO\u00D7\u00D8UUUUY\u00DE\u00DF"
+    u"AAAAAA\u00C6CEEEEIIII\u00D0NOOOOO\u00F7\u00D8UUUUY\u00DEY";
+constexpr char32_t kYComTrema = 0x178;  // Ÿ, the capital of ÿ
+
+char32_t dobra(char32_t c)
+{
+    if (c < 0x80)
+        return c >= U'a' && c <= U'z' ? c - 32 : c;
+    if (c >= 0xC0 && c <= 0xFF)
+        return kDobraLatin1[c - 0xC0];
+    if (c == kYComTrema)
+        return U'Y';
+    return QChar::toUpper(c);
+}
+
+// The letters whose folded form is a plain capital A to Z, and those capitals, in the same
+// order: what the database's translate() or replace() does after its upper(). Without the
+// small letters, only the capitals (upper() made the small ones capitals).
+QString letrasComAcento(bool minusculas)
+{
+    QString letras;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        if (kDobraLatin1[c - 0xC0] < 0x80 && (minusculas || c < 0xE0))
+            letras += QChar(char16_t(c));
+    letras += QChar(char16_t(kYComTrema));
+    return letras;
+}
+QString letrasSemAcento(bool minusculas)
+{
+    QString letras;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        if (kDobraLatin1[c - 0xC0] < 0x80 && (minusculas || c < 0xE0))
+            letras += QChar(kDobraLatin1[c - 0xC0]);
+    letras += QLatin1Char('Y');
+    return letras;
+}
+
+// SENTINELA_DOBRA(text): DobraTexto on SQLite's UTF-8, byte by byte where it can.
+void dobraSqlite(sqlite3_context* contexto, int, sqlite3_value** argumentos)
+{
+    if (sqlite3_value_type(argumentos[0]) == SQLITE_NULL) {
+        sqlite3_result_null(contexto);
+        return;
+    }
+    const auto* p = sqlite3_value_text(argumentos[0]);
+    const int n = sqlite3_value_bytes(argumentos[0]);
+    thread_local std::string saida;
+    saida.clear();
+    saida.reserve(std::size_t(n));
+    const auto escreve = [](char32_t c) {
+        if (c < 0x80) {
+            saida += char(c);
+        } else if (c < 0x800) {
+            saida += char(0xC0 | (c >> 6));
+            saida += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            saida += char(0xE0 | (c >> 12));
+            saida += char(0x80 | ((c >> 6) & 0x3F));
+            saida += char(0x80 | (c & 0x3F));
+        } else {
+            saida += char(0xF0 | (c >> 18));
+            saida += char(0x80 | ((c >> 12) & 0x3F));
+            saida += char(0x80 | ((c >> 6) & 0x3F));
+            saida += char(0x80 | (c & 0x3F));
+        }
+    };
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            saida += char(b >= 'a' && b <= 'z' ? b - 32 : b);
+            ++i;
+            continue;
+        }
+        // A sequence of 2 to 4 bytes; a broken one goes out as it is, byte by byte.
+        const int comprimento = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        bool inteiro = comprimento > 1 && i + comprimento <= n;
+        char32_t c = comprimento == 2 ? b & 0x1F : comprimento == 3 ? b & 0x0F : b & 0x07;
+        for (int k = 1; inteiro && k < comprimento; ++k) {
+            inteiro = (p[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (!inteiro) {
+            saida += char(b);
+            ++i;
+            continue;
+        }
+        escreve(dobra(c));
+        i += comprimento;
+    }
+    sqlite3_result_text(contexto, saida.data(), int(saida.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+QString DobraTexto(const QString& texto)
+{
+    QString dobrado;
+    dobrado.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            const char32_t u = dobra(QChar::surrogateToUcs4(c, texto.at(i + 1)));
+            dobrado += QString::fromUcs4(&u, 1);
+            ++i;
+            continue;
+        }
+        dobrado += QChar(char16_t(dobra(c.unicode())));
+    }
+    return dobrado;
+}
+
+QString PadraoMensagem(const TFiltroPesquisa& filtro, TipoBanco tipo)
+{
+    if (RetiraBrancos(filtro.Mensagem).isEmpty())
+        return {};
+    QString texto = filtro.Mensagem;
+    if (filtro.Literal) {
+        QString escapado;
+        for (const QChar c : std::as_const(texto)) {
+            if (c == u'!' || c == u'%' || c == u'_')
+                escapado += QLatin1Char('!');
+            escapado += c;
+        }
+        texto = escapado;
+    }
+    const bool dobra = tipo == TipoBanco::SQLite || tipo == TipoBanco::PostgreSQL || tipo == TipoBanco::Firebird;
+    return QLatin1Char('%') + (dobra ? DobraTexto(texto) : MaiusculasAscii(texto)) + QLatin1Char('%');
+}
+
+QString TextoDataHoraSqlite(const QDateTime& valor)
+{
+    return valor.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+           valor.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+void PreparaConexao(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver)
+        return;
+    const QVariant v = driver->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* conexao = *static_cast<sqlite3* const*>(v.constData());
+    if (!conexao)
+        return;
+    const int rc = sqlite3_create_function_v2(conexao, "SENTINELA_DOBRA", 1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              dobraSqlite, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(Texto::tr("Não foi possível preparar a conexão para a pesquisa: %1")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(conexao))));
+}
+
 QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
 {
     QStringList condicoes;
@@ -278,9 +442,9 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
         condicoes << QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (") +
                          nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
     }
-    if (filtro.DataIni.isValid())
+    if (TemDataHora(filtro.DataIni))
         condicoes << QStringLiteral("ILP.INICIO >= :dataini");
-    if (filtro.DataFim.isValid())
+    if (TemDataHora(filtro.DataFim))
         condicoes << QStringLiteral("ILP.INICIO <= :datafim");
     if (filtro.TipoLog == 0)
         condicoes << QStringLiteral("ILO.DETALHADO = 'N'");
@@ -299,13 +463,44 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
     if (!tipos.isEmpty())
         condicoes << QStringLiteral(" ILO.TIPO in (") + ListaLiteraisSQL(tipos, QStringLiteral(",")) + QLatin1Char(')');
 
-    // The typed text in capitals as the database itself makes them (Firebird and PostgreSQL
-    // also upper-case accented letters), the same function on both sides of "like".
-    // PostgreSQL's like takes a backslash for an escape character unless told otherwise.
-    if (!RetiraBrancos(filtro.Mensagem).isEmpty())
-        condicoes << QStringLiteral("upper(ILO.DESCRICAO) like upper(") +
-                         Db::quoted(QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%')) +
-                         (tipo == TipoBanco::PostgreSQL ? QStringLiteral(") escape ''") : QStringLiteral(")"));
+    // The message folded on both sides of "like" (DobraTexto): the column by the database, the
+    // pattern here. PostgreSQL's like takes a backslash for an escape character unless told
+    // otherwise; a literal search escapes with "!" on every kind.
+    if (!RetiraBrancos(filtro.Mensagem).isEmpty()) {
+        QString coluna;
+        QString padrao = QStringLiteral(":mensagem");
+        switch (tipo) {
+        case TipoBanco::SQLite:
+            coluna = QStringLiteral("SENTINELA_DOBRA(ILO.DESCRICAO)");
+            break;
+        case TipoBanco::PostgreSQL:
+            coluna = QStringLiteral("translate(upper(ILO.DESCRICAO), ") + Db::quoted(letrasComAcento(true)) +
+                     QStringLiteral(", ") + Db::quoted(letrasSemAcento(true)) + QLatin1Char(')');
+            break;
+        case TipoBanco::Firebird: {
+            // No translate() before Firebird 4: one replace() a letter, on the capitals upper() left.
+            coluna = QStringLiteral("upper(ILO.DESCRICAO)");
+            const QString com = letrasComAcento(false), sem = letrasSemAcento(false);
+            for (qsizetype i = 0; i < com.size(); ++i)
+                coluna = QStringLiteral("replace(") + coluna + QStringLiteral(", '") + com.at(i) +
+                         QStringLiteral("', '") + sem.at(i) + QStringLiteral("')");
+            // The parameter takes the type of the other side; a long pattern would not fit it.
+            padrao = QStringLiteral("cast(:mensagem as varchar(4000))");
+            break;
+        }
+        default:
+            // The database's own upper() on both sides, as far as each kind's goes.
+            coluna = QStringLiteral("upper(ILO.DESCRICAO)");
+            padrao = QStringLiteral("upper(:mensagem)");
+            break;
+        }
+        QString condicao = coluna + QStringLiteral(" like ") + padrao;
+        if (filtro.Literal)
+            condicao += QStringLiteral(" escape '!'");
+        else if (tipo == TipoBanco::PostgreSQL)
+            condicao += QStringLiteral(" escape ''");
+        condicoes << condicao;
+    }
     return condicoes;
 }
 
@@ -356,10 +551,13 @@ void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QS
     const QString comando = ComandoPesquisa(filtro, tipoConexao);
     cdsAux.close();
     cdsAux.setCommandText(comando);
-    if (filtro.DataIni.isValid())
-        cdsAux.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
-    if (filtro.DataFim.isValid())
-        cdsAux.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
+    AtribuiParametros(cdsAux, filtro, TipoBancoDe(tipoConexao));
+    // The provider in the process, when there is one, runs on a connection of ours to prepare.
+    if (cdsAux.parent() && !cdsAux.providerName().isEmpty())
+        if (const auto* provedor =
+                cdsAux.parent()->findChild<Db::DataSetProvider*>(cdsAux.providerName(), Qt::FindDirectChildrenOnly))
+            if (provedor->dataSet())
+                PreparaConexao(provedor->dataSet()->database());
     cdsAux.open();
 }
 
@@ -599,9 +797,17 @@ QString ComandoListaProcessos(const QStringList& modulosHost)
 }
 
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
-                                  const QStringList& modulosHost)
+                                  const QStringList& modulosHost, const QStringList& processosHost)
 {
     QStringList condicoes;
+    // Of "CENTRAL.EXE", the configurations of the host's processes only (as the search).
+    if (!processosHost.isEmpty()) {
+        QStringList nomes;
+        for (const QString& nome : processosHost)
+            nomes << QStringLiteral("upper(") + Db::quoted(nome) + QLatin1Char(')');
+        condicoes << QStringLiteral(" (upper(MODULO) <> 'CENTRAL.EXE' or upper(DESCRICAO) in (") +
+                         nomes.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
     if (!modulos.isEmpty())
         condicoes << QStringLiteral(" MODULO in (") + ListaLiteraisSQL(modulos) + QLatin1Char(')');
     else if (!modulosHost.isEmpty())
@@ -642,11 +848,14 @@ QStringList ItensProcessos(const ClientDataSet& cdsProcessos, const QStringList&
     const int linhas = cdsProcessos.recordCount();
     for (int linha = 0; linha < linhas; ++linha) {
         const QString descricao = Db::displayText(cdsProcessos.value(linha, campoDescricao));
+        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
         if (marcadosMaiusculas.isEmpty()) {
-            itens << descricao;
+            // Nothing checked: every process the host allows.
+            if (hostMaiusculas.isEmpty() || modulo != QLatin1String("CENTRAL.EXE") ||
+                hostMaiusculas.contains(MaiusculasAscii(descricao)))
+                itens << descricao;
             continue;
         }
-        const QString modulo = MaiusculasAscii(Db::displayText(cdsProcessos.value(linha, campoModulo)));
         for (const QString& marcado : std::as_const(marcadosMaiusculas)) {
             if (marcado != modulo)
                 continue;

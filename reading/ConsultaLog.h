@@ -7,9 +7,15 @@
 // the window's own result dataset (cdsLog), newest run first. It also holds the statements and
 // the list logic behind the window's module, process and configuration lists.
 //
-// Every value that comes from a list or from the message edit reaches the database as an SQL
-// string literal (Db::quoted); the two dates are bound parameters; the record limit is written
-// as the decimal digits of an integer.
+// Every value that comes from a list reaches the database as an SQL string literal (Db::quoted);
+// the message's pattern and the two dates are bound parameters (AtribuiParametros); the record
+// limit is written as the decimal digits of an integer.
+//
+// The message matches the same rows on every kind of database: both sides are compared folded,
+// in capitals and without the accents of the Latin letters (DobraTexto). PostgreSQL and
+// Firebird fold the column with their own upper() and translate()/replace(); SQLite, whose
+// upper() changes only a to z, with the library's function SENTINELA_DOBRA, which
+// PreparaConexao registers on the connection.
 //
 // The host's lists (its modules, and its processes of "CENTRAL.EXE") are the user's access:
 // whenever the host gave them, every search statement is restricted to them, whatever is
@@ -25,6 +31,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +59,7 @@ struct TFiltroPesquisa {
     bool Sql = false;
     bool Xml = false;
     QString Mensagem;           // edtMensagem as typed
+    bool Literal = false;       // % and _ in Mensagem are themselves, not wildcards
     QString QtdRegistros;       // edtQtdRegistros' text (without blanks at both ends)
     QStringList ModulosHost;    // the modules the host allows; empty: every module
     QStringList ProcessosHost;  // the processes of "CENTRAL.EXE" the host allows; empty: all
@@ -79,6 +87,48 @@ TipoBanco TipoBancoDe(const QString& nome);
 // date-time. Values come as the drivers give them: QDateTime, QDate or ISO text.
 QVariant LeDataHora(const QVariant& valor);
 
+// A text as the search compares messages: each letter in capitals, and the accented Latin
+// letters (Latin-1's, and Ÿ) as their plain capital ("ação" and "AÇÃO" as "ACAO"). One
+// character for one, so that a pattern folded keeps its wildcards where they were.
+QString DobraTexto(const QString& texto);
+
+// The pattern the message condition binds (":mensagem"): the typed text folded, between two
+// "%"; with Literal, its "%", "_" and the escape character "!" escaped. Empty when the message
+// is blank (no condition).
+QString PadraoMensagem(const TFiltroPesquisa& filtro, TipoBanco tipo);
+
+// Makes a connection ready for the search's statement: on SQLite, registers SENTINELA_DOBRA on
+// it (again, harmlessly, on every call). Any other connection is left as it is. Call it on the
+// thread that uses the connection.
+void PreparaConexao(const QSqlDatabase& db);
+
+// Binds the statement's parameters of the filter on a dataset (Db::SqlDataSet or
+// Db::ClientDataSet): the period as the wall clock of its date() and time(), whatever their
+// zone (a time the local zone skipped included; on SQLite as the text the driver stores), and
+// the message's pattern.
+QString TextoDataHoraSqlite(const QDateTime& valor);
+inline bool TemDataHora(const QDateTime& valor)
+{
+    return valor.date().isValid() && valor.time().isValid();
+}
+template <class DataSet>
+void AtribuiParametros(DataSet& dataSet, const TFiltroPesquisa& filtro, TipoBanco tipo)
+{
+    const auto data = [&](const QString& nome, const QDateTime& valor) {
+        if (!TemDataHora(valor))
+            return;
+        if (tipo == TipoBanco::SQLite)
+            dataSet.setParamText(nome, TextoDataHoraSqlite(valor));
+        else
+            dataSet.setParamDateTime(nome, QDateTime(valor.date(), valor.time(), Qt::UTC));
+    };
+    data(QStringLiteral("dataini"), filtro.DataIni);
+    data(QStringLiteral("datafim"), filtro.DataFim);
+    const QString padrao = PadraoMensagem(filtro, tipo);
+    if (!padrao.isEmpty())
+        dataSet.setParamText(QStringLiteral("mensagem"), padrao);
+}
+
 // The record count of "Exibir os últimos N registros": -1 for an empty text (every row).
 // Throws Db::DbError when the text is not a whole number of zero or more.
 int LimiteRegistros(const QString& qtdRegistros);
@@ -97,7 +147,8 @@ enum class OrdemPesquisa { Crescente, MaisNovoPrimeiro };
 QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao,
                         OrdemPesquisa ordem = OrdemPesquisa::Crescente);
 
-// Closes cdsAux, gives it the statement and its date parameters and opens it.
+// Closes cdsAux, gives it the statement and its parameters and opens it (on an in-process
+// provider's connection, prepared by PreparaConexao first).
 void AbrePesquisa(Db::ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao);
 
 // A new, open cdsLog with the fields of the search result except XML and SQL, followed by the
@@ -134,18 +185,18 @@ QString AvisoDeMemoria();
 
 // The list statements of the window: the module and process pairs (restricted to the host's
 // modules when given) and the configurations of the checked modules and processes (and of the
-// host's modules only, when given).
+// host's modules only, and of "CENTRAL.EXE" the host's processes only, when given).
 QString ComandoListaProcessos(const QStringList& modulosHost);
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
-                                  const QStringList& modulosHost = {});
+                                  const QStringList& modulosHost = {}, const QStringList& processosHost = {});
 
 // The statement the SQL/XML viewer reads an occurrence's text with: its XML payload (kind "XML"),
 // or the pieces of its statement in order (any other kind; "SQL" orders them by CONTADOR).
 QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia);
 
 // The items of the process list: the rows of cdsProcessos (fields MODULO, DESCRICAO) from
-// first to last; with modules checked, only their processes, and of the module "CENTRAL.EXE"
-// only those among the host's process names (when the host gave any). Letters a to z compare
+// first to last; with modules checked, only their processes; of the module "CENTRAL.EXE" only
+// those among the host's process names (when the host gave any), checked or not. Letters a to z compare
 // without regard to case.
 QStringList ItensProcessos(const Db::ClientDataSet& cdsProcessos, const QStringList& modulosMarcados,
                            const QStringList& processosHost);

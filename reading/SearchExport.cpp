@@ -162,12 +162,10 @@ SearchWritten writeSearch(const QSqlDatabase& db, const TFiltroPesquisa& filtro,
 
     // The statement and its parameters, as the search window's "Pesquisar" builds them (the
     // record limit in the statement, for the connection's kind of database).
+    PreparaConexao(db);
     Db::SqlDataSet query(db);
     query.setCommandText(ComandoPesquisa(pesquisa, Db::driverName(db), OrdemPesquisa::MaisNovoPrimeiro));
-    if (pesquisa.DataIni.isValid())
-        query.setParamDateTime(QStringLiteral("dataini"), pesquisa.DataIni);
-    if (pesquisa.DataFim.isValid())
-        query.setParamDateTime(QStringLiteral("datafim"), pesquisa.DataFim);
+    AtribuiParametros(query, pesquisa, TipoBancoDe(Db::driverName(db)));
     query.open();
 
     // The grid's columns, in its order, under its captions.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <memory>
@@ -28,6 +29,35 @@ namespace Sentinela::Cli {
 
 namespace {
 
+// A date, with an optional time, as the wall clock the log holds: any date and time, also one
+// the local zone skips at a daylight saving change, tagged as UTC so that no zone moves or
+// drops it. A date alone is its first second, or with endOfDay its last.
+QDateTime wallClockValue(const QString& text, const QString& option, bool endOfDay = false)
+{
+    const QString trimmed = text.trimmed();
+    QString datePart = trimmed;
+    QString timePart;
+    const qsizetype split = trimmed.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    if (split > 0) {
+        datePart = trimmed.left(split);
+        timePart = trimmed.mid(split + 1).trimmed();
+    }
+    for (const char* dateForm : {"yyyy-MM-dd", "dd/MM/yyyy"}) {
+        const QDate date = QDate::fromString(datePart, QLatin1String(dateForm));
+        if (!date.isValid())
+            continue;
+        if (timePart.isEmpty() && split < 0)
+            return QDateTime(date, endOfDay ? QTime(23, 59, 59, 999) : QTime(0, 0), Qt::UTC);
+        for (const char* timeForm : {"HH:mm:ss", "HH:mm"}) {
+            const QTime time = QTime::fromString(timePart, QLatin1String(timeForm));
+            if (time.isValid())
+                return QDateTime(date, time, Qt::UTC);
+        }
+    }
+    // The command line's own message for a date it cannot read.
+    return dateTimeValue(text, option, endOfDay);
+}
+
 TFiltroPesquisa filterOf(const ParsedArguments& args)
 {
     TFiltroPesquisa filtro;
@@ -35,9 +65,9 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
     filtro.Processos = args.values(QStringLiteral("process"));
     filtro.Configuracoes = args.values(QStringLiteral("configuration"));
     if (args.has(QStringLiteral("from")))
-        filtro.DataIni = dateTimeValue(args.value(QStringLiteral("from")), QStringLiteral("from"));
+        filtro.DataIni = wallClockValue(args.value(QStringLiteral("from")), QStringLiteral("from"));
     if (args.has(QStringLiteral("to")))
-        filtro.DataFim = dateTimeValue(args.value(QStringLiteral("to")), QStringLiteral("to"), true);
+        filtro.DataFim = wallClockValue(args.value(QStringLiteral("to")), QStringLiteral("to"), true);
     const QString detail = args.value(QStringLiteral("detail"), QStringLiteral("both"));
     if (detail == QLatin1String("normal"))
         filtro.TipoLog = 0;
@@ -65,6 +95,7 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
         }
     }
     filtro.Mensagem = args.value(QStringLiteral("message"));
+    filtro.Literal = args.has(QStringLiteral("literal"));
     return filtro;
 }
 
@@ -142,7 +173,8 @@ Command exportCommand()
         {QStringLiteral("detail"), Texto::tr("QUAIS"),
          Texto::tr("normal (Log Normal), detailed (Log Detalhado) ou both (Ambos, o padrão)")},
         {QStringLiteral("message"), Texto::tr("TEXTO"),
-         Texto::tr("só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)")},
+         Texto::tr("só mensagens que contêm TEXTO (sem distinguir maiúsculas nem acentos; % e _ são curingas)")},
+        {QStringLiteral("literal"), QString(), Texto::tr("--message é o texto exato: % e _ valem como caracteres")},
         {QStringLiteral("limit"), QStringLiteral("N"), Texto::tr("só as N ocorrências mais recentes")},
         {QStringLiteral("all-columns"), QString(), Texto::tr("também as colunas que a grade esconde (Configuração, Tipo)")},
         {QStringLiteral("separator"), Texto::tr("SEP"),

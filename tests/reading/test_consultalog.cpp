@@ -221,39 +221,44 @@ private slots:
         filtro.QtdRegistros = QStringLiteral("50");
         const QStringList esperado{QStringLiteral(" ILP.MODULO in ('A', 'B')"), QStringLiteral("ILP.INICIO >= :dataini"),
                                    QStringLiteral("ILO.DETALHADO = 'S'"), QStringLiteral(" ILO.TIPO in ('S','X')"),
-                                   QStringLiteral("upper(ILO.DESCRICAO) like upper('%FALHA%')")};
+                                   QStringLiteral("upper(ILO.DESCRICAO) like upper(:mensagem)")};
         QCOMPARE(CondicoesPesquisa(filtro), esperado);
+        QCOMPARE(PadraoMensagem(filtro, TipoBanco::Oracle), QStringLiteral("%FALHA%"));
         const QString comando = ComandoPesquisa(filtro, QStringLiteral("Oracle"));
         QVERIFY(comando.contains(QStringLiteral(" where ") + esperado.first() + QStringLiteral(" and ILP.INICIO >= :dataini")));
         QVERIFY(comando.contains(esperado.last() + QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc) where ROWNUM <= 50) ULTIMOS")));
-        QCOMPARE(comando.count(QLatin1Char(':')), 1);
+        QCOMPARE(comando.count(QLatin1Char(':')), 2);  // the two bound values
     }
 
     void condicoesIsoladas_data()
     {
         QTest::addColumn<int>("caso");
         QTest::addColumn<QStringList>("esperado");
-        QTest::newRow("so fim") << 0 << QStringList{QStringLiteral("ILP.INICIO <= :datafim")};
-        QTest::newRow("so XML") << 1 << QStringList{QStringLiteral(" ILO.TIPO in ('X')")};
-        QTest::newRow("so Erro") << 2 << QStringList{QStringLiteral(" ILO.TIPO in ('E')")};
-        QTest::newRow("mensagem em branco") << 3 << QStringList{};
-        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like upper('% AçãO X %')")};
+        QTest::addColumn<QString>("padrao");  // the message's bound pattern
+        QTest::newRow("so fim") << 0 << QStringList{QStringLiteral("ILP.INICIO <= :datafim")} << QString();
+        QTest::newRow("so XML") << 1 << QStringList{QStringLiteral(" ILO.TIPO in ('X')")} << QString();
+        QTest::newRow("so Erro") << 2 << QStringList{QStringLiteral(" ILO.TIPO in ('E')")} << QString();
+        QTest::newRow("mensagem em branco") << 3 << QStringList{} << QString();
+        QTest::newRow("brancos em volta") << 4 << QStringList{QStringLiteral("upper(ILO.DESCRICAO) like upper(:mensagem)")}
+                                          << QStringLiteral("% AçãO X %");
         QTest::newRow("aspas") << 5
                                << QStringList{QStringLiteral(" ILP.MODULO in ('O''Brien', 'x'') or (''1''=''1')"),
-                                              QStringLiteral("upper(ILO.DESCRICAO) like upper('%D''ÁGUA%')")};
-        QTest::newRow("Ambos") << 6 << QStringList{};
-        QTest::newRow("Log Normal") << 7 << QStringList{QStringLiteral("ILO.DETALHADO = 'N'")};
+                                              QStringLiteral("upper(ILO.DESCRICAO) like upper(:mensagem)")}
+                               << QStringLiteral("%D'ÁGUA%");
+        QTest::newRow("Ambos") << 6 << QStringList{} << QString();
+        QTest::newRow("Log Normal") << 7 << QStringList{QStringLiteral("ILO.DETALHADO = 'N'")} << QString();
         // The host's lists restrict every search, also with nothing checked.
-        QTest::newRow("modulos do host") << 8 << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien 100%.dll')")};
+        QTest::newRow("modulos do host") << 8 << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien 100%.dll')")} << QString();
         QTest::newRow("modulo marcado e do host")
             << 9
             << QStringList{QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE')"), QStringLiteral(" ILP.MODULO in ('CENTRAL.EXE', 'O''Brien')"),
-                           QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (upper('Pedidos'), upper('d''água')))")};
+                           QStringLiteral(" (upper(ILP.MODULO) <> 'CENTRAL.EXE' or upper(ILP.DESCRICAO) in (upper('Pedidos'), upper('d''água')))")} << QString();
     }
     void condicoesIsoladas()
     {
         QFETCH(int, caso);
         QFETCH(QStringList, esperado);
+        QFETCH(QString, padrao);
         TFiltroPesquisa f;
         switch (caso) {
         case 0: f.DataFim = as(9, 0); break;
@@ -275,6 +280,7 @@ private slots:
             break;
         }
         QCOMPARE(CondicoesPesquisa(f), esperado);
+        QCOMPARE(PadraoMensagem(f, TipoBanco::Desconhecido), padrao);
     }
 
     void semFiltro_data() { addBackends(); }
@@ -561,15 +567,15 @@ private slots:
         QCOMPARE(chaves(*cdsLog), esperado);
     }
 
-    // The typed text is upper-cased the way the database upper-cases the message: accented
-    // letters too on Firebird (UTF8) and PostgreSQL; SQLite changes only a to z on both sides.
+    // The typed text and the message are compared in capitals, accented letters included, on
+    // every kind (SQLite's own upper() would change only a to z).
     void acentosComoOBanco_data()
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("acha");
         for (const QString& backend : Backends::kinds()) {
-            const bool acentos = backend != QLatin1String("sqlite");
+            const bool acentos = true;
             QTest::addRow("%s: minusculas acentuadas", qPrintable(backend)) << backend << "ação" << acentos;
             QTest::addRow("%s: como gravado", qPrintable(backend)) << backend << "AÇÃO" << true;
             QTest::addRow("%s: misturado", qPrintable(backend)) << backend << "aÇão" << acentos;
@@ -589,6 +595,59 @@ private slots:
         QCOMPARE(bool(cdsLog), acha);
         if (acha)
             QCOMPARE(chaves(*cdsLog), QStringList{"8/1"});
+    }
+
+    // The same words find the same rows on every kind: case and the accents of the Latin
+    // letters folded on both sides; % and _ are wildcards unless the search is literal, and the
+    // literal search's own escape character is a character like any other.
+    void mesmasLinhasEmTodosOsBancos_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("literal");
+        QTest::addColumn<QStringList>("esperado");
+        const QStringList acao{"8/3", "8/2", "8/1"};
+        const QStringList epoca{"8/5", "8/4"};
+        for (const QString& backend : Backends::kinds()) {
+            const QByteArray nome = backend.toLatin1();
+            const char* k = nome.constData();
+            QTest::addRow("%s: AÇÃO", k) << backend << "AÇÃO" << false << acao;
+            QTest::addRow("%s: ação", k) << backend << "ação" << false << acao;
+            QTest::addRow("%s: acao sem acentos", k) << backend << "acao" << false << acao;
+            QTest::addRow("%s: época", k) << backend << "época" << false << epoca;
+            QTest::addRow("%s: EPOCA", k) << backend << "EPOCA" << false << epoca;
+            QTest::addRow("%s: Ünica com trema", k) << backend << "unica" << false << QStringList{"8/6"};
+            QTest::addRow("%s: 100%% curinga", k) << backend << "100%" << false << QStringList{"8/8", "8/7"};
+            QTest::addRow("%s: 100%% literal", k) << backend << "100%" << true << QStringList{"8/7"};
+            QTest::addRow("%s: campo_x curinga", k) << backend << "campo_x" << false << QStringList{"8/10", "8/9"};
+            QTest::addRow("%s: campo_x literal", k) << backend << "campo_x" << true << QStringList{"8/9"};
+            QTest::addRow("%s: exclamacao literal", k) << backend << "ção!" << true << QStringList{"8/11"};
+            QTest::addRow("%s: escape literal", k) << backend << "!%" << true << QStringList{};
+        }
+    }
+    void mesmasLinhasEmTodosOsBancos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, literal);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        b.run(8, QStringLiteral("A.DLL"), QStringLiteral("Palavras"), as(15, 0));
+        b.occurrence(8, 1, QStringLiteral("N"), QStringLiteral("CONCLUSÃO DA AÇÃO DE EMISSÃO"));
+        b.occurrence(8, 2, QStringLiteral("N"), QStringLiteral("conclusão da ação"));
+        b.occurrence(8, 3, QStringLiteral("N"), QStringLiteral("Ação concluída"));
+        b.occurrence(8, 4, QStringLiteral("N"), QStringLiteral("ÉPOCA DE FECHAMENTO"));
+        b.occurrence(8, 5, QStringLiteral("N"), QStringLiteral("na época"));
+        b.occurrence(8, 6, QStringLiteral("N"), QStringLiteral("ÜNICA"));
+        b.occurrence(8, 7, QStringLiteral("N"), QStringLiteral("Desconto de 100% aplicado"));
+        b.occurrence(8, 8, QStringLiteral("N"), QStringLiteral("Pedido 1000 gravado"));
+        b.occurrence(8, 9, QStringLiteral("N"), QStringLiteral("campo_x vazio"));
+        b.occurrence(8, 10, QStringLiteral("N"), QStringLiteral("campoax vazio"));
+        b.occurrence(8, 11, QStringLiteral("N"), QStringLiteral("Atenção!"));
+        TFiltroPesquisa filtro;
+        filtro.Mensagem = texto;
+        filtro.Literal = literal;
+        auto cdsLog = pesquisa(b, filtro);
+        QCOMPARE(cdsLog ? chaves(*cdsLog) : QStringList(), esperado);
     }
 
     // Reading a whole result from SQLite: a text equal to the row before's in the same column

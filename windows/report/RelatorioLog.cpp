@@ -1,5 +1,7 @@
 #include "RelatorioLog.h"
 
+#include "EsperaComProgresso.h"
+
 #include "ConsultaLog.h"
 #include "ErrorBox.h"
 #include "PalavrasDoLog.h"
@@ -7,12 +9,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -21,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 
 namespace {
@@ -503,14 +508,14 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
             qreal largura;
         } colunas[] = {{QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Módulo"), 5, "MODULO", 148},
                        {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Configuração"), 161, "CONFIGURACAO", 168},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Descrição"), 340, "DESCRICAO", 413},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Início"), 761, "INICIO", 88},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Fim"), 859, "FIM", 93},
-                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Status"), 956, "STATUS", 86}};
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Descrição"), 340, "DESCRICAO", 300},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Início"), 648, "INICIO", 140},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Fim"), 796, "FIM", 140},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Status"), 944, "STATUS", 100}};
         for (const auto& c : colunas) {
             const QString nome = QLatin1String(c.campo);
             run.elementos << texto(QStringLiteral("lbl") + nome, c.x, 2, c.largura, 16, Texto::tr(c.rotulo), titulo);
-            // The values wrap inside their box (a date above its time) within the band.
+            // The values wrap inside their box within the band; a date and its time fit one line.
             const QStringList linhas = quebraLinhas(impressao.fieldAsText(nome), valor, c.largura);
             for (qsizetype i = 0; i < linhas.size() && i < 2; ++i)
                 run.elementos << texto(nome, c.x, 28 + 11 * qreal(i), c.largura, 11, linhas.at(i), valor);
@@ -649,6 +654,50 @@ bool TRelatorioLog::SalvaPdf(const QString& arquivo)
     return painter.end() && ok;
 }
 
+TRelatorioLog::ResultadoPdf TRelatorioLog::SalvaPdfEmSegundoPlano(const QString& arquivo, QWidget* janela)
+{
+    const QList<TPaginaRelatorio> paginas = Paginas();  // composed here; only read over there
+    std::atomic<qsizetype> feitas{0};
+    std::atomic<bool> parar{false};
+    bool gravado = false;
+    EsperaComProgresso espera(
+        janela,
+        [&] {
+            return Texto::tr("Gravando o Documento PDF... página %1 de %2")
+                .arg(numeroAgrupado(feitas.load()), numeroAgrupado(paginas.size()));
+        },
+        [&] { parar.store(true); });
+    std::unique_ptr<QThread> escritor(QThread::create([&] {
+        QPdfWriter pdf(arquivo);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(300);
+        pdf.setTitle(Texto::tr("Consulta Log"));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return;
+        bool ok = true;
+        for (qsizetype i = 0; i < paginas.size() && ok && !parar.load(); ++i) {
+            if (i > 0 && !pdf.newPage())
+                ok = false;
+            else
+                Desenha(painter, paginas.at(i));
+            feitas.store(i + 1);
+        }
+        gravado = painter.end() && ok;
+    }));
+    QObject::connect(escritor.get(), &QThread::finished, &espera, &EsperaComProgresso::Termina, Qt::QueuedConnection);
+    escritor->start();
+    espera.Espera();
+    escritor->wait();
+    if (parar.load()) {
+        QFile::remove(arquivo);
+        return ResultadoPdf::Cancelado;
+    }
+    return gravado ? ResultadoPdf::Gravado : ResultadoPdf::Falhou;
+}
+
 void TRelatorioLog::Visualiza(QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -676,7 +725,7 @@ void TRelatorioLog::Visualiza(QWidget* parent)
                                                                        Texto::tr("Documento PDF (*.pdf)"));
             if (arquivo.isEmpty())
                 return;
-            if (!SalvaPdf(arquivo))
+            if (SalvaPdfEmSegundoPlano(arquivo, &previa) == ResultadoPdf::Falhou)
                 showError(&previa, Texto::tr("Não foi possível gravar o arquivo %1.").arg(arquivo),
                           QMessageBox::Warning);
         });

@@ -111,6 +111,12 @@ public:
     void Imprime(QPrinter* printer);
     // Writes the report as a landscape A4 PDF file. False when the file cannot be written.
     bool SalvaPdf(const QString& arquivo);
+    // The same on a thread of its own while the window waits (EsperaComProgresso: the pages
+    // written so far past a second, and "Cancelar"): the pages are composed first, on this
+    // thread, and only painted there. A cancelled write stops after the page in hand and
+    // removes the file.
+    enum class ResultadoPdf { Gravado, Cancelado, Falhou };
+    ResultadoPdf SalvaPdfEmSegundoPlano(const QString& arquivo, QWidget* janela);
     // The modal preview, from which the report is printed or saved ("Documento PDF").
     void Visualiza(QWidget* parent);
     // Where "Documento PDF" asks for the file name (tests answer it); empty: cancelled.

@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -11,7 +12,16 @@ namespace Sentinela {
 namespace {
 
 // The value an empty edit holds (shown as a blank).
-const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0));
+const QDateTime kDataVazia(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+
+// The wall clock of a value, tagged as UTC (a local time the zone skipped keeps its date and
+// time, valid or not).
+QDateTime relogioDeParede(const QDateTime& valor)
+{
+    if (!valor.date().isValid() || !valor.time().isValid())
+        return {};
+    return QDateTime(valor.date(), valor.time(), Qt::UTC);
+}
 
 }  // namespace
 
@@ -21,6 +31,9 @@ TDataHoraEdit::TDataHoraEdit(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     FEdit = new QDateTimeEdit(this);
+    // In UTC every wall-clock time exists: the edit neither skips nor undoes the hour a
+    // daylight saving change leaves out of the local zone.
+    FEdit->setTimeSpec(Qt::UTC);
     FEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     FEdit->setCalendarPopup(true);
     FEdit->setMinimumDateTime(kDataVazia);
@@ -49,17 +62,27 @@ TDataHoraEdit::TDataHoraEdit(QWidget* parent) : QWidget(parent)
 
 QDateTime TDataHoraEdit::Valor() const
 {
-    const QDateTime valor = FEdit->dateTime();
-    return valor <= kDataVazia ? QDateTime() : valor;
+    const QDateTime valor = relogioDeParede(FEdit->dateTime());
+    return !valor.isValid() || valor <= kDataVazia ? QDateTime() : valor;
 }
 
 void TDataHoraEdit::SetValor(const QDateTime& valor)
 {
-    FEdit->setDateTime(valor.isValid() ? valor : kDataVazia);
+    const QDateTime relogio = relogioDeParede(valor);
+    FEdit->setDateTime(relogio.isValid() ? relogio : kDataVazia);
 }
 
 bool TDataHoraEdit::eventFilter(QObject* objeto, QEvent* evento)
 {
+    // A digit typed into the empty edit starts a date: today at midnight, its day being typed.
+    if (evento->type() == QEvent::KeyPress && !Valor().isValid()) {
+        const QString texto = static_cast<QKeyEvent*>(evento)->text();
+        if (texto.size() == 1 && texto.front().isDigit()) {
+            SetValor(QDate::currentDate().startOfDay());
+            FEdit->setCurrentSection(QDateTimeEdit::DaySection);
+            FEdit->setSelectedSection(QDateTimeEdit::DaySection);
+        }
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         SetValor(QDateTime::currentDateTime());
         emit DblClick();

@@ -13,13 +13,18 @@ namespace Sentinela {
 
 // A date-and-time edit that can also be empty, with buttons to clear it, to take the current
 // moment and to take today; a double-click sets it to the current date and time.
+//
+// It holds a wall clock, as the log does: any date and time, also one the local zone skips at a
+// daylight saving change (04/11/2018 00:30 in America/Sao_Paulo). Its value is tagged as UTC so
+// that no zone moves it; only its date() and time() mean anything.
 class TDataHoraEdit : public QWidget {
     Q_OBJECT
 public:
     explicit TDataHoraEdit(QWidget* parent = nullptr);
 
-    // Invalid when the edit is empty.
+    // Invalid when the edit is empty; otherwise the wall clock shown, tagged as UTC.
     QDateTime Valor() const;
+    // Shows the date() and time() of the value, whatever its zone; an invalid one empties it.
     void SetValor(const QDateTime& valor);
     void Limpa() { SetValor({}); }
 

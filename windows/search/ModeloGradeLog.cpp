@@ -12,6 +12,8 @@ using Db::ClientDataSet;
 
 QVariant TModeloGradeLog::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && sourceModel()) {
         const QString campo = sourceModel()->headerData(section, orientation, role).toString();
         for (const auto& coluna : TfrmPesquisaLog::ColunasGrade())
@@ -49,6 +51,29 @@ bool TModeloGradeLog::ehColunaDeTipo(int colunaOrigem) const
 {
     const auto* cds = qobject_cast<const ClientDataSet*>(sourceModel());
     return cds && colunaOrigem >= 0 && colunaOrigem == cds->fieldIndex(QStringLiteral("TIPO"));
+}
+
+bool TModeloGradeLog::lessThan(const QModelIndex& esquerda, const QModelIndex& direita) const
+{
+    const auto* cds = qobject_cast<const ClientDataSet*>(sourceModel());
+    if (!cds)
+        return FilterRowModel::lessThan(esquerda, direita);
+    const QVariant a = cds->value(esquerda.row(), esquerda.column());
+    const QVariant b = cds->value(direita.row(), direita.column());
+    // Empty cells first.
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        const QString ta = shownText(esquerda), tb = shownText(direita);
+        const int comparacao = ta.compare(tb, Qt::CaseInsensitive);
+        return comparacao != 0 ? comparacao < 0 : esquerda.row() < direita.row();
+    }
+    const QPartialOrdering ordem = QVariant::compare(a, b);
+    if (ordem == QPartialOrdering::Less)
+        return true;
+    if (ordem == QPartialOrdering::Greater)
+        return false;
+    return esquerda.row() < direita.row();
 }
 
 Qt::ItemFlags TModeloGradeLog::flags(const QModelIndex& index) const

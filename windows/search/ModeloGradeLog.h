@@ -4,7 +4,9 @@
 // It shows the dataset's fields with the captions of the window's grid columns (a field that
 // has none shows its name), the kinds' words in the language of the texts (PalavrasDoLog.h),
 // error rows in red text, and nothing editable; the filter row's conditions are FilterRowModel's,
-// on the texts as shown.
+// on the texts as shown. Sorted by a column (a header click), rows compare by the dataset's
+// values - date-times as date-times, numbers as numbers, texts without regard to case - and
+// keep the result's order where they are equal.
 // Thread: the thread of the windows. It does not own the dataset.
 
 #include "FilterRowModel.h"
@@ -22,6 +24,7 @@ public:
 
 protected:
     QString shownText(const QModelIndex& sourceIndex) const override;
+    bool lessThan(const QModelIndex& esquerda, const QModelIndex& direita) const override;
 
 private:
     bool ehColunaDeTipo(int colunaOrigem) const;

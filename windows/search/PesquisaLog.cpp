@@ -3,15 +3,20 @@
 #include "CsvViewExport.h"
 #include "EditNumero.h"
 #include "ErrorBox.h"
+#include "EsperaComProgresso.h"
 #include "FilterRowGrid.h"
 #include "PalavrasDoLog.h"
+#include "PesquisaEmSegundoPlano.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
 #include "ViewText.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -25,17 +30,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace Sentinela {
 
@@ -238,7 +247,11 @@ QWidget* TfrmPesquisaLog::CriaAbaConsulta()
     auto* grupoMensagem = new QGroupBox(tr("Pesquisar Mensagens Contendo"), aba);
     auto* lMensagem = new QHBoxLayout(grupoMensagem);
     edtMensagem = new QLineEdit(grupoMensagem);
+    edtMensagem->setToolTip(tr("Maiúsculas, minúsculas e acentos não fazem diferença; % vale qualquer texto e _ "
+                               "qualquer caractere, a não ser em \"Texto exato\"."));
     lMensagem->addWidget(edtMensagem);
+    chkLiteral = new QCheckBox(tr("Texto exato (% e _ sem curinga)"), grupoMensagem);
+    lMensagem->addWidget(chkLiteral);
     grade->addWidget(grupoMensagem, 2, 1, 1, 2);
 
     auto* lQtd = new QHBoxLayout;
@@ -286,6 +299,18 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     gdrMonitor->verticalHeader()->setDefaultSectionSize(18);
     gdrMonitor->verticalHeader()->hide();
     gdrMonitor->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A header click sorts by its column (again: the other way round); it selects nothing.
+    QObject::disconnect(gdrMonitor->horizontalHeader(), SIGNAL(sectionPressed(int)), gdrMonitor, nullptr);
+    QObject::disconnect(gdrMonitor->horizontalHeader(), SIGNAL(sectionEntered(int)), gdrMonitor, nullptr);
+    gdrMonitor->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    gdrMonitor->horizontalHeader()->setSortIndicatorShown(true);
+    gdrMonitor->setSortingEnabled(true);
+    // Ctrl+C: the selected cells as tab-separated text under their captions.
+    auto* copia = new QAction(gdrMonitor);
+    copia->setShortcut(QKeySequence::Copy);
+    copia->setShortcutContext(Qt::WidgetShortcut);
+    gdrMonitor->addAction(copia);
+    connect(copia, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(TextoDaSelecao()); });
 
     // One edit per grid column; each stands over its field's column once a result is shown.
     for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
@@ -403,6 +428,9 @@ void TfrmPesquisaLog::AtualizaTotal()
 
 void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
 {
+    // A new result comes in its own order, the newest run first.
+    gdrMonitor->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    dtsLog->sort(-1);
     dtsLog->setSourceModel(cds);
     for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
         cxgrdMonitor->setFilterColumn(int(i), cds ? cds->fieldIndex(QString::fromUtf8(ColunasGrade().at(i).campo)) : -1);
@@ -440,6 +468,45 @@ void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
     AtualizaTotal();
     cxgrdMonitor->placeFilterEdits();
     AtualizaDetalhe();
+}
+
+QString TfrmPesquisaLog::TextoDaSelecao() const
+{
+    const QModelIndexList selecionadas = gdrMonitor->selectionModel()->selectedIndexes();
+    if (selecionadas.isEmpty())
+        return {};
+    // The rows and the shown columns that hold a selected cell, in the order the grid shows them.
+    QHeaderView* cabecalho = gdrMonitor->horizontalHeader();
+    std::map<int, int> linhas;   // row -> itself (in order)
+    std::map<int, int> colunas;  // visual position -> column
+    QSet<quint64> marcadas;
+    for (const QModelIndex& i : selecionadas) {
+        if (gdrMonitor->isColumnHidden(i.column()))
+            continue;
+        linhas[i.row()] = i.row();
+        colunas[cabecalho->visualIndex(i.column())] = i.column();
+        marcadas.insert((quint64(quint32(i.row())) << 32) | quint32(i.column()));
+    }
+    const auto celula = [](QString texto) {
+        texto.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return texto;
+    };
+    QStringList titulos;
+    for (const auto& [visual, coluna] : colunas)
+        titulos << celula(dtsLog->headerData(coluna, Qt::Horizontal).toString());
+    QString texto = titulos.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const auto& [linha, mesma] : linhas) {
+        QStringList celulas;
+        for (const auto& [visual, coluna] : colunas)
+            celulas << (marcadas.contains((quint64(quint32(linha)) << 32) | quint32(coluna))
+                            ? celula(dtsLog->index(linha, coluna).data().toString())
+                            : QString());
+        texto += celulas.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return texto;
 }
 
 void TfrmPesquisaLog::AtualizaDetalhe()
@@ -490,6 +557,7 @@ TFiltroPesquisa TfrmPesquisaLog::Filtro() const
     filtro.Sql = chkSQL->isChecked();
     filtro.Xml = chkXML->isChecked();
     filtro.Mensagem = edtMensagem->text();
+    filtro.Literal = chkLiteral->isChecked();
     filtro.QtdRegistros = edtQtdRegistros->Text();
     if (!sPbModulo.isEmpty())
         filtro.ModulosHost = SeparaLista(sPbModulo, QLatin1Char(';'));
@@ -525,6 +593,59 @@ void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
         cds->setRemoteServer(rPbRemoteServer);
 }
 
+namespace {
+
+// The connection the search can copy for a thread of its own: the data module's in-process
+// one, open, on a database another connection can reach (not an SQLite database in memory).
+// Null for the application server's technology.
+const Db::SqlDataSet* conexaoCopiavel(TdmSentinela& dm)
+{
+    if (dm.cdsAux().remoteServer())
+        return nullptr;
+    const Db::SqlDataSet* sds = dm.dspAux().dataSet();
+    if (!sds || !sds->database().isOpen())
+        return nullptr;
+    const QString banco = sds->database().databaseName();
+    if (banco.isEmpty() || banco == QLatin1String(":memory:") || banco.startsWith(QLatin1String("file::memory:")))
+        return nullptr;
+    return sds;
+}
+
+// While it lives, mouse and keyboard input meant for a window is dropped (and so never replayed
+// when the window's work ends); what is not input still runs.
+class EntradaIgnorada : public QObject {
+public:
+    explicit EntradaIgnorada(QWidget* janela) : FJanela(janela) { qApp->installEventFilter(this); }
+    ~EntradaIgnorada() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto->isWidgetType() && static_cast<QWidget*>(objeto)->window() == FJanela) {
+            switch (evento->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Close:
+                return true;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QWidget* FJanela;
+};
+
+}  // namespace
+
 void TfrmPesquisaLog::btnBuscaClick()
 {
     if (FBuscando)
@@ -533,12 +654,16 @@ void TfrmPesquisaLog::btnBuscaClick()
     btnExportarCsv->setEnabled(false);
     FBuscando = true;
     struct Libera {
-        bool& buscando;
-        ~Libera() { buscando = false; }
-    } libera{FBuscando};
+        TfrmPesquisaLog& janela;
+        ~Libera()
+        {
+            janela.FBuscando = false;
+            // Whatever result is on screen can be printed and exported, the previous one too.
+            janela.btnImprimir->setEnabled(bool(janela.FcdsLog));
+            janela.btnExportarCsv->setEnabled(bool(janela.FcdsLog));
+        }
+    } libera{*this};
     try {
-        // The pointer returns to normal and cdsAux closes before an error is reported.
-        CursorEspera espera;
         TdmSentinela* dm = dmSentinela();
         if (!dm)
             throw Db::DbError(tr("Nenhum módulo de dados ativo"));
@@ -546,9 +671,15 @@ void TfrmPesquisaLog::btnBuscaClick()
         FechaAoSair fecha{cdsAux};
         const TFiltroPesquisa filtro = Filtro();
         const int limite = LimiteRegistros(filtro.QtdRegistros);
-        // The previous result goes as soon as the statement is known to have rows, before they
-        // are read, so that the two results never fill memory together; a statement that
-        // fails or finds nothing leaves it in the grid.
+        if (TemDataHora(filtro.DataIni) && TemDataHora(filtro.DataFim) && filtro.DataFim < filtro.DataIni) {
+            Mensagem(QMessageBox::Warning, tr("O fim do período (%1) é anterior ao seu início (%2).")
+                                               .arg(filtro.DataFim.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                                    filtro.DataIni.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+            return;
+        }
+        // The previous result goes once the new one is known to have rows, before they fill
+        // cdsAux, so that the grid and cdsAux never hold both; a statement that fails, finds
+        // nothing or is cancelled leaves it in the grid.
         bool liberado = false;
         const auto liberaAnterior = [this, &liberado] {
             LigaGrade(nullptr);
@@ -558,37 +689,85 @@ void TfrmPesquisaLog::btnBuscaClick()
             AtualizaDetalhe();
             liberado = true;
         };
-        struct SemAviso {
-            Db::DataSetProvider& provedor;
-            ~SemAviso() { provedor.setOnFirstRow({}); }
-        } semAviso{dm->dspAux()};
-        dm->dspAux().setOnFirstRow(liberaAnterior);
-        try {
-            AbrePesquisa(cdsAux, filtro, TipoConexao());
-        } catch (const std::bad_alloc&) {
-            // The fetch itself ran out of memory: the same advice as a copy that does.
+        if (const Db::SqlDataSet* conexao = conexaoCopiavel(*dm)) {
+            // The statement on a thread and a connection of its own, the window waiting with
+            // progress and "Cancelar".
+            PesquisaEmSegundoPlano pesquisa(conexao->database(), filtro, TipoConexao());
+            EsperaComProgresso espera(
+                this,
+                [&pesquisa] {
+                    return tr("Pesquisando... %1 linhas lidas").arg(QLocale().toString(pesquisa.Linhas()));
+                },
+                [&pesquisa] { pesquisa.Cancela(); });
+            connect(&pesquisa, &PesquisaEmSegundoPlano::Terminada, &espera, &EsperaComProgresso::Termina,
+                    Qt::QueuedConnection);
+            pesquisa.Inicia();
+            espera.Espera();
+            if (pesquisa.Cancelada())
+                return;
+            if (pesquisa.SemMemoria()) {
+                Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+                return;
+            }
+            if (!pesquisa.Erro().isEmpty())
+                throw Db::DbError(pesquisa.Erro());
+            Db::DataPacket pacote = pesquisa.TomaResultado();
+            if (pacote.rowCount() == 0) {
+                Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
+                return;
+            }
+            liberaAnterior();
+            // The rows reach cdsAux as a server's packet would.
+            struct Entrega : Db::RemoteServer {
+                Db::DataPacket pacote;
+                Db::DataPacket runProviderCommand(const QString&, const QString&, const QList<Db::CommandParam>&) override
+                {
+                    return std::move(pacote);
+                }
+            } entrega;
+            entrega.pacote = std::move(pacote);
             cdsAux.close();
-            Mensagem(QMessageBox::Warning, AvisoDeMemoria());
-            return;
+            cdsAux.setRemoteServer(&entrega);
+            struct Desliga {
+                ClientDataSet& cds;
+                ~Desliga() { cds.setRemoteServer(nullptr); }
+            } desliga{cdsAux};
+            cdsAux.open();
+        } else {
+            CursorEspera cursor;
+            struct SemAviso {
+                Db::DataSetProvider& provedor;
+                ~SemAviso() { provedor.setOnFirstRow({}); }
+            } semAviso{dm->dspAux()};
+            dm->dspAux().setOnFirstRow(liberaAnterior);
+            try {
+                AbrePesquisa(cdsAux, filtro, TipoConexao());
+            } catch (const std::bad_alloc&) {
+                // The fetch itself ran out of memory: the same advice as a copy that does.
+                cdsAux.close();
+                Mensagem(QMessageBox::Warning, AvisoDeMemoria());
+                return;
+            }
+            dm->dspAux().setOnFirstRow({});
+            if (cdsAux.isEmpty()) {
+                Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
+                return;
+            }
         }
-        dm->dspAux().setOnFirstRow({});
-        if (cdsAux.isEmpty()) {
-            Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
-            return;
-        }
-        btnImprimir->setEnabled(true);
-        btnExportarCsv->setEnabled(true);
+        CursorEspera cursor;
         if (!liberado)
             liberaAnterior();
         FcdsLog = CriaCdsLog(cdsAux);
-        // Long copies let the window repaint now and then; clicks and keys wait.
+        // Long copies let the window repaint now and then; clicks and keys meanwhile are
+        // dropped, not kept for when the rows are shown.
+        EntradaIgnorada semEntrada(this);
         QElapsedTimer relogio;
         relogio.start();
         const QString aviso = CopiaResultado(
             cdsAux, *FcdsLog,
             [&relogio] {
                 if (relogio.elapsed() >= 100) {
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    QCoreApplication::processEvents();
                     relogio.restart();
                 }
             },
@@ -616,6 +795,7 @@ void TfrmPesquisaLog::btnLimparClick()
     for (QCheckBox* c : {chkErro, chkNormal, chkSQL, chkXML})
         c->setChecked(false);
     edtMensagem->clear();
+    chkLiteral->setChecked(false);
     edtQtdRegistros->clear();
     try {
         CarregaProcessos();
@@ -770,7 +950,10 @@ void TfrmPesquisaLog::CarregaConfiguracoes()
     ClientDataSet& cdsAux = dm->cdsAux();
     cdsAux.close();
     const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));
-    cdsAux.setCommandText(ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost));
+    const QStringList processosHost =
+        sPbProcessos.isEmpty() ? QStringList() : SeparaLista(sPbProcessos, QLatin1Char(';'));
+    cdsAux.setCommandText(
+        ComandoListaConfiguracoes(Marcados(cbbModulos), Marcados(cbbProcessos), modulosHost, processosHost));
     cdsAux.open();
     for (int linha = 0; linha < cdsAux.recordCount(); ++linha) {
         auto* item = new QListWidgetItem(Db::displayText(cdsAux.value(linha, 0)), cbbConfiguracao);

@@ -74,6 +74,10 @@ public:
     void CarregaProcessos();
     void CarregaConfiguracoes();
 
+    // The grid's selected cells as Ctrl+C copies them: tab-separated lines, the first with the
+    // captions of the columns that hold a selected cell, then one line per row that does, in
+    // the order the grid shows them (cells not selected are empty).
+    QString TextoDaSelecao() const;
     // The filters as the controls hold them.
     TFiltroPesquisa Filtro() const;
     // The search result (null before the first search that found rows).
@@ -111,6 +115,7 @@ public:
     QCheckBox* chkSQL = nullptr;
     QCheckBox* chkXML = nullptr;
     QLineEdit* edtMensagem = nullptr;
+    QCheckBox* chkLiteral = nullptr;  // the message's % and _ as themselves
     TEditNumero* edtQtdRegistros = nullptr;
     QPushButton* btnBusca = nullptr;
     QPushButton* btnLimpar = nullptr;

@@ -3,12 +3,16 @@
 // run over pages, printing twice, and the PDF file read back with pdftotext/pdftoppm.
 
 #include "ConsultaLog.h"
+#include "EsperaComProgresso.h"
 #include "LogFixture.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -281,13 +285,66 @@ private slots:
             inicio << e.texto.trimmed();
         for (const auto& e : elementos(paginas, QStringLiteral("FIM")))
             fim << e.texto.trimmed();
-        // A date above its time in the run band's box; an empty box for an empty value.
-        QCOMPARE(inicio, (QStringList{"04/11/2018", "00:30:00", ""}));
-        QCOMPARE(fim, (QStringList{"04/11/2018", "00:45:10", ""}));
+        // A date and its time on one line of the run band's box; an empty box for an empty value.
+        QCOMPARE(inicio, (QStringList{"04/11/2018 00:30:00", ""}));
+        QCOMPARE(fim, (QStringList{"04/11/2018 00:45:10", ""}));
         QStringList execucao;
         for (const auto& e : elementos(paginas, QStringLiteral("EXECUCAO")))
             execucao << e.texto;
         QCOMPARE(execucao, (QStringList{"04/11/2018 00:45:10", ""}));
+    }
+
+    // "Documento PDF" on a thread of its own: the window keeps answering while the pages are
+    // written, the progress dialog shows the pages written, and "Cancelar" stops the write and
+    // leaves no file.
+    void pdfEmSegundoPlano()
+    {
+        Db::ClientDataSet cds;
+        for (const Db::FieldDef& f : m_cdsLog->fieldDefs())
+            cds.addFieldDef(f.name, f.type, f.size);
+        cds.createDataSet();
+        for (int n = 0; n < 6000; ++n) {
+            cds.append();
+            cds.setFieldValue(QStringLiteral("PROCESSO"), 1 + n / 6);
+            cds.setFieldValue(QStringLiteral("SEQUENCIA"), 1 + n % 6);
+            cds.setFieldValue(QStringLiteral("INICIO"), QDateTime(kDia, QTime(8, 0), Qt::UTC));
+            cds.setFieldValue(QStringLiteral("EXECUCAO"), QDateTime(kDia, QTime(8, 0, n % 60), Qt::UTC));
+            cds.setFieldValue(QStringLiteral("MENSAGEM"), QStringLiteral("ocorrência %1 com um texto de uma linha").arg(n));
+            cds.post();
+        }
+        TRelatorioLog r;
+        r.Prepara(cds);
+        QVERIFY(r.Paginas().size() > 50);
+        QWidget janela;
+        janela.show();
+        EsperaComProgresso::SetAtrasoMs(0);
+        const auto repoe = qScopeGuard([] { EsperaComProgresso::SetAtrasoMs(1000); });
+
+        // Written whole, the window's timers running meanwhile.
+        int batidas = 0;
+        QString rotulo;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, this, [&] {
+            ++batidas;
+            if (EsperaComProgresso* e = EsperaComProgresso::Atual(); e && e->Dialogo() && rotulo.isEmpty())
+                rotulo = e->Dialogo()->labelText();
+        });
+        relogio.start(5);
+        const QString arquivo = m_dir.filePath(QStringLiteral("segundo-plano.pdf"));
+        QCOMPARE(r.SalvaPdfEmSegundoPlano(arquivo, &janela), TRelatorioLog::ResultadoPdf::Gravado);
+        QVERIFY(QFileInfo(arquivo).size() > 10000);
+        QVERIFY(batidas > 0);
+        QVERIFY2(rotulo.startsWith(QStringLiteral("Gravando o Documento PDF... página ")), qPrintable(rotulo));
+
+        // Cancelled once the dialog shows: no file.
+        relogio.disconnect();
+        connect(&relogio, &QTimer::timeout, this, [&] {
+            if (EsperaComProgresso* e = EsperaComProgresso::Atual(); e && e->Dialogo() && e->Dialogo()->isVisible())
+                QTest::mouseClick(e->Dialogo()->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        const QString cancelado = m_dir.filePath(QStringLiteral("cancelado.pdf"));
+        QCOMPARE(r.SalvaPdfEmSegundoPlano(cancelado, &janela), TRelatorioLog::ResultadoPdf::Cancelado);
+        QVERIFY(!QFile::exists(cancelado));
     }
 
     void imprimirDuasVezes()

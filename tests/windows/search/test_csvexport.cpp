@@ -299,6 +299,39 @@ private slots:
         setDmSentinela(nullptr);
     }
 
+    // --message finds the same rows on every kind, with case and accents folded; --literal
+    // takes % and _ as themselves.
+    void messageFoldedAndLiteral_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("rows");
+        for (const QString& kind : kinds()) {
+            const QByteArray k = kind.toLatin1();
+            QTest::addRow("%s, acao", k.constData()) << kind << QStringList{"--message", "acao"} << 2;
+            QTest::addRow("%s, 100%% as a wildcard", k.constData()) << kind << QStringList{"--message", "100%"} << 2;
+            QTest::addRow("%s, 100%% literal", k.constData()) << kind << QStringList{"--message", "100%", "--literal"} << 1;
+        }
+    }
+    void messageFoldedAndLiteral()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, rows);
+        SENTINELA_REQUIRE_SERVER(kind);
+        LogBuilder log(kind, QStringLiteral("mensagem"), m_dir.path());
+        QVERIFY(log.ok());
+        const QDateTime start(QDate(2026, 3, 5), QTime(8, 0));
+        QVERIFY(log.run(1, start));
+        QVERIFY(log.occurrence(1, 1, start, QStringLiteral("N"), QStringLiteral("AÇÃO concluída")));
+        QVERIFY(log.occurrence(1, 2, start, QStringLiteral("N"), QStringLiteral("nova ação")));
+        QVERIFY(log.occurrence(1, 3, start, QStringLiteral("N"), QStringLiteral("Desconto de 100% aplicado")));
+        QVERIFY(log.occurrence(1, 4, start, QStringLiteral("N"), QStringLiteral("Pedido 1000 gravado")));
+        const Result r = runSentinela(QStringList{QStringLiteral("export"), log.name()} + arguments, environmentFor(kind));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(int(r.rawOut.count("\r\n")) - 1, rows);
+    }
+
     void noRowFound()
     {
         LogBuilder log(QStringLiteral("sqlite"), QStringLiteral("nada"), m_dir.path());

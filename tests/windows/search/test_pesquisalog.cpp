@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -222,6 +223,39 @@ private slots:
             saiDe(w->cbbModulos, w->edtMensagem);
         QCOMPARE(itens(w->cbbProcessos), itensProcessos);
         QCOMPARE(itens(w->cbbConfiguracao), itensConfiguracao);
+    }
+
+    // A host that allows one process of "CENTRAL.EXE": with nothing checked, the lists name
+    // neither its other processes nor their configurations.
+    void listasSemOProcessoExcluido()
+    {
+        auto w = janela(m_sqlite, QString(), QStringLiteral("pedidos"));
+        m_sqlite.run(6, QStringLiteral("CENTRAL.EXE"), QStringLiteral("Cobrança"), as(13, 0), QStringLiteral("C"),
+                     QStringLiteral("cfg5"));
+        w->btnLimparClick();
+        w->hide();
+        w->show();  // the lists read again
+        QVERIFY(m_mensagens.isEmpty());
+        const QStringList processos = itens(w->cbbProcessos);
+        QVERIFY2(processos.contains(QStringLiteral("Pedidos")), qPrintable(processos.join(u',')));
+        QVERIFY2(!processos.contains(QStringLiteral("Faturamento")) && !processos.contains(QStringLiteral("Cobrança")),
+                 qPrintable(processos.join(u',')));
+        QVERIFY(processos.contains(QStringLiteral("Outro")));
+        const QStringList configuracoes = itens(w->cbbConfiguracao);
+        QVERIFY2(!configuracoes.contains(QStringLiteral("cfg5")) && configuracoes.contains(QStringLiteral("cfg3")),
+                 qPrintable(configuracoes.join(u',')));
+    }
+
+    // Digits typed into an empty period edit make a date at once.
+    void digitosNaDataVazia()
+    {
+        auto w = janela(m_sqlite);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QDateTimeEdit* edit = w->cxdtdtDtaIni->edit();
+        QVERIFY(!w->cxdtdtDtaIni->Valor().isValid());
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("05032024"));
+        QCOMPARE(w->cxdtdtDtaIni->Valor().date(), QDate(2024, 3, 5));
     }
 
     void sairDaListaDesmarca()
@@ -468,7 +502,8 @@ private slots:
         QCOMPARE(w->dtsLog->rowCount(), 7);
         Db::ClientDataSet* anterior = w->cdsLog();
 
-        // Nothing found: the warning; the grid keeps the previous result; "Imprimir" off.
+        // Nothing found: the warning; the grid keeps the previous result, which "Imprimir" and
+        // "Exportar CSV" still print and export.
         QTest::keyClicks(w->edtMensagem, QStringLiteral("nao existe'; drop table x"));
         w->btnBusca->click();
         QCOMPARE(m_mensagens.size(), 1);
@@ -476,7 +511,8 @@ private slots:
         QCOMPARE(m_mensagens.first().texto, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
         QCOMPARE(w->cdsLog(), anterior);
         QCOMPARE(w->dtsLog->rowCount(), 7);
-        QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(w->btnImprimir->isEnabled());
+        QVERIFY(w->btnExportarCsv->isEnabled());
 
         // A record count that is no integer: the error box, shown with the normal pointer;
         // the previous result stays.
@@ -492,10 +528,22 @@ private slots:
         QCOMPARE(m_mensagens.size(), 1);
         QCOMPARE(m_mensagens.first().icone, QMessageBox::Critical);
         QCOMPARE(w->dtsLog->rowCount(), 7);
-        QVERIFY(!w->btnImprimir->isEnabled());
+        QVERIFY(w->btnImprimir->isEnabled());
         QVERIFY(!ampulhetaNoErro);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!dmSentinela()->cdsAux().active());
+
+        // A period that ends before it starts: said so, rather than "nothing found".
+        m_mensagens.clear();
+        w->edtQtdRegistros->setText(QString());
+        w->cxdtdtDtaIni->SetValor(as(12, 0));
+        w->cxdtdtDtaFim->SetValor(as(8, 0));
+        w->btnBusca->click();
+        QCOMPARE(m_mensagens.size(), 1);
+        QCOMPARE(m_mensagens.first().icone, QMessageBox::Warning);
+        QCOMPARE(m_mensagens.first().texto,
+                 QStringLiteral("O fim do período (05/03/2024 08:00:00) é anterior ao seu início (05/03/2024 12:00:00)."));
+        QCOMPARE(w->dtsLog->rowCount(), 7);
     }
 
     // The window's own boxes, without a messenger of the test's: the title by kind, one OK button.
@@ -588,7 +636,7 @@ private slots:
                      "Motivo: ")),
                  qPrintable(m_mensagens.first().texto));
         QCOMPARE(w.dtsLog->rowCount(), 2);
-        QVERIFY(!w.btnImprimir->isEnabled());
+        QVERIFY(w.btnImprimir->isEnabled());  // the previous result's
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -611,6 +659,71 @@ private slots:
         QVERIFY(!anterior);
         QVERIFY(!cdsAuxCarregado);
         QCOMPARE(w->dtsLog->rowCount(), 7);
+    }
+
+    // A header click sorts by its column, and again the other way round, selecting nothing;
+    // the filter row and the detail panel follow the sorted rows. Ctrl+C copies the selected
+    // cells under their captions, tab-separated.
+    void ordenaECopia()
+    {
+        auto w = janela(m_sqlite);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->btnBusca->click();
+        QCOMPARE(w->dtsLog->rowCount(), 7);
+        Db::ClientDataSet* cds = w->cdsLog();
+        const int processo = cds->fieldIndex(QStringLiteral("PROCESSO"));
+        const int modulo = cds->fieldIndex(QStringLiteral("MODULO"));
+        const int descricao = cds->fieldIndex(QStringLiteral("DESCRICAO"));
+        const auto coluna = [&w](int c) {
+            QStringList r;
+            for (int linha = 0; linha < w->dtsLog->rowCount(); ++linha)
+                r << w->dtsLog->index(linha, c).data().toString();
+            return r;
+        };
+        QHeaderView* cabecalho = w->gdrMonitor->horizontalHeader();
+        const auto clica = [cabecalho](int c) {
+            QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {},
+                              QPoint(cabecalho->sectionViewportPosition(c) + cabecalho->sectionSize(c) / 2,
+                                     cabecalho->height() / 2));
+        };
+        // The detail panel on run 2.
+        w->gdrMonitor->setCurrentIndex(w->dtsLog->index(3, processo));
+        QCOMPARE(w->edtMODULO->text(), QStringLiteral("B.DLL"));
+
+        clica(modulo);
+        QCOMPARE(coluna(modulo), (QStringList{"A.DLL", "A.DLL", "A.DLL", "B.DLL", "C.DLL", "CENTRAL.EXE", "CENTRAL.EXE"}));
+        QCOMPARE(coluna(processo), (QStringList{"1", "1", "1", "2", "5", "4", "3"}));
+        QVERIFY(w->gdrMonitor->selectionModel()->selectedColumns().isEmpty());
+        QCOMPARE(w->dtsLog->index(w->gdrMonitor->currentIndex().row(), processo).data().toString(), QStringLiteral("2"));
+        QCOMPARE(w->edtMODULO->text(), QStringLiteral("B.DLL"));
+        if (const QString pasta = qEnvironmentVariable("SENTINELA_SCREENSHOTS"); !pasta.isEmpty())
+            QVERIFY(w->grab().save(pasta + QStringLiteral("/pesquisa-ordenada.png")));
+        clica(modulo);
+        QCOMPARE(coluna(processo), (QStringList{"3", "4", "5", "2", "1", "1", "1"}));
+        clica(descricao);
+        QCOMPARE(coluna(descricao),
+                 (QStringList{"Faturamento", "Importação", "Importação", "Importação", "Importação", "Outro", "Pedidos"}));
+
+        // The filter row keeps the sort.
+        clica(modulo);
+        qsizetype filtroModulo = 0;
+        while (QLatin1String(TfrmPesquisaLog::ColunasGrade().at(filtroModulo).campo) != QLatin1String("MODULO"))
+            ++filtroModulo;
+        w->edtFiltrosGrade.at(filtroModulo)->setText(QStringLiteral("C"));
+        QCOMPARE(coluna(processo), (QStringList{"5", "4", "3"}));
+        w->edtFiltrosGrade.at(filtroModulo)->clear();
+
+        // Two cells in each of two rows, copied with their captions.
+        QItemSelectionModel* selecao = w->gdrMonitor->selectionModel();
+        selecao->clearSelection();
+        for (int linha : {0, 1})
+            for (int c : {descricao, modulo})
+                selecao->select(w->dtsLog->index(linha, c), QItemSelectionModel::Select);
+        QCOMPARE(w->TextoDaSelecao(), QStringLiteral("Processo\tMódulo\nImportação\tA.DLL\nImportação\tA.DLL\n"));
+        QApplication::setActiveWindow(w.get());
+        w->gdrMonitor->setFocus();
+        QTest::keyClick(w->gdrMonitor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w->TextoDaSelecao());
     }
 
     // A window a host opened on its own connection: the record limit keeps the newest rows
