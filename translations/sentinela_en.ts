@@ -282,7 +282,7 @@ The period applies to the start of the run; a date without a time in --to lasts 
     </message>
     <message>
         <source>só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)</source>
-        <translation>only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
+        <translation type="vanished">only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
     </message>
     <message>
         <source>só as N ocorrências mais recentes</source>
@@ -1194,6 +1194,14 @@ Only reads the log. One follower of the log serves every open page. Without --li
         <source>conexões de leitura para as páginas (padrão 4)</source>
         <translation>reading connections for the pages (default 4)</translation>
     </message>
+    <message>
+        <source>só mensagens que contêm TEXTO (sem distinguir maiúsculas nem acentos; % e _ são curingas)</source>
+        <translation>only messages containing TEXT (regardless of case and accents; % and _ are wildcards)</translation>
+    </message>
+    <message>
+        <source>--message é o texto exato: % e _ valem como caracteres</source>
+        <translation>--message is the exact text: % and _ stand for themselves</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ComandosVinculados</name>
@@ -1269,6 +1277,22 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de pesquisa. Motivo: memória insuficiente para esta operação.</source>
         <translation>The search returned too many results. Try a shorter period or add more search filters. Reason: not enough memory for this operation.</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar a conexão para a pesquisa: %1</source>
+        <translation>Could not prepare the connection for the search: %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível conectar ao servidor PostgreSQL %1: ele não respondeu ou recusou a conexão. Verifique se o servidor está no ar e pesquise de novo.</source>
+        <translation>Could not connect to the PostgreSQL server %1: it did not answer or refused the connection. Check that the server is up and search again.</translation>
+    </message>
+    <message>
+        <source>Não foi possível conectar ao banco de dados: %1</source>
+        <translation>Could not connect to the database: %1</translation>
+    </message>
+    <message>
+        <source>A conexão com o servidor PostgreSQL caiu durante a pesquisa. Verifique se o servidor está no ar e pesquise de novo.</source>
+        <translation>The connection to the PostgreSQL server dropped during the search. Check that the server is up and search again.</translation>
     </message>
 </context>
 <context>
@@ -2202,6 +2226,21 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::EsperaComProgresso</name>
+    <message>
+        <source>Aguarde</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation type="unfinished">Cancel</translation>
+    </message>
+    <message>
+        <source>Cancelando...</source>
+        <translation>Cancelling...</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::FilterRowGrid</name>
     <message>
         <source>Filtrar</source>
@@ -2490,6 +2529,10 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Não foi possível gravar o arquivo %1.</source>
         <translation>Could not write the file %1.</translation>
+    </message>
+    <message>
+        <source>Gravando o Documento PDF... página %1 de %2</source>
+        <translation>Writing the PDF document... page %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -3013,6 +3056,22 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>pesquisa-log.csv</source>
         <translation>log-search.csv</translation>
+    </message>
+    <message>
+        <source>Maiúsculas, minúsculas e acentos não fazem diferença; % vale qualquer texto e _ qualquer caractere, a não ser em &quot;Texto exato&quot;.</source>
+        <translation>Case and accents make no difference; % stands for any text and _ for any character, unless &quot;Exact text&quot; is checked.</translation>
+    </message>
+    <message>
+        <source>Texto exato (% e _ sem curinga)</source>
+        <translation>Exact text (% and _ are no wildcards)</translation>
+    </message>
+    <message>
+        <source>O fim do período (%1) é anterior ao seu início (%2).</source>
+        <translation>The end of the period (%1) is before its start (%2).</translation>
+    </message>
+    <message>
+        <source>Pesquisando... %1 linhas lidas</source>
+        <translation>Searching... %1 rows read</translation>
     </message>
 </context>
 <context>
