@@ -1,5 +1,7 @@
 #include "Calendario.h"
 
+#include "Idioma.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QMouseEvent>
@@ -8,7 +10,7 @@
 TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FCalendario"));
-    setWindowTitle(QStringLiteral("Selecione uma data"));
+    setWindowTitle(tr("Selecione uma data"));
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPixelSize(11);
     setFont(fonte);
@@ -22,8 +24,12 @@ TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessW
     Calendario->setObjectName(QStringLiteral("Calendario"));
     Calendario->setGridVisible(false);
     Calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Months and days of the week in Portuguese, the week from Sunday, whatever the machine.
-    Calendario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Months and days of the week in the language of the texts (Portuguese, or English under the
+    // English translation: British English, day before month), the week from Sunday, whatever
+    // the machine.
+    Calendario->setLocale(Sentinela::idiomaAtual() == Sentinela::Idioma::Ingles
+                              ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                              : QLocale(QLocale::Portuguese, QLocale::Brazil));
     Calendario->setFirstDayOfWeek(Qt::Sunday);
     Calendario->move(1, 1);
     Calendario->resize(Calendario->sizeHint());

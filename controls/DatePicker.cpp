@@ -95,7 +95,7 @@ TDatePicker::TDatePicker(QWidget* owner) : QFrame(owner)
     FNormalDateFont = font();
     FSelectedDateFont = font();
     FSelectedDateFont.setBold(true);
-    FTodayCaption = QStringLiteral(R"("Hoje: "d " de " mmmm, yyy)");
+    FTodayCaption = tr(R"("Hoje: "d " de " mmmm, yyy)");
 
     connect(FEdit, &QLineEdit::textChanged, this, [this] { Change(); });
     connect(FButton, &QToolButton::clicked, this, [this] { AbrePopup(); });
@@ -188,7 +188,7 @@ void TDatePicker::ConverteTexto()
                 OnDateConvertError(this, texto, local, levanta);
             if (levanta) {
                 FDate = QDate();
-                throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(texto));
+                throw EConvertError(tr("'%1' não é uma data válida").arg(texto));
             }
             FDate = local;
             FEdit->setText(FDate.isValid() ? FDate.toString(FormatoData) : QString());

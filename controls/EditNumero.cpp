@@ -102,7 +102,7 @@ QString ErroFloat(const QString& texto)
 
 QString TEditNumero::MensagemNaoEhNumero(const QString& texto)
 {
-    return QStringLiteral("'%1' não é um número válido").arg(texto);
+    return tr("'%1' não é um número válido").arg(texto);
 }
 
 QString TEditNumero::FloatParaTexto(double valor, const QLocale& local)
@@ -475,7 +475,7 @@ void TEditNumero::AbreCalculadora()
         if (limite >= valor) {
             EscreveTexto(FloatParaTexto(valor, QLocale()), QLocale(), false);
         } else {
-            Sentinela::showError(this, QStringLiteral("Número inválido!"));
+            Sentinela::showError(this, tr("Número inválido!"));
             clear();
         }
     } catch (const std::exception&) {
@@ -489,7 +489,7 @@ void TEditNumero::AbreCalculadora()
 TCalculadora::TCalculadora(QWidget* parent, const QLocale& local) : QDialog(parent), FLocal(local)
 {
     FLocal.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    setWindowTitle(QStringLiteral("Calculadora"));
+    setWindowTitle(tr("Calculadora"));
 
     auto* layout = new QVBoxLayout(this);
     edtVisor = new QLineEdit(this);
@@ -526,7 +526,7 @@ TCalculadora::TCalculadora(QWidget* parent, const QLocale& local) : QDialog(pare
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setFocusPolicy(Qt::NoFocus);
-    auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
+    auto* cancela = new QPushButton(tr("Cancelar"), this);
     cancela->setObjectName(QStringLiteral("btnCancela"));
     cancela->setFocusPolicy(Qt::NoFocus);
     teclas->addWidget(ok, 2, 3, 2, 1);

@@ -34,7 +34,7 @@ class TCalculadora : public QDialog {
     Q_OBJECT
 public:
     // The text the display shows after an invalid operation (division by zero).
-    static QString TextoErro() { return QStringLiteral("Erro"); }
+    static QString TextoErro() { return tr("Erro"); }
 
     explicit TCalculadora(QWidget* parent = nullptr, const QLocale& local = QLocale());
 

@@ -50,7 +50,7 @@ FilterRowGrid::~FilterRowGrid()
 QLineEdit* FilterRowGrid::addFilterEdit(int column)
 {
     auto* edit = new QLineEdit(m_filterBar);
-    edit->setPlaceholderText(QStringLiteral("Filtrar"));
+    edit->setPlaceholderText(tr("Filtrar"));
     edit->setClearButtonEnabled(true);
     const int index = int(m_edits.size());
     connect(edit, &QLineEdit::textChanged, this,

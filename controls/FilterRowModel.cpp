@@ -22,10 +22,15 @@ void FilterRowModel::clearFilters()
     invalidateRowsFilter();
 }
 
+QString FilterRowModel::shownText(const QModelIndex& sourceIndex) const
+{
+    return sourceIndex.data(Qt::DisplayRole).toString();
+}
+
 bool FilterRowModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
-        const QString cell = sourceModel()->index(sourceRow, it.key(), sourceParent).data(Qt::DisplayRole).toString();
+        const QString cell = shownText(sourceModel()->index(sourceRow, it.key(), sourceParent));
         if (!cell.contains(it.value(), Qt::CaseInsensitive))
             return false;
     }

@@ -25,6 +25,9 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // The text a cell of the source model shows, which the filter texts are looked for in: its
+    // display text, unless the proxy shows another (a word in the language of the texts).
+    virtual QString shownText(const QModelIndex& sourceIndex) const;
 
 private:
     QHash<int, QString> m_filters;  // source column -> text its cells must contain

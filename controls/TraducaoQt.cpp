@@ -1,5 +1,7 @@
 #include "TraducaoQt.h"
 
+#include "Idioma.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -36,7 +38,8 @@ std::unique_ptr<QTranslator> carrega()
 
 TraducaoQt::TraducaoQt()
 {
-    if (g_usuarios++ > 0 || !QCoreApplication::instance())
+    // Under another language the library's texts are translated and Qt's stay its own (English).
+    if (g_usuarios++ > 0 || !QCoreApplication::instance() || idiomaAtual() != Idioma::Portugues)
         return;
     g_traducao = carrega();
     if (g_traducao)

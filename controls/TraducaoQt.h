@@ -7,7 +7,9 @@
 // application: from the "translations" folder beside the host program when it is there (where
 // a Windows installation puts it), else from Qt's own translations folder. The last object
 // removes it again, so a host's own texts are left as they were once the library's windows are
-// gone. Without the translation file nothing changes and the texts stay Qt's English.
+// gone. Without the translation file nothing changes and the texts stay Qt's English. Under
+// another language than Portuguese (Idioma.h: the windows' entry point chose English) nothing is
+// installed either: the library's texts are then in that language, and so are Qt's.
 //
 // Thread: the thread of the application's windows only. Needs a QCoreApplication.
 

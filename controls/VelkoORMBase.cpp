@@ -4,9 +4,19 @@
 #include "EditNumero.h"
 #include "VelkoORMAtributos.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QMetaProperty>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(VelkoORMBase)
+};
+
+}  // namespace
 
 TTabela::TTabela(QObject* parent) : QObject(parent), FOperacaoOrm(QStringLiteral("C")) {}
 
@@ -49,7 +59,7 @@ QString TTabela::ValorComoTexto(const QVariant& valor)
 QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
 {
     const auto falha = [&texto](const QString& oque) {
-        return EConvertError(QStringLiteral("'%1' não é %2").arg(texto, oque));
+        return EConvertError(Texto::tr("'%1' não é %2").arg(texto, oque));
     };
     switch (tipo.id()) {
     case QMetaType::QString:
@@ -76,7 +86,7 @@ QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
         const qlonglong numero = texto.trimmed().toLongLong(&ok);
         QVariant valor(numero);
         if (!ok || !valor.convert(tipo) || valor.toLongLong() != numero)
-            throw falha(QStringLiteral("um número inteiro válido"));
+            throw falha(Texto::tr("um número inteiro válido"));
         return valor;
     }
     case QMetaType::QDate:
@@ -86,13 +96,13 @@ QVariant TTabela::TextoComoValor(const QString& texto, QMetaType tipo)
         bool ok = false;
         const QDate data = TDatePicker::TextoParaData(texto, &ok);
         if (!ok)
-            throw falha(QStringLiteral("uma data válida"));
+            throw falha(Texto::tr("uma data válida"));
         return tipo.id() == QMetaType::QDate ? QVariant(data) : QVariant(data.startOfDay());
     }
     default: {
         QVariant valor(texto);
         if (!valor.convert(tipo))
-            throw falha(QStringLiteral("um valor válido para o campo"));
+            throw falha(Texto::tr("um valor válido para o campo"));
         return valor;
     }
     }

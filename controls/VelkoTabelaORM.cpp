@@ -7,15 +7,25 @@
 #include "VelkoORMBase.h"
 #include "cxCurrencyCalcEdit.h"
 
+#include <QCoreApplication>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(VelkoTabelaORM)
+};
+
+}  // namespace
+
+namespace {
+
 void CampoInvalido(QWidget* form, const QString& nomeCampo)
 {
-    Sentinela::showError(form, QStringLiteral("Campo ") + nomeCampo + QStringLiteral(" da integração ORM inválido."));
+    Sentinela::showError(form, Texto::tr("Campo %1 da integração ORM inválido.").arg(nomeCampo));
 }
 
 // The property named nome of the table's class, or an invalid one.
@@ -87,7 +97,7 @@ void TVelkoTabelaORM::Salvar(QWidget* FormAtivo, TTabela* Tabela)
         }
         const QVariant valor = TTabela::TextoComoValor(texto, propriedade.metaType());
         if (!propriedade.write(Tabela, valor))
-            throw EConvertError(QStringLiteral("'%1' não pode ser gravado no campo %2").arg(texto, nomeCampo));
+            throw EConvertError(Texto::tr("'%1' não pode ser gravado no campo %2").arg(texto, nomeCampo));
     };
 
     for (const QPointer<QObject>& componente : Componentes(FormAtivo)) {

@@ -779,6 +779,60 @@ void SqlDataSet::readRows(const RowSink& sink)
     m_eof = true;
 }
 
+bool SqlDataSet::readRawRows(const RawRowSink& sink)
+{
+    if (!m_active || m_eof)
+        return !m_eof;
+    QSqlQuery& q = m_lease->query();
+    const QSqlResult* result = q.result();
+    sqlite3_stmt* stmt = result ? handleOf<sqlite3_stmt*>(result->handle(), "sqlite3_stmt*") : nullptr;
+    const int count = m_record.count();
+    if (!stmt || sqlite3_column_count(stmt) != count)
+        return false;
+    // Qt's driver has stepped its statement to the first row (the one the dataset stands on): it
+    // is read from the statement like the rest.
+    std::vector<RawCell> cells(size_t(std::max(count, 1)));
+    for (bool first = true;; first = false) {
+        if (!first) {
+            const int step = sqlite3_step(stmt);
+            if (step == SQLITE_DONE)
+                break;
+            if (step != SQLITE_ROW)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        }
+        for (int c = 0; c < count; ++c) {
+            RawCell& cell = cells[size_t(c)];
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                cell.kind = RawCell::Kind::Integer;
+                cell.integer = sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.kind = RawCell::Kind::Real;
+                cell.real = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_NULL:
+                cell.kind = RawCell::Kind::Null;
+                break;
+            case SQLITE_BLOB:
+                cell.kind = RawCell::Kind::Blob;
+                cell.data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                cell.size = sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                cell.kind = RawCell::Kind::Text;
+                cell.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                cell.size = sqlite3_column_bytes(stmt, c);
+                break;
+            }
+        }
+        if (!sink(cells.data(), count))
+            break;
+    }
+    m_eof = true;
+    return true;
+}
+
 QSqlQuery& SqlDataSet::query()
 {
     if (!m_lease)

@@ -150,6 +150,20 @@ public:
     using RowSink = std::function<bool(const QVariant* values, int count)>;
     void readRows(const RowSink& sink);
 
+    // The same, on SQLite only, with each cell as SQLite holds it (texts as UTF-8 bytes, valid
+    // until the sink returns): for readers that write bytes as they come (an export), which then
+    // make no string of their own a cell. False, having read nothing, on other databases.
+    struct RawCell {
+        enum class Kind { Null, Integer, Real, Text, Blob };
+        Kind kind = Kind::Null;
+        qint64 integer = 0;
+        double real = 0;
+        const char* data = nullptr;  // Text and Blob
+        int size = 0;
+    };
+    using RawRowSink = std::function<bool(const RawCell* cells, int count)>;
+    bool readRawRows(const RawRowSink& sink);
+
     // The current row's values, in field order; for readers that copy whole results.
     QSqlQuery& query();
 

@@ -1,6 +1,17 @@
 #include "Error.h"
 
+#include <QCoreApplication>
+
 #include <new>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Error)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -12,7 +23,7 @@ QString errorMessage(const std::exception& error)
         return own->message();
     // The standard library's texts only name the failure's kind; this one a person can act on.
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QStringLiteral("Memória insuficiente para concluir a operação.");
+        return Texto::tr("Memória insuficiente para concluir a operação.");
     return QString::fromUtf8(error.what());
 }
 

@@ -1,5 +1,6 @@
 #include "SharedFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -12,6 +13,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::SharedFile)
+};
+
+}  // namespace
 #endif
 
 namespace Sentinela::Platform {
@@ -20,37 +30,37 @@ QString SharedFile::errorText(int error)
 {
     switch (error) {
     case ENOSPC:
-        return QStringLiteral("disco cheio");
+        return Texto::tr("disco cheio");
 #ifdef EDQUOT
     case EDQUOT:
-        return QStringLiteral("cota de disco esgotada");
+        return Texto::tr("cota de disco esgotada");
 #endif
     case EACCES:
     case EPERM:
-        return QStringLiteral("permissão negada");
+        return Texto::tr("permissão negada");
     case EROFS:
-        return QStringLiteral("sistema de arquivos somente para leitura");
+        return Texto::tr("sistema de arquivos somente para leitura");
     case ENOENT:
-        return QStringLiteral("arquivo ou pasta inexistente");
+        return Texto::tr("arquivo ou pasta inexistente");
     case ENOTDIR:
-        return QStringLiteral("um componente do caminho não é uma pasta");
+        return Texto::tr("um componente do caminho não é uma pasta");
     case EISDIR:
-        return QStringLiteral("o caminho é uma pasta");
+        return Texto::tr("o caminho é uma pasta");
     case EIO:
-        return QStringLiteral("erro de entrada e saída do disco");
+        return Texto::tr("erro de entrada e saída do disco");
     case EFBIG:
-        return QStringLiteral("arquivo grande demais");
+        return Texto::tr("arquivo grande demais");
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("arquivos abertos demais");
+        return Texto::tr("arquivos abertos demais");
     case EAGAIN:
-        return QStringLiteral("o arquivo está bloqueado por outro processo");
+        return Texto::tr("o arquivo está bloqueado por outro processo");
     case ENOSYS:
-        return QStringLiteral("não disponível neste sistema");
+        return Texto::tr("não disponível neste sistema");
     case ENAMETOOLONG:
-        return QStringLiteral("caminho longo demais");
+        return Texto::tr("caminho longo demais");
     default:
-        return QStringLiteral("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        return Texto::tr("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 

@@ -1,9 +1,19 @@
 #include "ConsultaLog.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <new>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ConsultaLog)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -170,16 +180,23 @@ QString textoDoComando(const QVariant& valor)
 
 const QList<ColunaResultado>& ColunasResultado()
 {
+    // The captions are source texts of the translations (context "Sentinela::ConsultaLog"):
+    // TituloColuna() gives them in the language in use.
     static const QList<ColunaResultado> colunas{
-        {"PROCESSO", "Cód. Execução", true},
-        {"DESCRICAO", "Processo", true},
-        {"EXECUCAO", "Data/Hora", true},
-        {"MODULO", "Módulo", true},
-        {"CONFIGURACAO", "Configuração", false},
-        {"MENSAGEM", "Mensagem Log", true},
-        {"TIPO", "Tipo", false},
+        {"PROCESSO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Cód. Execução"), true},
+        {"DESCRICAO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Processo"), true},
+        {"EXECUCAO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Data/Hora"), true},
+        {"MODULO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Módulo"), true},
+        {"CONFIGURACAO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Configuração"), false},
+        {"MENSAGEM", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Mensagem Log"), true},
+        {"TIPO", QT_TRANSLATE_NOOP("Sentinela::ConsultaLog", "Tipo"), false},
     };
     return colunas;
+}
+
+QString TituloColuna(const ColunaResultado& coluna)
+{
+    return QCoreApplication::translate("Sentinela::ConsultaLog", coluna.titulo);
 }
 
 QStringList SeparaLista(const QString& texto, QChar separador)
@@ -232,10 +249,10 @@ int LimiteRegistros(const QString& qtdRegistros)
     bool ok = false;
     const int n = qtd.toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(qtd));
+        throw DbError(Texto::tr("'%1' não é um valor inteiro válido").arg(qtd));
     if (n < 0)
-        throw DbError(QStringLiteral("'%1' não é uma quantidade de registros válida: informe zero ou mais, ou deixe "
-                                     "o campo vazio para trazer todos.")
+        throw DbError(Texto::tr("'%1' não é uma quantidade de registros válida: informe zero ou mais, ou deixe "
+                                "o campo vazio para trazer todos.")
                           .arg(qtd));
     return n;
 }
@@ -292,7 +309,7 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
     return condicoes;
 }
 
-QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao)
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao, OrdemPesquisa ordem)
 {
     const int limite = LimiteRegistros(filtro.QtdRegistros);
     const TipoBanco tipo = TipoBancoDe(tipoConexao);
@@ -310,10 +327,13 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
     comando += QString::fromUtf8(kOrigem);
     for (qsizetype i = 0; i < condicoes.size(); ++i)
         comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
+    const bool maisNovoPrimeiro = ordem == OrdemPesquisa::MaisNovoPrimeiro;
     if (!limitado)
-        return comando + QString::fromUtf8(kOrdem);
+        return comando + (maisNovoPrimeiro ? QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc ")
+                                           : QString::fromUtf8(kOrdem));
 
-    // The newest rows first, limited, then back in the ascending order the copy reverses.
+    // The newest rows first, limited, then (for the window) back in the ascending order its
+    // copy reverses.
     comando += QStringLiteral(" Order by ILP.PROCESSO desc, ILO.SEQUENCIA desc");
     switch (tipo) {
     case TipoBanco::SQLite:
@@ -326,7 +346,9 @@ QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexa
     default:
         break;
     }
-    return QStringLiteral("select * from (") + comando + QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA ");
+    return QStringLiteral("select * from (") + comando +
+           (maisNovoPrimeiro ? QStringLiteral(") ULTIMOS Order by PROCESSO desc, SEQUENCIA desc ")
+                             : QStringLiteral(") ULTIMOS Order by PROCESSO, SEQUENCIA "));
 }
 
 void AbrePesquisa(ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao)
@@ -365,10 +387,10 @@ QString avisoDaCopia(const QString& motivo, bool semMemoria)
     if (semMemoria)
         return AvisoDeMemoria();
     if (MaiusculasAscii(motivo).contains(QLatin1String("INSUFFICIENT MEMORY")))
-        return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
-                              "de pesquisa. Motivo: ") +
+        return Texto::tr("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros "
+                         "de pesquisa. Motivo: ") +
                motivo;
-    return QStringLiteral("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
+    return Texto::tr("Não foi possivel realizar a pesquisa. Motivo: ") + motivo;
 }
 
 bool mesmoTexto(const QVariant& a, const QVariant& b)
@@ -562,8 +584,8 @@ QHash<quint64, qint64> RestantesDosComandos(ClientDataSet& cdsAux, const ClientD
 
 QString AvisoDeMemoria()
 {
-    return QStringLiteral("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "
-                          "pesquisa. Motivo: memória insuficiente para esta operação.");
+    return Texto::tr("A pesquisa retornou muitos resultados. Tente um período menor ou inclua mais filtros de "
+                     "pesquisa. Motivo: memória insuficiente para esta operação.");
 }
 
 QString ComandoListaProcessos(const QStringList& modulosHost)
@@ -590,6 +612,17 @@ QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList&
     for (qsizetype i = 0; i < condicoes.size(); ++i)
         comando += (i == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + condicoes.at(i);
     comando += QStringLiteral(" order by 1 ");
+    return comando;
+}
+
+QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia)
+{
+    QString comando = tipo == QLatin1String("XML") ? QStringLiteral(" Select XML CAMPO from ITC_LOG_XML ")
+                                                   : QStringLiteral(" Select SQL CAMPO, CONTADOR from ITC_LOG_SQL ");
+    comando += QStringLiteral(" where PROCESSO = ") + QString::number(processo) + QStringLiteral("   and SEQUENCIA = ") +
+               QString::number(sequencia);
+    if (tipo == QLatin1String("SQL"))
+        comando += QStringLiteral(" order by CONTADOR");
     return comando;
 }
 

@@ -65,6 +65,8 @@ struct ColunaResultado {
     bool visivel;
 };
 const QList<ColunaResultado>& ColunasResultado();
+// A column's caption in the language in use.
+QString TituloColuna(const ColunaResultado& coluna);
 
 // The kinds of database whose SQL differs, from ConexaoDB's Tipo ("Oracle", "SQL Server",
 // "Firebird", "Informix") or a connection's driver name (Db::driverName), in any case.
@@ -89,7 +91,11 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo = Ti
 // statement itself keeps the newest rows (the highest runs and, within the last run kept, the
 // last occurrences), still in ascending order; on an unknown kind it has no limit and the
 // copy keeps the newest rows (CopiaResultado).
-QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao);
+// The order of the rows: the window's copy takes them oldest first (and shows them the other way
+// round); a reader that writes them as they come (an export) asks for the newest first.
+enum class OrdemPesquisa { Crescente, MaisNovoPrimeiro };
+QString ComandoPesquisa(const TFiltroPesquisa& filtro, const QString& tipoConexao,
+                        OrdemPesquisa ordem = OrdemPesquisa::Crescente);
 
 // Closes cdsAux, gives it the statement and its date parameters and opens it.
 void AbrePesquisa(Db::ClientDataSet& cdsAux, const TFiltroPesquisa& filtro, const QString& tipoConexao);
@@ -132,6 +138,10 @@ QString AvisoDeMemoria();
 QString ComandoListaProcessos(const QStringList& modulosHost);
 QString ComandoListaConfiguracoes(const QStringList& modulos, const QStringList& processos,
                                   const QStringList& modulosHost = {});
+
+// The statement the SQL/XML viewer reads an occurrence's text with: its XML payload (kind "XML"),
+// or the pieces of its statement in order (any other kind; "SQL" orders them by CONTADOR).
+QString ComandoTextoDaOcorrencia(const QString& tipo, int processo, int sequencia);
 
 // The items of the process list: the rows of cdsProcessos (fields MODULO, DESCRICAO) from
 // first to last; with modules checked, only their processes, and of the module "CENTRAL.EXE"

@@ -3,7 +3,18 @@
 #include "ClientDataSet.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QStringEncoder>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::CsvExport)
+};
+
+}  // namespace
 
 namespace Sentinela::Csv {
 
@@ -41,16 +52,59 @@ QString field(const QString& text, const Options& options)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-QByteArray record(const QStringList& fields, const Options& options)
+namespace {
+
+void appendField(QString& line, const QString& text, const Options& options)
 {
-    QString line;
+    const bool guard = options.formulaGuard && looksLikeFormula(text);
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c == options.separator || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote && !guard) {
+        line += text;
+        return;
+    }
+    if (quote)
+        line += QLatin1Char('"');
+    if (guard)
+        line += QLatin1Char('\'');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    if (quote)
+        line += QLatin1Char('"');
+}
+
+}  // namespace
+
+void appendRecord(QByteArray& out, QString& line, const QStringList& fields, const Options& options)
+{
+    line.clear();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += options.separator;
-        line += field(fields.at(i), options);
+        appendField(line, fields.at(i), options);
     }
     line += QLatin1String("\r\n");
-    return line.toUtf8();
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype start = out.size();
+    out.resize(start + utf8.requiredSpace(line.size()));
+    char* end = utf8.appendToBuffer(out.data() + start, line);
+    out.resize(end - out.constData());
+}
+
+QByteArray record(const QStringList& fields, const Options& options)
+{
+    QByteArray out;
+    QString line;
+    appendRecord(out, line, fields, options);
+    return out;
 }
 
 QByteArray byteOrderMark()
@@ -62,7 +116,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
               const Progress& progress)
 {
     const auto failed = [&] {
-        return QStringLiteral("Não foi possível gravar a exportação: %1").arg(device.errorString());
+        return Texto::tr("Não foi possível gravar a exportação: %1").arg(device.errorString());
     };
     QStringList captions;
     for (const int column : columns)
@@ -83,7 +137,7 @@ QString write(const QAbstractItemModel& model, const QList<int>& columns, QIODev
             buffer.clear();
         }
         if (progress && (row % 500 == 499 || row + 1 == rows) && !progress(row + 1, rows))
-            return QStringLiteral("Exportação interrompida.");
+            return Texto::tr("Exportação interrompida.");
     }
     return {};
 }

@@ -35,6 +35,10 @@ struct Options {
 QString field(const QString& text, const Options& options = {});
 // A whole line: the fields, separated, in UTF-8, ended by CR LF.
 QByteArray record(const QStringList& fields, const Options& options = {});
+
+// The same line appended to `out`, for writers of many lines: `line` is the caller's scratch
+// text, kept between calls so that a line costs no allocation once the buffers have grown.
+void appendRecord(QByteArray& out, QString& line, const QStringList& fields, const Options& options = {});
 // The UTF-8 byte order mark that begins every file.
 QByteArray byteOrderMark();
 

@@ -2,11 +2,21 @@
 
 #include "SqlLists.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <limits>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::LogFollower)
+};
+
+}  // namespace
 
 namespace Sentinela::Follow {
 
@@ -124,8 +134,8 @@ void markMissing(std::map<qint64, qint64>& missing, qint64 after, const QList<qi
 }  // namespace
 
 LogFileLost::LogFileLost(const QString& path, FileAtPath state)
-    : Db::DbError(state == FileAtPath::Missing ? QStringLiteral("o arquivo do log sumiu: %1").arg(path)
-                                               : QStringLiteral("o arquivo do log foi trocado por outro: %1").arg(path)),
+    : Db::DbError(state == FileAtPath::Missing ? Texto::tr("o arquivo do log sumiu: %1").arg(path)
+                                               : Texto::tr("o arquivo do log foi trocado por outro: %1").arg(path)),
       m_path(path), m_state(state)
 {
 }

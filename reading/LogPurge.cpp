@@ -3,6 +3,7 @@
 #include "DbAccess.h"
 #include "SqlLists.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -15,6 +16,15 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::LogPurge)
+};
+
+}  // namespace
 
 namespace Sentinela::Retention {
 
@@ -32,7 +42,7 @@ public:
     explicit Batch(QSqlDatabase& db) : m_db(db)
     {
         if (!Db::beginTransactionUnlessActive(m_db))
-            throw DbError(QStringLiteral("a conexão do expurgo já estava numa transação"));
+            throw DbError(Texto::tr("a conexão do expurgo já estava numa transação"));
     }
     ~Batch()
     {
@@ -272,7 +282,7 @@ void LogPurge::countRuns(const QList<qint64>& runs, PurgeTotals& totals)
 PurgeTotals LogPurge::run(const std::function<void(const PurgeTotals&)>& afterBatch)
 {
     if (!m_options.limit.isValid())
-        throw DbError(QStringLiteral("o expurgo precisa de uma data limite"));
+        throw DbError(Texto::tr("o expurgo precisa de uma data limite"));
     PurgeTotals totals;
     // Taking turns with SQLite writers lasts as long as this call, also when an error leaves it.
     struct ResetOnExit {

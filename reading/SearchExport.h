@@ -5,9 +5,8 @@
 // form of CsvExport.h. `sentinela export` writes it to a file or the standard output; a web
 // reader can send it as it is.
 //
-// The statement is the search's own (ConsultaLog), read row by row: the rows go to a scratch
-// file as they come and out again from the last one, so that a large result never stands in
-// memory.
+// The statement is the search's own (ConsultaLog), the newest run first, read row by row and
+// written as it comes: a large result never stands in memory, and nothing goes to a scratch file.
 //
 // Thread: the thread that owns the connection. The caller owns the connection and the device.
 

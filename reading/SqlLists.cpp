@@ -2,6 +2,17 @@
 
 #include "DbAccess.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::SqlLists)
+};
+
+}  // namespace
+
 namespace Sentinela {
 
 QString numberList(const QList<qint64>& numbers)
@@ -31,13 +42,13 @@ QString ListaLiteraisVerificada(const QString& lista)
         while (pos < size && lista.at(pos).isSpace())
             ++pos;
     };
-    const auto falha = [&lista](const char* motivo) {
-        return Db::DbError(QStringLiteral("Lista de valores inválida (%1): %2").arg(QLatin1String(motivo), lista));
+    const auto falha = [&lista](const QString& motivo) {
+        return Db::DbError(Texto::tr("Lista de valores inválida (%1): %2").arg(motivo, lista));
     };
     pulaBrancos();
     while (pos < size) {
         if (lista.at(pos) != QLatin1Char('\''))
-            throw falha("esperado um texto entre aspas simples");
+            throw falha(Texto::tr("esperado um texto entre aspas simples"));
         ++pos;
         QString valor;
         bool fechado = false;
@@ -55,16 +66,16 @@ QString ListaLiteraisVerificada(const QString& lista)
             valor += c;
         }
         if (!fechado)
-            throw falha("texto sem aspas de fechamento");
+            throw falha(Texto::tr("texto sem aspas de fechamento"));
         valores << valor;
         pulaBrancos();
         if (pos < size) {
             if (lista.at(pos) != QLatin1Char(','))
-                throw falha("esperada uma vírgula");
+                throw falha(Texto::tr("esperada uma vírgula"));
             ++pos;
             pulaBrancos();
             if (pos >= size)
-                throw falha("vírgula sem valor");
+                throw falha(Texto::tr("vírgula sem valor"));
         }
     }
     return ListaLiterais(valores);

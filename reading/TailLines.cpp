@@ -1,6 +1,19 @@
 #include "TailLines.h"
 
+#include "PalavrasDoLog.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::TailLines)
+};
+
+}  // namespace
 
 namespace Sentinela::Follow {
 
@@ -33,6 +46,14 @@ QString durationText(qint64 seconds)
     return text;
 }
 
+// "início" or "fim", as wide as the wider of the two, so that the runs' columns line up.
+QString startOrEnd(bool start)
+{
+    const QString inicio = Texto::tr("início");
+    const QString fim = Texto::tr("fim");
+    return (start ? inicio : fim).leftJustified(std::max(inicio.size(), fim.size()));
+}
+
 QString runPart(const RunInfo& run)
 {
     QString text = printable(run.module) + QStringLiteral("  ") + QString::number(run.run) + QStringLiteral("  ") +
@@ -46,26 +67,12 @@ QString runPart(const RunInfo& run)
 
 QString kindText(const QString& code)
 {
-    if (code == QLatin1String("E"))
-        return QStringLiteral("Erro");
-    if (code == QLatin1String("N"))
-        return QStringLiteral("Normal");
-    if (code == QLatin1String("S"))
-        return QStringLiteral("SQL");
-    if (code == QLatin1String("X"))
-        return QStringLiteral("XML");
-    return {};
+    return palavraDoTipo(code);
 }
 
 QString statusText(const QString& code)
 {
-    if (code == QLatin1String("A"))
-        return QStringLiteral("Andamento");
-    if (code == QLatin1String("C"))
-        return QStringLiteral("Concluído");
-    if (code == QLatin1String("E"))
-        return QStringLiteral("Erro");
-    return {};
+    return palavraDoStatus(code);
 }
 
 QString printable(const QString& text)
@@ -90,16 +97,17 @@ QString occurrenceLine(const RunInfo* run, const Occurrence& o, bool color)
 
 QString startLine(const RunInfo& run, bool)
 {
-    return timeText(run.start) + QStringLiteral("  início  ") + runPart(run);
+    return timeText(run.start) + QStringLiteral("  ") + startOrEnd(true) + QStringLiteral("  ") + runPart(run);
 }
 
 QString endLine(const RunInfo& run, bool color)
 {
-    QString line = timeText(run.end) + QStringLiteral("  fim     ") + runPart(run) + QStringLiteral("  ");
+    QString line = timeText(run.end) + QStringLiteral("  ") + startOrEnd(false) + QStringLiteral("  ") + runPart(run) +
+                   QStringLiteral("  ");
     const QString status = statusText(run.status);
     if (!status.isEmpty())
         line += status + QStringLiteral("  ");
-    line += QStringLiteral("duração ") + durationText(run.start.secsTo(run.end));
+    line += Texto::tr("duração") + QLatin1Char(' ') + durationText(run.start.secsTo(run.end));
     return colored(line, color && run.status == QLatin1String("E"));
 }
 

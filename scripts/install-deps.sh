@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   cmake g++ make pkg-config python3
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-psql
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-psql
   libqt6opengl6-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev postgresql
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libpq-dev libsodium-dev

@@ -5,8 +5,19 @@
 #include "Platform.h"
 #include "ProtecaoSenha.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ConfiguracaoMonitor)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -14,6 +25,7 @@ namespace {
 
 const char kDeclaracao[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 const char kCampoDetalhe[] = "LOGDETALHADO";
+const char kCampoIdioma[] = "IDIOMA";
 
 // ISO-8859-1 bytes of the element's XML text. Characters the encoding lacks, and line breaks
 // inside values (which would split the element's line), become character references, so
@@ -56,6 +68,12 @@ QByteArray conteudoConfiguracaoMonitor(const ConfiguracaoMonitor& values)
     campo.setSequencia(QStringLiteral("1"));
     campo.setNome(QLatin1String(kCampoDetalhe));
     campo.setValor(values.logDetalhado ? QStringLiteral("S") : QStringLiteral("N"));
+    if (!values.idioma.isEmpty()) {
+        TXMLTCampo idioma = selecao.Campos().Add();
+        idioma.setSequencia(QStringLiteral("2"));
+        idioma.setNome(QLatin1String(kCampoIdioma));
+        idioma.setValor(values.idioma);
+    }
 
     return QByteArray(kDeclaracao) + "\r\n" + latin1Line(selecao.XML()) + "\r\n";
 }
@@ -65,10 +83,10 @@ void gravaConfiguracaoMonitor(const QString& path, const ConfiguracaoMonitor& va
     const QByteArray content = conteudoConfiguracaoMonitor(values);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ConfiguracaoError(QStringLiteral("Não foi possível gravar o documento de configuração %1: %2")
+        throw ConfiguracaoError(Texto::tr("Não foi possível gravar o documento de configuração %1: %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.write(content) != content.size() || !file.commit())
-        throw ConfiguracaoError(QStringLiteral("Não foi possível gravar o documento de configuração %1: %2")
+        throw ConfiguracaoError(Texto::tr("Não foi possível gravar o documento de configuração %1: %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
@@ -97,9 +115,34 @@ std::optional<ConfiguracaoMonitor> leConfiguracaoMonitor(const QString& path)
         if (MaiusculasAscii(campo.Nome()) == QLatin1String(kCampoDetalhe)) {
             values.campoDetalheEncontrado = true;
             values.logDetalhado = campo.Valor() == QLatin1String("S");
+        } else if (MaiusculasAscii(campo.Nome()) == QLatin1String(kCampoIdioma)) {
+            values.idioma = campo.Valor();
         }
     }
     return values;
+}
+
+Idioma idiomaDasJanelas()
+{
+    QString configurado;
+    try {
+        // Only the entry of the language: the password is not unprotected for it.
+        const QString path = caminhoConfiguracaoMonitor();
+        if (QFileInfo::exists(path)) {
+            TXMLTSelecao selecao = AbreSelecao(path);
+            if (selecao.Destino().Modulo() == QLatin1String(kModuloMonitor)) {
+                const TXMLTCampos campos = selecao.Campos();
+                for (int i = 0; i < campos.Count(); ++i)
+                    if (MaiusculasAscii(campos.Campo(i).Nome()) == QLatin1String(kCampoIdioma))
+                        configurado = campos.Campo(i).Valor();
+            }
+        }
+    } catch (...) {
+        // No setting from a document that cannot be read.
+    }
+    if (const std::optional<Idioma> idioma = idiomaDoNome(configurado))
+        return *idioma;
+    return idiomaDoPrograma().value_or(idiomaDoSistema());
 }
 
 }  // namespace Sentinela

@@ -1,10 +1,13 @@
 #pragma once
 // The live monitor's configuration document, ConfigSentinela.monitor in the "Configuracoes"
 // folder of the host program: the monitor's connection, DMS, refresh interval and detail
-// setting. The monitor window's LeConfiguracao and GravaConfiguracao take their values from
-// here; reading and writing need no window.
+// setting, and the language of the windows' texts when a site sets one. The monitor window's
+// LeConfiguracao and GravaConfiguracao take their values from here; reading and writing need
+// no window.
 // Any thread: reading and writing keep no state; two writers of one file at the same moment
 // leave one of the two documents whole.
+
+#include "Idioma.h"
 
 #include <QString>
 
@@ -25,6 +28,9 @@ struct ConfiguracaoMonitor {
     // On reading: whether a LOGDETALHADO entry was found. When it was not, the monitor keeps
     // its detail setting as it was and logDetalhado means nothing.
     bool campoDetalheEncontrado = false;
+    // The language of the windows' texts ("en", "pt_BR"; Idioma.h), the Campo IDIOMA of the
+    // document; empty: none set (the entry is then not written), the system's language.
+    QString idioma;
 };
 
 inline constexpr int kIntervaloMinimo = 1;
@@ -45,5 +51,11 @@ void gravaConfiguracaoMonitor(const QString& path, const ConfiguracaoMonitor& va
 
 // The document's content as written to the file.
 QByteArray conteudoConfiguracaoMonitor(const ConfiguracaoMonitor& values);
+
+// The language of the windows' texts: the document's IDIOMA when it names one; else, when the
+// program that opens them has chosen a language (a Traducao lives: the command line's --lang),
+// that one; else the system's. A document that cannot be read gives no setting (the window
+// reports it when it reads the document itself). Throws nothing but std::bad_alloc.
+Idioma idiomaDasJanelas();
 
 }  // namespace Sentinela

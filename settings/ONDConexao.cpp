@@ -4,6 +4,7 @@
 #include "DbAccess.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +15,15 @@
 
 #include <sql.h>
 #include <sqlext.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ONDConexao)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -73,8 +83,8 @@ std::pair<QString, int> postgresHostPort(const QString& hostName)
 {
     const QString text = hostName.trimmed();
     const auto invalidPort = [&hostName] {
-        return Db::DbError(QStringLiteral("Porta inválida em \"%1\": informe o servidor do PostgreSQL como \"servidor\" ou "
-                                          "\"servidor:porta\", com a porta de 1 a 65535")
+        return Db::DbError(Texto::tr("Porta inválida em \"%1\": informe o servidor do PostgreSQL como \"servidor\" ou "
+                                     "\"servidor:porta\", com a porta de 1 a 65535")
                                .arg(hostName));
     };
     const auto portOf = [&](const QString& portText) {
@@ -294,13 +304,13 @@ void TSQLConnection::Open()
         // that accepts and never answers); it takes 2 seconds at least.
         qt.connectOptions = QStringLiteral("connect_timeout=%1").arg(std::max(2, setup.loginTimeoutSeconds));
     } else if (m_driverName.isEmpty()) {
-        throw Db::DbError(QStringLiteral("Conexão sem driver definido: escolha o tipo de banco de dados"));
+        throw Db::DbError(Texto::tr("Conexão sem driver definido: escolha o tipo de banco de dados"));
     } else {
-        throw Db::DbError(QStringLiteral("Driver de banco de dados desconhecido: %1").arg(m_driverName));
+        throw Db::DbError(Texto::tr("Driver de banco de dados desconhecido: %1").arg(m_driverName));
     }
 
     if (!QSqlDatabase::isDriverAvailable(qt.qtDriver))
-        throw Db::DbError(QStringLiteral("Driver %1 do Qt não está instalado (necessário para %2)")
+        throw Db::DbError(Texto::tr("Driver %1 do Qt não está instalado (necessário para %2)")
                               .arg(qt.qtDriver, m_driverName));
     if (m_qtDriver != qt.qtDriver) {
         release();
@@ -318,7 +328,7 @@ void TSQLConnection::Open()
     db.setConnectOptions(qt.connectOptions);
     if (!db.open()) {
         const QString reason = db.lastError().text().trimmed();
-        throw Db::DbError(reason.isEmpty() ? QStringLiteral("Não foi possível abrir a conexão") : reason);
+        throw Db::DbError(reason.isEmpty() ? Texto::tr("Não foi possível abrir a conexão") : reason);
     }
     Db::setDriverName(db, m_driverName);
     if (qt.odbcIsolation != 0) {
@@ -513,7 +523,7 @@ bool TBD::Abrir() noexcept
     } catch (const std::exception& error) {
         FMensagemErro = errorMessage(error);
     } catch (...) {
-        FMensagemErro = QStringLiteral("Erro desconhecido ao abrir a conexão");
+        FMensagemErro = Texto::tr("Erro desconhecido ao abrir a conexão");
     }
     FConectado = result;
     return result;

@@ -1,8 +1,18 @@
 #include "ONDSchema.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ONDSchema)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -51,14 +61,14 @@ void refuseDocumentType(const QByteArray& content)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            throw ConfiguracaoError(QStringLiteral("Documento de configuração recusado: declarações de tipo de "
-                                                   "documento (DOCTYPE) não são aceitas (linha %1)")
+            throw ConfiguracaoError(Texto::tr("Documento de configuração recusado: declarações de tipo de "
+                                              "documento (DOCTYPE) não são aceitas (linha %1)")
                                         .arg(reader.lineNumber()));
         if (token == QXmlStreamReader::StartElement)
             return;
     }
     if (reader.hasError())
-        throw ConfiguracaoError(QStringLiteral("Documento de configuração inválido: %1 (linha %2, coluna %3)")
+        throw ConfiguracaoError(Texto::tr("Documento de configuração inválido: %1 (linha %2, coluna %3)")
                                     .arg(reader.errorString())
                                     .arg(reader.lineNumber())
                                     .arg(reader.columnNumber()));
@@ -195,14 +205,14 @@ TXMLTSelecao AbreSelecaoDeBytes(const QByteArray& content)
     int line = 0;
     int column = 0;
     if (!document.setContent(content, true, &message, &line, &column))
-        throw ConfiguracaoError(QStringLiteral("Documento de configuração inválido: %1 (linha %2, coluna %3)")
+        throw ConfiguracaoError(Texto::tr("Documento de configuração inválido: %1 (linha %2, coluna %3)")
                                     .arg(message)
                                     .arg(line)
                                     .arg(column));
     const QDomElement root = document.documentElement();
     if (localNameOf(root) != QLatin1String("Selecao"))
-        throw ConfiguracaoError(QStringLiteral("Documento de configuração inválido: o elemento raiz é \"%1\", "
-                                               "esperado \"Selecao\"")
+        throw ConfiguracaoError(Texto::tr("Documento de configuração inválido: o elemento raiz é \"%1\", "
+                                          "esperado \"Selecao\"")
                                     .arg(localNameOf(root)));
     return TXMLTSelecao(document, root);
 }
@@ -211,7 +221,7 @@ TXMLTSelecao AbreSelecao(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ConfiguracaoError(QStringLiteral("Não foi possível ler o documento de configuração %1: %2")
+        throw ConfiguracaoError(Texto::tr("Não foi possível ler o documento de configuração %1: %2")
                                     .arg(path, file.errorString()));
     return AbreSelecaoDeBytes(file.readAll());
 }

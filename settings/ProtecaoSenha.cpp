@@ -3,6 +3,7 @@
 #include "ONDSchema.h"  // ConfiguracaoError
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,15 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ProtecaoSenha)
+};
+
+}  // namespace
 #endif
 
 namespace Sentinela::ProtecaoSenha {
@@ -62,7 +72,7 @@ QString protege(const QString& password)
     DATA_BLOB in{DWORD(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
     DATA_BLOB out{};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        throw ConfiguracaoError(QStringLiteral("Não foi possível proteger a senha (erro %1 do sistema)").arg(GetLastError()));
+        throw ConfiguracaoError(Texto::tr("Não foi possível proteger a senha (erro %1 do sistema)").arg(GetLastError()));
     const QByteArray sealed(reinterpret_cast<const char*>(out.pbData), int(out.cbData));
     LocalFree(out.pbData);
     return QString::fromLatin1(sealed.toBase64());
@@ -97,7 +107,7 @@ struct Key {
 void ensureSodium()
 {
     if (sodium_init() < 0)
-        throw ConfiguracaoError(QStringLiteral("Não foi possível iniciar a biblioteca de criptografia"));
+        throw ConfiguracaoError(Texto::tr("Não foi possível iniciar a biblioteca de criptografia"));
 }
 
 // Reads the key; nullopt when there is no usable key file.
@@ -159,19 +169,19 @@ QString systemReason(int error)
 {
     switch (error) {
     case ENOENT:
-        return QStringLiteral("arquivo ou pasta inexistente");
+        return Texto::tr("arquivo ou pasta inexistente");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permissão negada");
+        return Texto::tr("permissão negada");
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("não há espaço no disco");
+        return Texto::tr("não há espaço no disco");
     case EROFS:
-        return QStringLiteral("o sistema de arquivos é somente leitura");
+        return Texto::tr("o sistema de arquivos é somente leitura");
     case EIO:
-        return QStringLiteral("erro de entrada e saída no disco");
+        return Texto::tr("erro de entrada e saída no disco");
     default:
-        return QStringLiteral("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(strerror(error)));
+        return Texto::tr("erro %1 do sistema (%2)").arg(error).arg(QString::fromLocal8Bit(strerror(error)));
     }
 }
 
@@ -187,34 +197,34 @@ Key loadOrCreateKey(const QString& path)
         // Linked into place by another caller after the first read.
         if (auto key = readKey(path))
             return std::move(*key);
-        throw ConfiguracaoError(QStringLiteral("A chave de proteção de senhas %1 está danificada; "
-                                               "remova o arquivo para que uma nova seja criada")
+        throw ConfiguracaoError(Texto::tr("A chave de proteção de senhas %1 está danificada; "
+                                          "remova o arquivo para que uma nova seja criada")
                                     .arg(path));
     }
 
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a pasta %1 da chave de proteção de senhas").arg(folder));
+        throw ConfiguracaoError(Texto::tr("Não foi possível criar a pasta %1 da chave de proteção de senhas").arg(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     Key fresh;
     randombytes_buf(fresh.bytes.data(), fresh.bytes.size());
     const QString temporary = writeTemporaryKey(path, fresh);
     if (temporary.isEmpty())
-        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1: %2")
+        throw ConfiguracaoError(Texto::tr("Não foi possível criar a chave de proteção de senhas %1: %2")
                                     .arg(path, systemReason(errno)));
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
     const int linked = ::link(nativeTemporary.constData(), QFile::encodeName(path).constData());
     const int linkError = errno;
     ::unlink(nativeTemporary.constData());
     if (linked != 0 && linkError != EEXIST)
-        throw ConfiguracaoError(QStringLiteral("Não foi possível criar a chave de proteção de senhas %1: %2")
+        throw ConfiguracaoError(Texto::tr("Não foi possível criar a chave de proteção de senhas %1: %2")
                                     .arg(path, systemReason(linkError)));
     if (linked == 0)
         return fresh;
     if (auto key = readKey(path))  // another caller was first
         return std::move(*key);
-    throw ConfiguracaoError(QStringLiteral("Não foi possível ler a chave de proteção de senhas %1").arg(path));
+    throw ConfiguracaoError(Texto::tr("Não foi possível ler a chave de proteção de senhas %1").arg(path));
 }
 
 }  // namespace

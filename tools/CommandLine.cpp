@@ -1,9 +1,19 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 
 #include <algorithm>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -60,7 +70,7 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const QStringList& a
                 return !o.shortName.isEmpty() && argument == QLatin1Char('-') + o.shortName;
             });
             if (shortOption == syntax.options.cend())
-                throw UsageError(QStringLiteral("opção desconhecida: %1").arg(argument));
+                throw UsageError(Texto::tr("opção desconhecida: %1").arg(argument));
             name = shortOption->name;
         } else {
             name = argument.mid(2);
@@ -75,25 +85,25 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const QStringList& a
         const auto found = std::find_if(syntax.options.cbegin(), syntax.options.cend(),
                                           [&](const OptionSyntax& option) { return option.name == name; });
         if (found == syntax.options.cend())
-            throw UsageError(QStringLiteral("opção desconhecida: --%1").arg(name));
+            throw UsageError(Texto::tr("opção desconhecida: --%1").arg(name));
         if (found->valueName.isEmpty()) {
             if (hasInlineValue)
-                throw UsageError(QStringLiteral("a opção --%1 não leva valor").arg(name));
+                throw UsageError(Texto::tr("a opção --%1 não leva valor").arg(name));
         } else if (!hasInlineValue) {
             if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("falta o valor da opção --%1 (%2)").arg(name, found->valueName));
+                throw UsageError(Texto::tr("falta o valor da opção --%1 (%2)").arg(name, found->valueName));
             value = arguments.at(++i);
         }
         if (!found->repeatable && parsed.has(name))
-            throw UsageError(QStringLiteral("a opção --%1 foi dada mais de uma vez").arg(name));
+            throw UsageError(Texto::tr("a opção --%1 foi dada mais de uma vez").arg(name));
         parsed.add(name, value);
     }
     if (parsed.positional.size() < syntax.minPositional)
         throw UsageError(syntax.minPositional == 1 && syntax.arguments.startsWith(QLatin1String("LOG"))
-                             ? QStringLiteral("falta o LOG")
-                             : QStringLiteral("faltam argumentos: %1").arg(syntax.arguments));
+                             ? Texto::tr("falta o LOG")
+                             : Texto::tr("faltam argumentos: %1").arg(syntax.arguments));
     if (parsed.positional.size() > syntax.maxPositional)
-        throw UsageError(QStringLiteral("argumento a mais: %1").arg(parsed.positional.at(syntax.maxPositional)));
+        throw UsageError(Texto::tr("argumento a mais: %1").arg(parsed.positional.at(syntax.maxPositional)));
     return parsed;
 }
 
@@ -123,11 +133,11 @@ QString wrapped(const QString& text, qsizetype width = 96)
 
 QString helpText(const CommandSyntax& syntax)
 {
-    QString text = QStringLiteral("Uso: sentinela %1").arg(syntax.name);
+    QString text = Texto::tr("Uso: sentinela %1").arg(syntax.name);
     if (!syntax.arguments.isEmpty())
         text += QLatin1Char(' ') + syntax.arguments;
     if (!syntax.options.isEmpty())
-        text += QStringLiteral(" [opções]");
+        text += Texto::tr(" [opções]");
     text += QStringLiteral("\n\n") + syntax.summary + QLatin1Char('\n');
     if (!syntax.description.isEmpty())
         text += QLatin1Char('\n') + wrapped(syntax.description.trimmed()) + QLatin1Char('\n');
@@ -137,13 +147,13 @@ QString helpText(const CommandSyntax& syntax)
                        QStringLiteral("--") + option.name;
         if (!option.valueName.isEmpty())
             left += QLatin1Char(' ') + option.valueName;
-        lines.append({left, option.help + (option.repeatable ? QStringLiteral(" (pode repetir)") : QString())});
+        lines.append({left, option.help + (option.repeatable ? Texto::tr(" (pode repetir)") : QString())});
     }
-    lines.append({QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda")});
+    lines.append({QStringLiteral("-h, --help"), Texto::tr("mostra esta ajuda")});
     qsizetype width = 0;
     for (const auto& line : lines)
         width = std::max(width, line.first.size());
-    text += QStringLiteral("\nOpções:\n");
+    text += Texto::tr("\nOpções:\n");
     for (const auto& [left, help] : lines)
         text += QStringLiteral("  ") + left.leftJustified(width + 2) + help + QLatin1Char('\n');
     return text;
@@ -157,7 +167,7 @@ int positiveInteger(const ParsedArguments& args, const QString& option, int fall
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || value < 1 || value > maximum)
-        throw UsageError(QStringLiteral("a opção --%1 espera um número inteiro de 1 a %2, não '%3'")
+        throw UsageError(Texto::tr("a opção --%1 espera um número inteiro de 1 a %2, não '%3'")
                              .arg(option)
                              .arg(maximum)
                              .arg(text));
@@ -182,8 +192,8 @@ QDateTime dateTimeValue(const QString& text, const QString& option, bool endOfDa
             }
         }
     }
-    throw UsageError(QStringLiteral("a opção --%1 espera uma data (AAAA-MM-DD ou DD/MM/AAAA, com hora HH:MM "
-                                    "opcional), não '%2'")
+    throw UsageError(Texto::tr("a opção --%1 espera uma data (AAAA-MM-DD ou DD/MM/AAAA, com hora HH:MM "
+                               "opcional), não '%2'")
                          .arg(option, text));
 }
 

@@ -1,7 +1,9 @@
 #include "Commands.h"
 
-#include "DbAccess.h"
 #include "Terminal.h"
+
+#include "DbAccess.h"
+#include "Idioma.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,15 @@
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -36,7 +47,7 @@ const Command* findCommand(const QString& name)
 
 QString logNamingHelp()
 {
-    return QStringLiteral(
+    return Texto::tr(
         "O LOG se escreve:\n"
         "  sqlite:CAMINHO                                    um arquivo SQLite (um CAMINHO sem prefixo também)\n"
         "  firebird://[USUÁRIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO\n"
@@ -51,21 +62,22 @@ QString logNamingHelp()
 
 QString mainHelp()
 {
-    QString text = QStringLiteral(
-        "Uso: sentinela COMANDO [argumentos] [opções]\n"
-        "\n"
-        "O log de execução dos processos de integração, pela linha de comando.\n"
-        "\n"
-        "Comandos:\n");
+    QString text = Texto::tr("Uso: sentinela COMANDO [argumentos] [opções]\n"
+                             "\n"
+                             "O log de execução dos processos de integração, pela linha de comando.\n"
+                             "\n"
+                             "Comandos:\n");
     qsizetype width = 0;
     for (const Command& command : commands())
         width = std::max(width, command.syntax.name.size());
     for (const Command& command : commands())
         text += QStringLiteral("  ") + command.syntax.name.leftJustified(width + 2) + command.syntax.summary +
                 QLatin1Char('\n');
-    text += QStringLiteral("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
-            QStringLiteral("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
-                           "comando errada.\n");
+    text += Texto::tr("\n'sentinela COMANDO --help' explica cada comando.\n\n") + logNamingHelp() +
+            Texto::tr("\nIdioma: --lang pt (português) ou --lang en (English), com qualquer comando; sem ela, o do\n"
+                      "sistema (LANG=en_US.UTF-8: English).\n") +
+            Texto::tr("\nSaída: 0 feito; 1 o trabalho falhou (o motivo vai para a saída de erro); 2 linha de "
+                      "comando errada.\n");
     return text;
 }
 
@@ -94,17 +106,52 @@ int runInHostProgram(const QStringList& arguments)
     std::fflush(stderr);
     ::execv(argv.front(), argv.data());
     const int error = errno;
-    err(QStringLiteral("sentinela %1: não foi possível executar %2: %3\n")
+    err(Texto::tr("sentinela %1: não foi possível executar %2: %3\n")
             .arg(arguments.first(), program, QString::fromLocal8Bit(std::strerror(error))));
     return 1;
 }
 
 }  // namespace
 
-int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostRunners)
+namespace {
+
+// Takes --lang IDIOMA (or --lang=IDIOMA) out of the arguments, wherever it stands: the language
+// of the texts is no option of a command. Returns its value; given tells whether it was there.
+QString takeLanguage(QStringList& arguments, bool& given)
 {
+    QString language;
+    given = false;
+    for (qsizetype i = 0; i < arguments.size();) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--lang")) {
+            given = true;
+            language = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+            arguments.remove(i, std::min<qsizetype>(2, arguments.size() - i));
+        } else if (argument.startsWith(QLatin1String("--lang="))) {
+            given = true;
+            language = argument.mid(7);
+            arguments.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    return language;
+}
+
+}  // namespace
+
+int runCommand(const QStringList& commandLine, const QHash<QString, Runner>& hostRunners)
+{
+    QStringList arguments = commandLine;
+    bool languageGiven = false;
+    const QString language = takeLanguage(arguments, languageGiven);
+    const Traducao traducao(idiomaEscolhido(language));
+    if (languageGiven && !idiomaDoNome(language)) {
+        err(Texto::tr("sentinela: a opção --lang espera pt (português) ou en (English), não '%1'\n").arg(language));
+        return 2;
+    }
     if (arguments.isEmpty()) {
-        err(QStringLiteral("sentinela: falta o comando (veja 'sentinela --help')\n"));
+        err(Texto::tr("sentinela: falta o comando (veja 'sentinela --help')\n"));
         return 2;
     }
     const QString& name = arguments.first();
@@ -120,7 +167,7 @@ int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostR
     }
     const Command* command = findCommand(name);
     if (!command) {
-        err(QStringLiteral("sentinela: comando desconhecido: %1 (veja 'sentinela --help')\n").arg(name));
+        err(Texto::tr("sentinela: comando desconhecido: %1 (veja 'sentinela --help')\n").arg(name));
         return 2;
     }
     const QStringList rest = arguments.mid(1);
@@ -135,17 +182,17 @@ int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostR
             return command->run(parsed);
         const auto runner = hostRunners.constFind(name);
         if (runner == hostRunners.cend())
-            return runInHostProgram(arguments);
+            return runInHostProgram(commandLine);
         return runner.value()(parsed);
     } catch (const UsageError& error) {
-        err(prefix + error.message() + QStringLiteral(" (veja 'sentinela %1 --help')\n").arg(name));
+        err(prefix + error.message() + Texto::tr(" (veja 'sentinela %1 --help')\n").arg(name));
         return 2;
     } catch (const Db::DbError& error) {
         // One line: drivers report some failures over several.
         err(prefix + error.message().simplified() + QLatin1Char('\n'));
         return 1;
     } catch (const std::bad_alloc&) {
-        err(prefix + QStringLiteral("memória insuficiente\n"));
+        err(prefix + Texto::tr("memória insuficiente\n"));
         return 1;
     } catch (const std::exception& error) {
         err(prefix + errorMessage(error) + QLatin1Char('\n'));

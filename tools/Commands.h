@@ -38,9 +38,11 @@ QString mainHelp();
 // How a log is named, for the help texts of the commands that take one.
 QString logNamingHelp();
 
-// Runs the whole command line (arguments after the program's name), printing errors. A host
-// program's command runs by its runner in hostRunners (the host program passes its own); without
-// one, the command line goes to sentinela-host, which takes this process's place.
+// Runs the whole command line (arguments after the program's name), printing errors, with the
+// texts in the language --lang names (pt or en, anywhere on the line), else the system's
+// (Idioma.h). A host program's command runs by its runner in hostRunners (the host program
+// passes its own); without one, the command line goes to sentinela-host, which takes this
+// process's place.
 int runCommand(const QStringList& arguments, const QHash<QString, Runner>& hostRunners = {});
 
 // Where sentinela-host is: beside the running program.

@@ -8,10 +8,20 @@
 #include "DbAccess.h"
 #include "SearchExport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
 #include <memory>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -35,7 +45,7 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
     else if (detail == QLatin1String("both"))
         filtro.TipoLog = 2;
     else
-        throw UsageError(QStringLiteral("a opção --detail espera normal, detailed ou both, não '%1'").arg(detail));
+        throw UsageError(Texto::tr("a opção --detail espera normal, detailed ou both, não '%1'").arg(detail));
     for (const QString& value : args.values(QStringLiteral("kind"))) {
         for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString word = part.trimmed().toUpper();
@@ -48,8 +58,8 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
             else if (word == QLatin1String("X") || word == QLatin1String("XML"))
                 filtro.Xml = true;
             else
-                throw UsageError(QStringLiteral("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
-                                                "não '%1'")
+                throw UsageError(Texto::tr("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
+                                           "não '%1'")
                                      .arg(part));
         }
     }
@@ -66,7 +76,7 @@ int exportLog(const ParsedArguments& args)
         const QString separator = args.value(QStringLiteral("separator"));
         if (separator != QLatin1String(",") && separator != QLatin1String(";") && separator != QLatin1String("\t") &&
             separator != QLatin1String("tab"))
-            throw UsageError(QStringLiteral("a opção --separator espera ',', ';' ou tab, não '%1'").arg(separator));
+            throw UsageError(Texto::tr("a opção --separator espera ',', ';' ou tab, não '%1'").arg(separator));
         options.csv.separator = separator == QLatin1String("tab") ? QLatin1Char('\t') : separator.front();
     }
     options.allColumns = args.has(QStringLiteral("all-columns"));
@@ -81,25 +91,23 @@ int exportLog(const ParsedArguments& args)
     QIODevice* device = nullptr;
     if (outputPath.isEmpty() || outputPath == QLatin1String("-")) {
         if (!standardOutput.open(stdout, QIODevice::WriteOnly))
-            throw Db::DbError(QStringLiteral("não foi possível escrever na saída padrão"));
+            throw Db::DbError(Texto::tr("não foi possível escrever na saída padrão"));
         device = &standardOutput;
     } else {
         file = std::make_unique<QSaveFile>(outputPath);
         if (!file->open(QIODevice::WriteOnly))
-            throw Db::DbError(QStringLiteral("não foi possível criar o arquivo %1: %2").arg(outputPath, file->errorString()));
+            throw Db::DbError(Texto::tr("não foi possível criar o arquivo %1: %2").arg(outputPath, file->errorString()));
         device = file.get();
     }
     const Csv::SearchWritten done = Csv::writeSearch(connection.db(), filtro, options, *device);
     if (file && !file->commit())
-        throw Db::DbError(QStringLiteral("não foi possível gravar o arquivo %1: %2").arg(outputPath, file->errorString()));
+        throw Db::DbError(Texto::tr("não foi possível gravar o arquivo %1: %2").arg(outputPath, file->errorString()));
     standardOutput.close();
     if (done.found == 0)
-        err(QStringLiteral("Nenhum registro encontrado para os filtros utilizados.\n"));
+        err(Texto::tr("Nenhum registro encontrado para os filtros utilizados.\n"));
     else if (file)
-        out(QStringLiteral("%1 para %2\n")
-                .arg(done.written == 1 ? QStringLiteral("1 linha exportada")
-                                       : number(done.written) + QStringLiteral(" linhas exportadas"),
-                     outputPath));
+        out(done.written == 1 ? Texto::tr("1 linha exportada para %1\n").arg(outputPath)
+                              : Texto::tr("%1 linhas exportadas para %2\n").arg(number(done.written), outputPath));
     return 0;
 }
 
@@ -110,8 +118,8 @@ Command exportCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("export");
     syntax.arguments = QStringLiteral("LOG");
-    syntax.summary = QStringLiteral("exporta a pesquisa do LOG em CSV, com os filtros da janela de pesquisa");
-    syntax.description = QStringLiteral(
+    syntax.summary = Texto::tr("exporta a pesquisa do LOG em CSV, com os filtros da janela de pesquisa");
+    syntax.description = Texto::tr(
         "As linhas e colunas que a grade da janela \"Pesquisa em Logs\" mostraria com os mesmos filtros: uma linha "
         "por ocorrência, a execução mais recente primeiro, as colunas da grade com seus títulos e textos como a "
         "grade os mostra (datas dd/MM/aaaa HH:mm:ss). O arquivo segue a RFC 4180, em UTF-8 com marca de ordem de "
@@ -120,23 +128,23 @@ Command exportCommand()
         "O período vale para o início da execução; uma data sem hora em --to vale até o fim do dia.\n\n") +
         logNamingHelp();
     syntax.options = {
-        {QStringLiteral("output"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo CSV (substituído só quando completo)"),
+        {QStringLiteral("output"), Texto::tr("ARQUIVO"), Texto::tr("o arquivo CSV (substituído só quando completo)"),
          false, QStringLiteral("o")},
-        {QStringLiteral("from"), QStringLiteral("DATA"), QStringLiteral("execuções iniciadas desde DATA (AAAA-MM-DD ou DD/MM/AAAA, hora opcional)")},
-        {QStringLiteral("to"), QStringLiteral("DATA"), QStringLiteral("execuções iniciadas até DATA")},
-        {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só este módulo"), true},
-        {QStringLiteral("process"), QStringLiteral("PROCESSO"), QStringLiteral("só este processo (a descrição da execução)"), true},
-        {QStringLiteral("configuration"), QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("só esta configuração"), true},
-        {QStringLiteral("kind"), QStringLiteral("TIPO"),
-         QStringLiteral("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
-        {QStringLiteral("detail"), QStringLiteral("QUAIS"),
-         QStringLiteral("normal (Log Normal), detailed (Log Detalhado) ou both (Ambos, o padrão)")},
-        {QStringLiteral("message"), QStringLiteral("TEXTO"),
-         QStringLiteral("só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)")},
-        {QStringLiteral("limit"), QStringLiteral("N"), QStringLiteral("só as N ocorrências mais recentes")},
-        {QStringLiteral("all-columns"), QString(), QStringLiteral("também as colunas que a grade esconde (Configuração, Tipo)")},
-        {QStringLiteral("separator"), QStringLiteral("SEP"),
-         QStringLiteral("separador dos campos: ',' (o padrão), ';' (planilhas em português) ou tab")},
+        {QStringLiteral("from"), Texto::tr("DATA"), Texto::tr("execuções iniciadas desde DATA (AAAA-MM-DD ou DD/MM/AAAA, hora opcional)")},
+        {QStringLiteral("to"), Texto::tr("DATA"), Texto::tr("execuções iniciadas até DATA")},
+        {QStringLiteral("module"), Texto::tr("MÓDULO"), Texto::tr("só este módulo"), true},
+        {QStringLiteral("process"), Texto::tr("PROCESSO"), Texto::tr("só este processo (a descrição da execução)"), true},
+        {QStringLiteral("configuration"), Texto::tr("CONFIGURAÇÃO"), Texto::tr("só esta configuração"), true},
+        {QStringLiteral("kind"), Texto::tr("TIPO"),
+         Texto::tr("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
+        {QStringLiteral("detail"), Texto::tr("QUAIS"),
+         Texto::tr("normal (Log Normal), detailed (Log Detalhado) ou both (Ambos, o padrão)")},
+        {QStringLiteral("message"), Texto::tr("TEXTO"),
+         Texto::tr("só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)")},
+        {QStringLiteral("limit"), QStringLiteral("N"), Texto::tr("só as N ocorrências mais recentes")},
+        {QStringLiteral("all-columns"), QString(), Texto::tr("também as colunas que a grade esconde (Configuração, Tipo)")},
+        {QStringLiteral("separator"), Texto::tr("SEP"),
+         Texto::tr("separador dos campos: ',' (o padrão), ';' (planilhas em português) ou tab")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
     return {syntax, exportLog};

@@ -4,6 +4,17 @@
 
 #include "Commands.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
+
 namespace Sentinela::Cli {
 
 namespace {
@@ -24,16 +35,16 @@ Command sampleCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("sample");
     syntax.arguments = QStringLiteral("LOG");
-    syntax.summary = QStringLiteral("grava execuções de exemplo no LOG pelas funções da biblioteca, como um host");
+    syntax.summary = Texto::tr("grava execuções de exemplo no LOG pelas funções da biblioteca, como um host");
     syntax.description =
-        QStringLiteral("Três execuções: uma concluída (com um comando SQL e um XML), uma com erro e uma ainda em "
-                       "andamento. As tabelas são criadas quando faltam (um arquivo SQLite, quando não existe).\n\n") +
+        Texto::tr("Três execuções: uma concluída (com um comando SQL e um XML), uma com erro e uma ainda em "
+                  "andamento. As tabelas são criadas quando faltam (um arquivo SQLite, quando não existe).\n\n") +
         logNamingHelp();
     syntax.options = {
-        {QStringLiteral("repeat"), QStringLiteral("N"), QStringLiteral("grava as três execuções N vezes (padrão 1)")},
+        {QStringLiteral("repeat"), QStringLiteral("N"), Texto::tr("grava as três execuções N vezes (padrão 1)")},
         {QStringLiteral("interval"), QStringLiteral("MS"),
-         QStringLiteral("espera MS milissegundos entre uma gravação e a seguinte, como um host trabalhando")},
-        {QStringLiteral("quiet"), QString(), QStringLiteral("não mostra o log gravado")},
+         Texto::tr("espera MS milissegundos entre uma gravação e a seguinte, como um host trabalhando")},
+        {QStringLiteral("quiet"), QString(), Texto::tr("não mostra o log gravado")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
     return hostCommand(syntax, false);
@@ -44,17 +55,17 @@ Command monitorCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("monitor");
     syntax.arguments = QStringLiteral("[LOG]");
-    syntax.summary = QStringLiteral("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
+    syntax.summary = Texto::tr("grava execuções de exemplo e abre o monitor ao vivo sobre o LOG");
     syntax.description =
-        QStringLiteral("O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do "
-                       "programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o "
-                       "detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado "
-                       "fora da tela e salvo como imagem.\n\n") +
+        Texto::tr("O monitor lê sua conexão do documento Configuracoes/ConfigSentinela.monitor ao lado do "
+                  "programa: o comando o aponta para o LOG (SQLite ou Firebird), mantendo o intervalo e o "
+                  "detalhe já escolhidos. Sem LOG, sqlite:sentinela.db. Sem display, o monitor é desenhado "
+                  "fora da tela e salvo como imagem.\n\n") +
         logNamingHelp();
     syntax.options = {
-        {QStringLiteral("screenshot"), QStringLiteral("ARQUIVO.png"),
-         QStringLiteral("onde salvar a imagem quando não há display (padrão monitor.png)")},
-        {QStringLiteral("no-sample"), QString(), QStringLiteral("abre o monitor sem gravar execuções de exemplo")},
+        {QStringLiteral("screenshot"), Texto::tr("ARQUIVO.png"),
+         Texto::tr("onde salvar a imagem quando não há display (padrão monitor.png)")},
+        {QStringLiteral("no-sample"), QString(), Texto::tr("abre o monitor sem gravar execuções de exemplo")},
     };
     syntax.minPositional = 0;
     syntax.maxPositional = 1;

@@ -8,11 +8,21 @@
 #include "ONDFuncoes.h"
 #include "Spool.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTime>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -38,7 +48,7 @@ QString journalFolder(const ParsedArguments& args)
     if (args.has(QStringLiteral("folder"))) {
         const QString folder = args.value(QStringLiteral("folder"));
         if (folder.trimmed().isEmpty())
-            throw UsageError(QStringLiteral("a opção --folder espera uma pasta"));
+            throw UsageError(Texto::tr("a opção --folder espera uma pasta"));
         return QFileInfo(folder).absoluteFilePath();
     }
     const Spool::Settings fromEnvironment = Spool::settingsFromText(qEnvironmentVariable("SENTINELA_JOURNAL"));
@@ -90,7 +100,7 @@ QString textOf(const Spool::Entry& entry)
             else if constexpr (std::is_same_v<T, Spool::PayloadRecord>)
                 return e.descricao + QStringLiteral(": ") + QString::fromLocal8Bit(e.xml.left(200));
             else
-                return QStringLiteral("status ") + e.status;
+                return Texto::tr("status %1").arg(e.status);
         },
         entry);
 }
@@ -98,11 +108,11 @@ QString textOf(const Spool::Entry& entry)
 int show(const QString& path, const QString& log, bool all)
 {
     if (!log.isEmpty() && !QFileInfo::exists(path)) {
-        out(QStringLiteral("Nenhum registro pendente para %1 (o diário seria %2).\n").arg(log, path));
+        out(Texto::tr("Nenhum registro pendente para %1 (o diário seria %2).\n").arg(log, path));
         return 0;
     }
     if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("o diário não existe: %1").arg(path));
+        throw Error(Texto::tr("o diário não existe: %1").arg(path));
     QStringList lines;
     qint64 pending = 0;
     qint64 written = 0;
@@ -118,7 +128,7 @@ int show(const QString& path, const QString& log, bool all)
             return;
         QString line = QString::number(listed.offset).rightJustified(10) + QStringLiteral("  ");
         if (!listed.entry) {
-            line += QStringLiteral("danificado    ") + listed.reason;
+            line += Texto::tr("danificado").leftJustified(12) + QStringLiteral("  ") + listed.reason;
         } else {
             const Spool::Entry& e = *listed.entry;
             line += Spool::kindName(e).leftJustified(12) + QStringLiteral("  ") +
@@ -127,29 +137,29 @@ int show(const QString& path, const QString& log, bool all)
                     timeText(Spool::timeOf(e)) + QStringLiteral("  ") + lineStart(textOf(e));
         }
         if (listed.consumed)
-            line += QStringLiteral("  (já gravado)");
+            line += Texto::tr("  (já gravado)");
         lines << line;
     });
-    QString text = QStringLiteral("Diário %1: %2 pendente(s), %3 já gravado(s), %4 bytes.\n")
+    QString text = Texto::tr("Diário %1: %2 pendente(s), %3 já gravado(s), %4 bytes.\n")
                        .arg(path, number(pending), number(written), number(listing.fileSize));
     if (damaged > 0)
-        text += QStringLiteral("%1 registro(s) danificado(s), que não podem ser gravados.\n").arg(number(damaged));
+        text += Texto::tr("%1 registro(s) danificado(s), que não podem ser gravados.\n").arg(number(damaged));
     if (listing.unreadableBytes > 0)
-        text += QStringLiteral("%1 bytes ilegíveis (um registro interrompido no fim, ou bytes danificados), "
-                               "ignorados.\n")
+        text += Texto::tr("%1 bytes ilegíveis (um registro interrompido no fim, ou bytes danificados), "
+                          "ignorados.\n")
                     .arg(number(listing.unreadableBytes));
     if (!listing.settledRuns.isEmpty()) {
         QStringList runs;
         for (auto it = listing.settledRuns.cbegin(); it != listing.settledRuns.cend(); ++it)
             runs << QStringLiteral("%1 → %2").arg(it.key()).arg(it.value());
         runs.sort();
-        text += QStringLiteral("Processos já gravados com seu número: %1.\n").arg(runs.join(QStringLiteral(", ")));
+        text += Texto::tr("Processos já gravados com seu número: %1.\n").arg(runs.join(QStringLiteral(", ")));
     }
     if (!lines.isEmpty())
         text += QStringLiteral("%1  %2  %3  %4  %5  %6\n")
-                    .arg(QStringLiteral("POSIÇÃO").rightJustified(10), QStringLiteral("TIPO").leftJustified(12),
-                         QStringLiteral("PROCESSO").rightJustified(10), QStringLiteral("SEQ").rightJustified(6),
-                         QStringLiteral("DATA/HORA").leftJustified(23), QStringLiteral("TEXTO")) +
+                    .arg(Texto::tr("POSIÇÃO").rightJustified(10), Texto::tr("TIPO").leftJustified(12),
+                         Texto::tr("PROCESSO").rightJustified(10), QStringLiteral("SEQ").rightJustified(6),
+                         Texto::tr("DATA/HORA").leftJustified(23), Texto::tr("TEXTO")) +
                 lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     out(text);
     return 0;
@@ -172,7 +182,7 @@ int flush(const QString& log, const ParsedArguments& args)
     const QString path = journalPathOf(log, args);
     const qint64 before = pendingIn(path);
     if (before == 0) {
-        out(QStringLiteral("Nenhum registro pendente para %1 (o diário seria %2).\n").arg(log, path));
+        out(Texto::tr("Nenhum registro pendente para %1 (o diário seria %2).\n").arg(log, path));
         return 0;
     }
     Spool::configure(true, journalFolder(args));
@@ -187,12 +197,12 @@ int flush(const QString& log, const ParsedArguments& args)
             left = now;
             idle.restart();
         } else if (idle.elapsed() > 15000) {
-            throw Error(QStringLiteral("o log %1 não aceitou os registros do diário %2 (%3 pendente(s)); o motivo "
+            throw Error(Texto::tr("o log %1 não aceitou os registros do diário %2 (%3 pendente(s)); o motivo "
                                        "está no arquivo de rastreamento")
                             .arg(log, path, number(now)));
         }
     }
-    out(QStringLiteral("%1 registro(s) do diário %2 gravado(s) em %3; o diário foi removido.\n")
+    out(Texto::tr("%1 registro(s) do diário %2 gravado(s) em %3; o diário foi removido.\n")
             .arg(number(before), path, log));
     return 0;
 }
@@ -203,7 +213,7 @@ int journal(const ParsedArguments& args)
     const bool hasLog = args.has(QStringLiteral("log"));
     if (subcommand == QLatin1String("show")) {
         if (hasLog == (args.positional.size() == 2))
-            throw UsageError(QStringLiteral("show espera um ARQUIVO ou --log LOG (um dos dois)"));
+            throw UsageError(Texto::tr("show espera um ARQUIVO ou --log LOG (um dos dois)"));
         if (hasLog)
             return show(journalPathOf(args.value(QStringLiteral("log")), args), args.value(QStringLiteral("log")),
                         args.has(QStringLiteral("all")));
@@ -212,18 +222,18 @@ int journal(const ParsedArguments& args)
     }
     if (subcommand == QLatin1String("path")) {
         if (args.positional.size() != 2 || hasLog)
-            throw UsageError(QStringLiteral("path espera o LOG: sentinela journal path LOG"));
+            throw UsageError(Texto::tr("path espera o LOG: sentinela journal path LOG"));
         out(journalPathOf(args.positional.at(1), args) + QLatin1Char('\n'));
         return 0;
     }
     if (subcommand == QLatin1String("flush")) {
         if (args.positional.size() != 2 || hasLog)
-            throw UsageError(QStringLiteral("flush espera o LOG: sentinela journal flush LOG"));
+            throw UsageError(Texto::tr("flush espera o LOG: sentinela journal flush LOG"));
         return flush(args.positional.at(1), args);
     }
     throw UsageError(subcommand.isEmpty()
-                         ? QStringLiteral("falta o subcomando (show, flush ou path)")
-                         : QStringLiteral("subcomando desconhecido: %1 (use show, flush ou path)").arg(subcommand));
+                         ? Texto::tr("falta o subcomando (show, flush ou path)")
+                         : Texto::tr("subcomando desconhecido: %1 (use show, flush ou path)").arg(subcommand));
 }
 
 }  // namespace
@@ -232,9 +242,9 @@ Command journalCommand()
 {
     CommandSyntax syntax;
     syntax.name = QStringLiteral("journal");
-    syntax.arguments = QStringLiteral("show ARQUIVO | show --log LOG | flush LOG | path LOG");
-    syntax.summary = QStringLiteral("mostra o diário local de um log: o que os hosts ainda não conseguiram gravar nele");
-    syntax.description = QStringLiteral(
+    syntax.arguments = Texto::tr("show ARQUIVO | show --log LOG | flush LOG | path LOG");
+    syntax.summary = Texto::tr("mostra o diário local de um log: o que os hosts ainda não conseguiram gravar nele");
+    syntax.description = Texto::tr(
         "Quando o log não pode ser gravado (servidor fora do ar ou travado, disco cheio, SQLite ocupado além da "
         "espera), um host com o diário local ligado guarda os registros num arquivo ao lado do programa, "
         "Sentinela_<tipo>_<16 dígitos>.journal, um por banco de log, e os grava no log, na ordem, quando ele volta. "
@@ -253,10 +263,10 @@ Command journalCommand()
         "leem o diário; flush grava os registros no log, na ordem, uma vez cada, como as próximas chamadas dos "
         "hosts fariam, e pode rodar enquanto hosts gravam no diário.\n\n") + logNamingHelp();
     syntax.options = {
-        {QStringLiteral("log"), QStringLiteral("LOG"), QStringLiteral("o log cujo diário mostrar (em vez de um ARQUIVO)")},
-        {QStringLiteral("folder"), QStringLiteral("PASTA"),
-         QStringLiteral("a pasta dos diários (padrão: a de SENTINELA_JOURNAL, senão a atual)")},
-        {QStringLiteral("all"), QString(), QStringLiteral("mostra também os registros já gravados no log")},
+        {QStringLiteral("log"), QStringLiteral("LOG"), Texto::tr("o log cujo diário mostrar (em vez de um ARQUIVO)")},
+        {QStringLiteral("folder"), Texto::tr("PASTA"),
+         Texto::tr("a pasta dos diários (padrão: a de SENTINELA_JOURNAL, senão a atual)")},
+        {QStringLiteral("all"), QString(), Texto::tr("mostra também os registros já gravados no log")},
     };
     syntax.minPositional = 1;
     syntax.maxPositional = 2;

@@ -5,6 +5,7 @@
 #include "DbAccess.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,15 @@
 
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -89,12 +99,12 @@ LogLocation parseLogLocation(const QString& text)
 {
     LogLocation location;
     if (text.trimmed().isEmpty())
-        throw UsageError(QStringLiteral("o nome do log está vazio"));
+        throw UsageError(Texto::tr("o nome do log está vazio"));
     const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
     if (text.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive) && schemeEnd < 0) {
         location.database = text.mid(7);
         if (location.database.isEmpty())
-            throw UsageError(QStringLiteral("falta o arquivo do log SQLite depois de 'sqlite:'"));
+            throw UsageError(Texto::tr("falta o arquivo do log SQLite depois de 'sqlite:'"));
         return location;
     }
     if (schemeEnd < 0) {
@@ -107,19 +117,19 @@ LogLocation parseLogLocation(const QString& text)
     else if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres"))
         location.kind = LogDatabaseKind::PostgreSQL;
     else if (scheme == QLatin1String("sqlite"))
-        throw UsageError(QStringLiteral("um log SQLite se escreve sqlite:CAMINHO, não '%1'").arg(text));
+        throw UsageError(Texto::tr("um log SQLite se escreve sqlite:CAMINHO, não '%1'").arg(text));
     else
-        throw UsageError(QStringLiteral("tipo de banco desconhecido: '%1' (use sqlite:, firebird:// ou postgresql://)")
+        throw UsageError(Texto::tr("tipo de banco desconhecido: '%1' (use sqlite:, firebird:// ou postgresql://)")
                              .arg(text.left(schemeEnd)));
 
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
-        throw UsageError(QStringLiteral("nome de log inválido: '%1' (esperado %2://[usuário[:senha]@]servidor[:porta]/banco)")
+        throw UsageError(Texto::tr("nome de log inválido: '%1' (esperado %2://[usuário[:senha]@]servidor[:porta]/banco)")
                              .arg(text, scheme));
     location.host = url.host();
     location.port = url.port(0);
     if (url.port() == 0)
-        throw UsageError(QStringLiteral("porta inválida em '%1'").arg(text));
+        throw UsageError(Texto::tr("porta inválida em '%1'").arg(text));
     location.user = url.userName(QUrl::FullyDecoded);
     location.password = url.password(QUrl::FullyDecoded);
     location.passwordInName = !url.password().isNull() && !url.password().isEmpty();
@@ -128,10 +138,10 @@ LogLocation parseLogLocation(const QString& text)
     location.database = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
     if (location.database.isEmpty())
         throw UsageError(location.kind == LogDatabaseKind::Firebird
-                             ? QStringLiteral("falta o banco depois do servidor em '%1' (um caminho absoluto leva "
-                                              "duas barras: firebird://servidor:3050//var/log.fdb)")
+                             ? Texto::tr("falta o banco depois do servidor em '%1' (um caminho absoluto leva "
+                                         "duas barras: firebird://servidor:3050//var/log.fdb)")
                                    .arg(text)
-                             : QStringLiteral("falta o nome do banco depois do servidor em '%1'").arg(text));
+                             : Texto::tr("falta o nome do banco depois do servidor em '%1'").arg(text));
     if (location.user.isEmpty())
         location.user = qEnvironmentVariable(kUserVariable);
     if (location.user.isEmpty())
@@ -148,7 +158,7 @@ QString resolvePassword(const LogLocation& location)
     if (qEnvironmentVariableIsSet(kPasswordVariable))
         return qEnvironmentVariable(kPasswordVariable);
     if (isatty(STDIN_FILENO))
-        return askPassword(QStringLiteral("Senha de %1 em %2: ").arg(location.user, location.host));
+        return askPassword(Texto::tr("Senha de %1 em %2: ").arg(location.user, location.host));
     return {};
 }
 
@@ -197,9 +207,9 @@ void LogConnection::open()
     default: {
         const QFileInfo file(m_location.database);
         if (m_access != Access::CreateIfMissing && !file.exists())
-            throw Db::DbError(QStringLiteral("o arquivo do log não existe: %1").arg(m_location.database));
+            throw Db::DbError(Texto::tr("o arquivo do log não existe: %1").arg(m_location.database));
         if (file.isDir())
-            throw Db::DbError(QStringLiteral("o log é uma pasta, não um arquivo SQLite: %1").arg(m_location.database));
+            throw Db::DbError(Texto::tr("o log é uma pasta, não um arquivo SQLite: %1").arg(m_location.database));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_db.setDatabaseName(m_location.database);
         // Hosts write to the same file: wait for their short transactions instead of failing.
@@ -224,12 +234,12 @@ void LogConnection::open()
     }
     if (timedOut) {
         m_db.close();
-        throw Db::DbError(QStringLiteral("não foi possível abrir o log %1: o servidor não respondeu em %2 s")
+        throw Db::DbError(Texto::tr("não foi possível abrir o log %1: o servidor não respondeu em %2 s")
                               .arg(m_location.describe())
                               .arg(kConnectSeconds));
     }
     if (!opened)
-        throw Db::DbError(QStringLiteral("não foi possível abrir o log %1: %2")
+        throw Db::DbError(Texto::tr("não foi possível abrir o log %1: %2")
                               .arg(m_location.describe(), m_db.lastError().text().trimmed()));
 }
 
@@ -252,7 +262,7 @@ bool LogConnection::hasLogTables()
 void LogConnection::requireLogTables()
 {
     if (!hasLogTables())
-        throw Db::DbError(QStringLiteral("%1 não tem as tabelas do log (crie-as com: sentinela apply %1)")
+        throw Db::DbError(Texto::tr("%1 não tem as tabelas do log (crie-as com: sentinela apply %1)")
                               .arg(m_location.describe()));
 }
 

@@ -7,10 +7,20 @@
 #include "DbAccess.h"
 #include "LogPurge.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <csignal>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -51,17 +61,17 @@ private:
     struct sigaction m_previousTerm {};
 };
 
-QString plural(qint64 n, const char* one, const char* many)
+QString plural(qint64 n, const QString& one, const QString& many)
 {
-    return number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+    return number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
 QString breakdown(const Retention::PurgeTotals& t)
 {
-    return QStringLiteral("%1: %2, %3 e %4 (%5)")
-        .arg(plural(t.runs, "execução", "execuções"), plural(t.occurrences, "ocorrência", "ocorrências"),
-             plural(t.sqlPieces, "parte de SQL", "partes de SQL"), plural(t.xmlPayloads, "XML", "XML"),
-             plural(t.rows(), "linha", "linhas"));
+    return Texto::tr("%1: %2, %3 e %4 (%5)")
+        .arg(plural(t.runs, Texto::tr("execução"), Texto::tr("execuções")), plural(t.occurrences, Texto::tr("ocorrência"), Texto::tr("ocorrências")),
+             plural(t.sqlPieces, Texto::tr("parte de SQL"), Texto::tr("partes de SQL")), plural(t.xmlPayloads, QStringLiteral("XML"), QStringLiteral("XML")),
+             plural(t.rows(), Texto::tr("linha"), Texto::tr("linhas")));
 }
 
 int purge(const ParsedArguments& args)
@@ -69,7 +79,7 @@ int purge(const ParsedArguments& args)
     const bool byDays = args.has(QStringLiteral("older-than"));
     const bool byDate = args.has(QStringLiteral("before"));
     if (byDays == byDate)
-        throw UsageError(QStringLiteral("diga o limite com --older-than DIAS ou --before DATA (uma das duas)"));
+        throw UsageError(Texto::tr("diga o limite com --older-than DIAS ou --before DATA (uma das duas)"));
     QDateTime limit;
     if (byDays)
         limit = QDateTime::currentDateTime().addDays(-positiveInteger(args, QStringLiteral("older-than"), 0, 36500));
@@ -101,30 +111,30 @@ int purge(const ParsedArguments& args)
     qint64 lastRows = 0;
     const Retention::PurgeTotals totals = logPurge.run([&](const Retention::PurgeTotals& t) {
         if (verbose)
-            out(QStringLiteral("%1 lote %2: %3\n")
+            out(Texto::tr("%1 lote %2: %3\n")
                     .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")), number(t.batches),
-                         plural(t.rows() - lastRows, "linha", "linhas")));
+                         plural(t.rows() - lastRows, Texto::tr("linha"), Texto::tr("linhas"))));
         lastRows = t.rows();
-        progress.show(QStringLiteral("%1 %2, %3 (%4 linhas/s)")
-                          .arg(options.dryRun ? QStringLiteral("Contadas") : QStringLiteral("Removidas"),
-                               plural(t.runs, "execução", "execuções"), plural(t.rows(), "linha", "linhas"),
+        progress.show(Texto::tr("%1 %2, %3 (%4 linhas/s)")
+                          .arg(options.dryRun ? Texto::tr("Contadas") : Texto::tr("Removidas"),
+                               plural(t.runs, Texto::tr("execução"), Texto::tr("execuções")), plural(t.rows(), Texto::tr("linha"), Texto::tr("linhas")),
                                rateOf(t.rows())));
     });
     progress.finish();
     const double seconds = clock.elapsed() / 1000.0;
     if (options.dryRun) {
         if (!quiet)
-            out(QStringLiteral("Seriam removidas %1, de execuções concluídas iniciadas antes de %2.\n")
+            out(Texto::tr("Seriam removidas %1, de execuções concluídas iniciadas antes de %2.\n")
                     .arg(breakdown(totals), limitText));
         return 0;
     }
     if (logPurge.stopped()) {
-        err(QStringLiteral("Interrompido: removidas %1 em %2 s; o resto fica para a próxima vez.\n")
+        err(Texto::tr("Interrompido: removidas %1 em %2 s; o resto fica para a próxima vez.\n")
                 .arg(breakdown(totals), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(seconds, 'f', 1)));
         return 130;
     }
     if (!quiet)
-        out(QStringLiteral("Removidas %1 em %2 s (%3 linhas/s), de execuções concluídas iniciadas antes de %4.\n")
+        out(Texto::tr("Removidas %1 em %2 s (%3 linhas/s), de execuções concluídas iniciadas antes de %4.\n")
                 .arg(breakdown(totals), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(seconds, 'f', 1),
                      rateOf(totals.rows()), limitText));
     return 0;
@@ -137,8 +147,8 @@ Command purgeCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("purge");
     syntax.arguments = QStringLiteral("LOG");
-    syntax.summary = QStringLiteral("apaga execuções concluídas antigas, com suas ocorrências, SQL e XML");
-    syntax.description = QStringLiteral(
+    syntax.summary = Texto::tr("apaga execuções concluídas antigas, com suas ocorrências, SQL e XML");
+    syntax.description = Texto::tr(
         "Apaga as execuções concluídas (com FIM) que começaram antes do limite, com suas ocorrências, as partes "
         "de seus comandos SQL e seus XML. Execuções em andamento nunca são tocadas, por mais antigas que sejam; "
         "a execução de número mais alto também fica, porque a próxima execução é numerada a partir dela.\n"
@@ -148,18 +158,18 @@ Command purgeCommand()
         "fora dele, só o resumo final. Ctrl-C para depois do lote em andamento (saída 130; um segundo Ctrl-C "
         "não espera, e o banco desfaz o lote); rodar de novo termina o trabalho.\n\n") + logNamingHelp();
     syntax.options = {
-        {QStringLiteral("older-than"), QStringLiteral("DIAS"),
-         QStringLiteral("limite: execuções que começaram há mais de DIAS dias")},
-        {QStringLiteral("before"), QStringLiteral("DATA"),
-         QStringLiteral("limite: execuções que começaram antes de DATA (AAAA-MM-DD, ou DD/MM/AAAA; hora HH:MM opcional)")},
-        {QStringLiteral("dry-run"), QString(), QStringLiteral("só conta o que seria apagado")},
-        {QStringLiteral("batch"), QStringLiteral("LINHAS"),
-         QStringLiteral("ocorrências por transação, no máximo (padrão 5000)")},
+        {QStringLiteral("older-than"), Texto::tr("DIAS"),
+         Texto::tr("limite: execuções que começaram há mais de DIAS dias")},
+        {QStringLiteral("before"), Texto::tr("DATA"),
+         Texto::tr("limite: execuções que começaram antes de DATA (AAAA-MM-DD, ou DD/MM/AAAA; hora HH:MM opcional)")},
+        {QStringLiteral("dry-run"), QString(), Texto::tr("só conta o que seria apagado")},
+        {QStringLiteral("batch"), Texto::tr("LINHAS"),
+         Texto::tr("ocorrências por transação, no máximo (padrão 5000)")},
         {QStringLiteral("no-pause"), QString(),
-         QStringLiteral("num log SQLite, não pausa entre os lotes para os hosts gravarem (mais rápido quando "
-                        "ninguém grava no arquivo)")},
-        {QStringLiteral("verbose"), QString(), QStringLiteral("uma linha por lote, com a hora em que terminou")},
-        {QStringLiteral("quiet"), QString(), QStringLiteral("sem o resumo final")},
+         Texto::tr("num log SQLite, não pausa entre os lotes para os hosts gravarem (mais rápido quando "
+                   "ninguém grava no arquivo)")},
+        {QStringLiteral("verbose"), QString(), Texto::tr("uma linha por lote, com a hora em que terminou")},
+        {QStringLiteral("quiet"), QString(), Texto::tr("sem o resumo final")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
     return {syntax, purge};

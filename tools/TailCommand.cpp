@@ -25,6 +25,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
+
 namespace Sentinela::Cli {
 
 namespace {
@@ -65,7 +74,7 @@ public:
     QuitOnSignal()
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0)
-            throw Db::DbError(QStringLiteral("não foi possível preparar o Ctrl-C"));
+            throw Db::DbError(Texto::tr("não foi possível preparar o Ctrl-C"));
         m_notifier = std::make_unique<QSocketNotifier>(g_signalSocket[1], QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
             char byte = 0;
@@ -179,8 +188,8 @@ QStringList kindCodes(const ParsedArguments& args)
             else if (word == QLatin1String("X") || word == QLatin1String("XML"))
                 code = QStringLiteral("X");
             else
-                throw UsageError(QStringLiteral("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
-                                                "não '%1'")
+                throw UsageError(Texto::tr("a opção --kind espera E (Erro), N (Normal), S (SQL) ou X (XML), "
+                                           "não '%1'")
                                      .arg(part));
             if (!codes.contains(code))
                 codes << code;
@@ -197,7 +206,7 @@ bool useColor(const ParsedArguments& args)
     if (mode == QLatin1String("never"))
         return false;
     if (mode != QLatin1String("auto"))
-        throw UsageError(QStringLiteral("a opção --color espera auto, always ou never, não '%1'").arg(mode));
+        throw UsageError(Texto::tr("a opção --color espera auto, always ou never, não '%1'").arg(mode));
     return isTerminal(stdout) && qEnvironmentVariableIsEmpty("NO_COLOR");
 }
 
@@ -242,14 +251,14 @@ public:
             print(m_follower.poll());
             m_lastRead = QDateTime::currentDateTime();
             if (m_failing) {
-                err(QStringLiteral("sentinela tail: log acessível de novo\n"));
+                err(Texto::tr("sentinela tail: log acessível de novo\n"));
                 m_failing = false;
             }
         } catch (const Follow::LogFileLost& lost) {
             loseFile(lost);
         } catch (const Db::DbError& error) {
             if (!m_failing)
-                err(QStringLiteral("sentinela tail: falha ao ler o log (tentando de novo): %1\n")
+                err(Texto::tr("sentinela tail: falha ao ler o log (tentando de novo): %1\n")
                         .arg(error.message().simplified()));
             m_failing = true;
         }
@@ -287,7 +296,7 @@ private:
     void sayMissing()
     {
         if (!m_saidMissing)
-            err(QStringLiteral("sentinela tail: o arquivo do log sumiu: %1 (esperando um novo)\n")
+            err(Texto::tr("sentinela tail: o arquivo do log sumiu: %1 (esperando um novo)\n")
                     .arg(m_connection.location().database));
         m_saidMissing = true;
     }
@@ -301,7 +310,7 @@ private:
         try {
             m_connection.reopen();
             if (!m_connection.hasLogTables())
-                notALog = QStringLiteral("não tem as tabelas do log");
+                notALog = Texto::tr("não tem as tabelas do log");
         } catch (const Db::DbError& error) {
             notALog = error.message().simplified();
         }
@@ -310,7 +319,7 @@ private:
             if (!QFileInfo::exists(path)) {
                 sayMissing();
             } else if (!m_saidNotALog) {
-                err(QStringLiteral("sentinela tail: o arquivo em %1 não é um log (%2); esperando um log nesse caminho\n")
+                err(Texto::tr("sentinela tail: o arquivo em %1 não é um log (%2); esperando um log nesse caminho\n")
                         .arg(path, notALog));
                 m_saidNotALog = true;
             }
@@ -326,7 +335,7 @@ private:
         }
         m_lastRead = QDateTime::currentDateTime();
         m_fileLost = m_saidMissing = m_saidNotALog = false;
-        err(QStringLiteral("sentinela tail: acompanhando o novo arquivo do log %1\n").arg(path));
+        err(Texto::tr("sentinela tail: acompanhando o novo arquivo do log %1\n").arg(path));
     }
 
     void print(const Follow::FollowUpdate& update)
@@ -373,7 +382,7 @@ int tail(const ParsedArguments& args)
     const bool summary = args.has(QStringLiteral("summary"));
     options.occurrences = !summary;
     if (summary && !options.kinds.isEmpty())
-        throw UsageError(QStringLiteral("--kind filtra ocorrências, e --summary não mostra ocorrências"));
+        throw UsageError(Texto::tr("--kind filtra ocorrências, e --summary não mostra ocorrências"));
     const int intervalMs = positiveInteger(args, QStringLiteral("interval"), 1000, 3600 * 1000);
     const bool color = useColor(args);
     LogLocation location = parseLogLocation(args.positional.at(0));
@@ -421,8 +430,8 @@ Command tailCommand()
     CommandSyntax syntax;
     syntax.name = QStringLiteral("tail");
     syntax.arguments = QStringLiteral("LOG");
-    syntax.summary = QStringLiteral("acompanha o LOG no terminal: mostra as ocorrências à medida que são gravadas");
-    syntax.description = QStringLiteral(
+    syntax.summary = Texto::tr("acompanha o LOG no terminal: mostra as ocorrências à medida que são gravadas");
+    syntax.description = Texto::tr(
         "Uma linha por ocorrência nova: data e hora, módulo, execução, sequência, tipo e mensagem; os erros em "
         "vermelho quando a saída é um terminal. Com --summary, uma linha por execução quando começa e outra quando "
         "termina, com a situação e a duração. Cada leitura busca só o que é novo desde a anterior, pelos índices, "
@@ -434,17 +443,17 @@ Command tailCommand()
         "andamento e termina na hora (saída 130).\n\n") +
         logNamingHelp();
     syntax.options = {
-        {QStringLiteral("module"), QStringLiteral("MÓDULO"), QStringLiteral("só as execuções deste módulo"), true},
-        {QStringLiteral("process"), QStringLiteral("PROCESSO"),
-         QStringLiteral("só as execuções deste processo (a descrição da execução)"), true},
-        {QStringLiteral("kind"), QStringLiteral("TIPO"),
-         QStringLiteral("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
-        {QStringLiteral("since"), QStringLiteral("MINUTOS"),
-         QStringLiteral("mostra primeiro o que foi gravado nos últimos MINUTOS")},
-        {QStringLiteral("summary"), QString(), QStringLiteral("uma linha por execução, no início e no fim")},
-        {QStringLiteral("interval"), QStringLiteral("MS"), QStringLiteral("intervalo entre as leituras (padrão 1000)")},
-        {QStringLiteral("color"), QStringLiteral("QUANDO"),
-         QStringLiteral("erros em vermelho: auto (num terminal, sem NO_COLOR), always ou never")},
+        {QStringLiteral("module"), Texto::tr("MÓDULO"), Texto::tr("só as execuções deste módulo"), true},
+        {QStringLiteral("process"), Texto::tr("PROCESSO"),
+         Texto::tr("só as execuções deste processo (a descrição da execução)"), true},
+        {QStringLiteral("kind"), Texto::tr("TIPO"),
+         Texto::tr("só ocorrências deste tipo: E (Erro), N (Normal), S (SQL), X (XML); aceita E,S"), true},
+        {QStringLiteral("since"), Texto::tr("MINUTOS"),
+         Texto::tr("mostra primeiro o que foi gravado nos últimos MINUTOS")},
+        {QStringLiteral("summary"), QString(), Texto::tr("uma linha por execução, no início e no fim")},
+        {QStringLiteral("interval"), QStringLiteral("MS"), Texto::tr("intervalo entre as leituras (padrão 1000)")},
+        {QStringLiteral("color"), Texto::tr("QUANDO"),
+         Texto::tr("erros em vermelho: auto (num terminal, sem NO_COLOR), always ou never")},
     };
     syntax.minPositional = syntax.maxPositional = 1;
     return {syntax, tail};

@@ -1,19 +1,35 @@
 #include "Terminal.h"
 
+#include "Idioma.h"
+
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
 
 #include <unistd.h>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
+
 namespace Sentinela::Cli {
 
 namespace {
-const QLocale& brazil()
+
+// Numbers as the language of the texts writes them: 1.234,5 in Portuguese, 1,234.5 in English.
+const QLocale& numbers()
 {
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return idiomaAtual() == Idioma::Ingles ? english : brazil;
 }
+
 }  // namespace
 
 bool isTerminal(std::FILE* stream)
@@ -54,14 +70,14 @@ void ProgressLine::finish()
 
 QString number(qint64 value)
 {
-    return brazil().toString(value);
+    return numbers().toString(value);
 }
 
 QString rate(double perSecond)
 {
     if (perSecond < 100)
-        return brazil().toString(perSecond, 'f', 1);
-    return brazil().toString(qint64(perSecond + 0.5));
+        return numbers().toString(perSecond, 'f', 1);
+    return numbers().toString(qint64(perSecond + 0.5));
 }
 
 QString duration(qint64 seconds)
@@ -76,7 +92,7 @@ QString duration(qint64 seconds)
                               .arg(rest % 60, 2, 10, QLatin1Char('0'));
     if (days == 0)
         return clock;
-    return QStringLiteral("%1 %2 %3").arg(days).arg(days == 1 ? QStringLiteral("dia") : QStringLiteral("dias"), clock);
+    return (days == 1 ? Texto::tr("%1 dia %2") : Texto::tr("%1 dias %2")).arg(QString::number(days), clock);
 }
 
 }  // namespace Sentinela::Cli

@@ -33,9 +33,10 @@ private:
     qsizetype m_shown = 0;
 };
 
-// Whole numbers as Brazilians write them: 1.234.567.
+// Whole numbers as the language of the texts writes them (Idioma.h): 1.234.567 (Portuguese),
+// 1,234,567 (English).
 QString number(qint64 value);
-// A rate per second with one decimal digit when small: "12.345", "3,5".
+// A rate per second with one decimal digit when small: "12.345", "3,5" (English: "12,345", "3.5").
 QString rate(double perSecond);
 // A duration as H:MM:SS (or D dias H:MM:SS).
 QString duration(qint64 seconds);

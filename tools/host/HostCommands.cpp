@@ -12,11 +12,21 @@
 #include "sentinela.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -31,7 +41,7 @@ void printRuns(QSqlDatabase& db, int firstRun)
     runs.exec();
     QString text;
     while (runs.next()) {
-        text += QStringLiteral("Processo %1  %2 / %3 / %4  início %5  fim %6  status %7\n")
+        text += Texto::tr("Processo %1  %2 / %3 / %4  início %5  fim %6  status %7\n")
                     .arg(runs.value(0).toString(), runs.value(1).toString(), runs.value(2).toString(),
                          runs.value(3).toString(), runs.value(4).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
                          runs.value(5).isNull() ? QStringLiteral("-")
@@ -77,7 +87,7 @@ int sample(const ParsedArguments& args)
     LogConnection connection(location, LogConnection::Access::CreateIfMissing);
     const int firstRun = recordSamples(connection, repeat, intervalMs);
     if (!quiet && firstRun > 0) {
-        out(QStringLiteral("Log de execução em %1:\n").arg(location.describe()));
+        out(Texto::tr("Log de execução em %1:\n").arg(location.describe()));
         printRuns(connection.db(), firstRun);
     }
     return 0;
@@ -114,7 +124,7 @@ void configureMonitor(const LogLocation& location, const QString& password)
         values.DataBase = QFileInfo(location.database).absoluteFilePath();
         break;
     default:
-        throw Db::DbError(QStringLiteral("o monitor ainda não abre logs %1; use um log SQLite ou Firebird")
+        throw Db::DbError(Texto::tr("o monitor ainda não abre logs %1; use um log SQLite ou Firebird")
                               .arg(location.kindName()));
     }
     values.campoDetalheEncontrado = true;
@@ -125,8 +135,12 @@ void configureMonitor(const LogLocation& location, const QString& password)
     }
 }
 
+bool g_drawnOffScreen = false;
+
 int monitor(const ParsedArguments& args)
 {
+    if (g_drawnOffScreen)
+        err(Texto::tr("Sem display: o monitor será desenhado fora da tela e salvo como imagem.\n"));
     const LogLocation location =
         parseLogLocation(args.positional.isEmpty() ? QStringLiteral("sqlite:sentinela.db") : args.positional.at(0));
     const QString screenshot = args.value(QStringLiteral("screenshot"), QStringLiteral("monitor.png"));
@@ -149,7 +163,7 @@ int monitor(const ParsedArguments& args)
                 window->resize(1280, 720);
                 QApplication::processEvents();
                 window->grab().save(screenshot);
-                out(QStringLiteral("Monitor desenhado fora da tela e salvo em %1\n").arg(screenshot));
+                out(Texto::tr("Monitor desenhado fora da tela e salvo em %1\n").arg(screenshot));
                 window->close();
             }
         });
@@ -163,6 +177,11 @@ int monitor(const ParsedArguments& args)
 }
 
 }  // namespace
+
+void setDrawnOffScreen(bool drawnOffScreen)
+{
+    g_drawnOffScreen = drawnOffScreen;
+}
 
 QHash<QString, Runner> hostRunners()
 {

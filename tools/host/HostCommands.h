@@ -14,4 +14,7 @@ namespace Sentinela::Cli {
 // The runners of the host program's commands, by name, for runCommand().
 QHash<QString, Runner> hostRunners();
 
+// main() switched to drawing off screen for want of a display: the monitor says so when it starts.
+void setDrawnOffScreen(bool drawnOffScreen);
+
 }  // namespace Sentinela::Cli

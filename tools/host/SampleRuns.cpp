@@ -5,9 +5,19 @@
 #include "DbAccess.h"
 #include "sentinela.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <string>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Cli)
+};
+
+}  // namespace
 
 namespace Sentinela::Cli {
 
@@ -27,7 +37,7 @@ int recordSampleRuns(QSqlDatabase& db, int pauseMs)
     const auto step = [pauseMs] {
         const QString error = QString::fromUtf16(SentinelaUltimoErro());
         if (!error.isEmpty())
-            err(QStringLiteral("erro: %1\n").arg(error));
+            err(Texto::tr("erro: %1\n").arg(error));
         if (pauseMs > 0)
             QThread::msleep(pauseMs);
     };

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -23,8 +22,8 @@ int main(int argc, char** argv)
         const bool hasDisplay =
             !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
         if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            std::fprintf(stderr, "Sem display: o monitor será desenhado fora da tela e salvo como imagem.\n");
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            setDrawnOffScreen(true);  // said in the language of the texts, once they are chosen
         }
         QApplication app(argc, argv);
         return runCommand(app.arguments().mid(1), hostRunners());

@@ -93,7 +93,7 @@ void TdmSentinela::AbreBanco() noexcept
             FLigadoAConexaoDB = true;
         }
         if (!aberto)
-            FAviso(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") +
+            FAviso(tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") +
                    FConexaoDB->MensagemErro());
     } catch (const std::exception& e) {
         qWarning("AbreBanco: %s", qUtf8Printable(errorMessage(e)));

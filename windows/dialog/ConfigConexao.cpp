@@ -77,7 +77,7 @@ void select(QButtonGroup* group, int id)
 TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmConfigConexao"));
-    setWindowTitle(QStringLiteral("Configuração de Conexão"));
+    setWindowTitle(tr("Configuração de Conexão"));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     setFont(font);
@@ -85,7 +85,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    grpBaanco = new QGroupBox(QStringLiteral("Banco de dados:"), this);
+    grpBaanco = new QGroupBox(tr("Banco de dados:"), this);
     grpBaanco->setObjectName(QStringLiteral("grpBaanco"));
     layout->addWidget(grpBaanco);
     auto* banco = new QVBoxLayout(grpBaanco);
@@ -96,7 +96,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
     QStringList captions;
     for (const ItemTipo& item : kTipos)
         captions << QString::fromUtf8(item.caption);
-    rgbTipoBD = radioGroup(QStringLiteral("rgbTipoBD"), QStringLiteral("Tipo"), 4, captions, rgbTipoBDItens, grpBaanco);
+    rgbTipoBD = radioGroup(QStringLiteral("rgbTipoBD"), tr("Tipo"), 4, captions, rgbTipoBDItens, grpBaanco);
     banco->addWidget(rgbTipoBD);
 
     auto* campos = new QGridLayout;
@@ -112,8 +112,8 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
     };
     campo(lbl5, "lbl5", QStringLiteral("Host:"), edtHostT, "edtHostT", 0, 0);
     campo(lbl6, "lbl6", QStringLiteral("Database:"), edtDatabaseT, "edtDatabaseT", 0, 1);
-    campo(lbl7, "lbl7", QStringLiteral("Usuário:"), edtUsuarioT, "edtUsuarioT", 1, 0);
-    campo(lbl8, "lbl8", QStringLiteral("Senha:"), edtSenhaT, "edtSenhaT", 1, 1);
+    campo(lbl7, "lbl7", tr("Usuário:"), edtUsuarioT, "edtUsuarioT", 1, 0);
+    campo(lbl8, "lbl8", tr("Senha:"), edtSenhaT, "edtSenhaT", 1, 1);
     edtSenhaT->setEchoMode(QLineEdit::Password);
     campos->setColumnStretch(1, 1);
     campos->setColumnStretch(3, 1);
@@ -128,7 +128,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
 
     auto* teste = new QHBoxLayout;
     teste->addStretch();
-    btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Testar Conexão"),
+    btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), tr("Testar Conexão"),
                                  grpBaanco);
     btnConexao->setObjectName(QStringLiteral("btnConexao"));
     btnConexao->setAutoDefault(false);
@@ -146,7 +146,7 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
                                    pnlBotoesBanco);
     btnClienteOk->setObjectName(QStringLiteral("btnClienteOk"));
     btnClienteCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                       QStringLiteral("Cancelar"), pnlBotoesBanco);
+                                       tr("Cancelar"), pnlBotoesBanco);
     btnClienteCancel->setObjectName(QStringLiteral("btnClienteCancel"));
     btnClienteOk->setAutoDefault(false);
     btnClienteCancel->setAutoDefault(false);
@@ -232,9 +232,9 @@ void TfrmConfigConexao::btnConexaoClick()
         QApplication::restoreOverrideCursor();
     }
     if (aberta)
-        showError(this, QStringLiteral("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Information);
+        showError(this, tr("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Information);
     else
-        showError(this, QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n") + teste->MensagemErro(),
+        showError(this, tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") + teste->MensagemErro(),
                   QMessageBox::Warning);
     teste->Fechar();
 }

@@ -1,6 +1,8 @@
 #include "GridViewModel.h"
 
 #include "MonitorFont.h"
+#include "PalavrasDoLog.h"
+#include "Textos.h"
 
 #include <QDateTime>
 
@@ -101,7 +103,7 @@ QVariant GridViewModel::computedValue(int row, GridColumn::Computed computed) co
     case GridColumn::Computed::Duration: {
         const QVariant fim = fieldValue(row, QStringLiteral("FIM"));
         if (fim.isNull() || fieldValue(row, QStringLiteral("STATUS")).toString() == QLatin1String("Andamento"))
-            return QStringLiteral("em andamento");
+            return tr("em andamento");
         const QDateTime inicio = comoDataHora(fieldValue(row, QStringLiteral("INICIO")));
         const QDateTime termino = comoDataHora(fim);
         if (!inicio.isValid() || !termino.isValid())
@@ -119,6 +121,16 @@ QColor GridViewModel::inactiveCaptionColour()
     return QColor(191, 205, 219);
 }
 
+bool GridViewModel::mostraPalavra(int row, const QString& fieldName) const
+{
+    // The words the statement writes for the log's codes, and the closing line's description.
+    const QString field = MaiusculasAscii(fieldName);
+    if (field == QLatin1String("TIPO") || field == QLatin1String("STATUS") || field == QLatin1String("ENTRADA_SAIDA"))
+        return true;
+    return field == QLatin1String("DESCRICAO_OCORRENCIA") && dataSet()->hasField(QStringLiteral("ULTIMO_REGISTRO")) &&
+           fieldValue(row, QStringLiteral("ULTIMO_REGISTRO")).toString() == QLatin1String("S");
+}
+
 QVariant GridViewModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() >= int(m_columns.size()) || index.row() >= rowCount())
@@ -129,6 +141,8 @@ QVariant GridViewModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column->computed != GridColumn::Computed::None)
             return computedValue(index.row(), column->computed);
+        if (mostraPalavra(index.row(), column->fieldName))
+            return palavraMostrada(cellText(fieldValue(index.row(), column->fieldName)));
         return cellText(fieldValue(index.row(), column->fieldName));
     case Qt::EditRole:
         if (column->computed != GridColumn::Computed::None)

@@ -44,6 +44,9 @@ private:
     void attach();
     QVariant fieldValue(int row, const QString& field) const;
     QVariant computedValue(int row, GridColumn::Computed computed) const;
+    // Whether the field's text in the row is one of the log's words, shown in the language of
+    // the texts (PalavrasDoLog.h).
+    bool mostraPalavra(int row, const QString& fieldName) const;
 
     DataSource* m_source;
     bool m_colours;

@@ -6,6 +6,7 @@
 
 #include "ConfiguracaoMonitor.h"
 #include "MonitorFont.h"
+#include "PalavrasDoLog.h"
 #include "Textos.h"
 
 #include <QAbstractItemView>
@@ -86,7 +87,7 @@ FilterRowGrid* gradeComFiltro(const QString& gridName, const QString& viewName, 
             if (field == QLatin1String("EXECUCAO") || field == QLatin1String("INICIO") || field == QLatin1String("FIM"))
                 width = std::max(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12);
             else if (field == QLatin1String("TIPO") || field == QLatin1String("STATUS"))
-                width = std::max(width, metrics.horizontalAdvance(QStringLiteral("Concluído")) + 12);
+                width = std::max(width, metrics.horizontalAdvance(palavraMostrada(QStringLiteral("Concluído"))) + 12);
             view->setColumnWidth(c, width);
         }
         view->setColumnHidden(c, !column->visible);
@@ -99,7 +100,7 @@ FilterRowGrid* gradeComFiltro(const QString& gridName, const QString& viewName, 
 void TfrmMonitor::CriaControles()
 {
     setObjectName(QStringLiteral("frmMonitor"));
-    setWindowTitle(QStringLiteral("Monitor do Log de Execução do Ondara"));
+    setWindowTitle(tr("Monitor do Log de Execução do Ondara"));
     setFont(tahoma(11));
     resize(765, 495);
     setWindowState(Qt::WindowMaximized);
@@ -122,7 +123,7 @@ void TfrmMonitor::CriaControles()
     cabecalho->setContentsMargins(1, 1, 1, 1);
     cabecalho->setSpacing(0);
 
-    pnltitulo = new QLabel(QStringLiteral("Monitorando processamento do dia"), pnlCabecalho);
+    pnltitulo = new QLabel(tr("Monitorando processamento do dia"), pnlCabecalho);
     pnltitulo->setObjectName(QStringLiteral("pnltitulo"));
     pnltitulo->setFixedHeight(39);
     pnltitulo->setAlignment(Qt::AlignCenter);
@@ -137,9 +138,9 @@ void TfrmMonitor::CriaControles()
     titulo->setContentsMargins(2, 1, 2, 1);
     titulo->addStretch();
     jvbtbtnatualizalog = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
-                                         QStringLiteral("Atualizar Log"), pnltitulo);
+                                         tr("Atualizar Log"), pnltitulo);
     jvbtbtnatualizalog->setObjectName(QStringLiteral("jvbtbtnatualizalog"));
-    jvbtbtnatualizalog->setToolTip(QStringLiteral("Atualiza informações do log"));
+    jvbtbtnatualizalog->setToolTip(tr("Atualiza informações do log"));
     jvbtbtnatualizalog->setFixedWidth(104);
     jvbtbtnatualizalog->setMaximumHeight(37);
     jvbtbtnatualizalog->setFont(tahoma(12, true));
@@ -181,11 +182,11 @@ void TfrmMonitor::CriaControles()
         pnltempo->setPalette(palette);
     }
     barra->addWidget(pnltempo);
-    btnPausa = new QPushButton(style()->standardIcon(QStyle::SP_MediaPause), QStringLiteral("Pausar"), pnlbarra);
+    btnPausa = new QPushButton(style()->standardIcon(QStyle::SP_MediaPause), tr("Pausar"), pnlbarra);
     btnPausa->setObjectName(QStringLiteral("btnPausa"));
     btnPausa->setCheckable(true);
     btnPausa->setAutoDefault(false);
-    btnPausa->setToolTip(QStringLiteral("Suspende a atualização automática enquanto você lê o log"));
+    btnPausa->setToolTip(tr("Suspende a atualização automática enquanto você lê o log"));
     barra->addWidget(btnPausa);
     barra->addSpacing(4);
     config->addWidget(pnlbarra);
@@ -195,14 +196,14 @@ void TfrmMonitor::CriaControles()
     config->addLayout(filtros, 1);
 
     auto* colunaLog = new QVBoxLayout;
-    rgblog = new QGroupBox(QStringLiteral("Exibir Log:"), pnlConfig);
+    rgblog = new QGroupBox(tr("Exibir Log:"), pnlConfig);
     rgblog->setObjectName(QStringLiteral("rgblog"));
     rgblogItens = new QButtonGroup(rgblog);
     rgblogItens->setObjectName(QStringLiteral("rgblogItens"));
     {
         auto* grid = new QGridLayout(rgblog);
         grid->setContentsMargins(6, 2, 6, 2);
-        const QString itens[] = {QStringLiteral("Completo"), QStringLiteral("Resumido")};
+        const QString itens[] = {tr("Completo"), tr("Resumido")};
         for (int i = 0; i < 2; ++i) {
             auto* radio = new QRadioButton(itens[i], rgblog);
             radio->setObjectName(QStringLiteral("rgblogItem%1").arg(i));
@@ -212,7 +213,7 @@ void TfrmMonitor::CriaControles()
         rgblogItens->button(1)->setChecked(true);
     }
     colunaLog->addWidget(rgblog);
-    chkDetalhado = new QCheckBox(QStringLiteral("Exibir Log Detalhado"), pnlConfig);
+    chkDetalhado = new QCheckBox(tr("Exibir Log Detalhado"), pnlConfig);
     chkDetalhado->setObjectName(QStringLiteral("chkDetalhado"));
     colunaLog->addWidget(chkDetalhado);
     colunaLog->addStretch();
@@ -230,11 +231,11 @@ void TfrmMonitor::CriaControles()
         layout->addStretch();
         filtros->addWidget(box, 1);
     };
-    checkList(cxgrpbxmodulo, "cxgrpbxmodulo", QStringLiteral("Módulo - dll"), cbbModulos, "cbbModulos");
-    checkList(cxgrpbxProcessos, "cxgrpbxProcessos", QStringLiteral("Processos"), cbbProcessos, "cbbProcessos");
-    checkList(cbbConfig, "cbbConfig", QStringLiteral("Configuração"), cbbConfiguracao, "cbbConfiguracao");
+    checkList(cxgrpbxmodulo, "cxgrpbxmodulo", tr("Módulo - dll"), cbbModulos, "cbbModulos");
+    checkList(cxgrpbxProcessos, "cxgrpbxProcessos", tr("Processos"), cbbProcessos, "cbbProcessos");
+    checkList(cbbConfig, "cbbConfig", tr("Configuração"), cbbConfiguracao, "cbbConfiguracao");
 
-    cbbminutos = new QGroupBox(QStringLiteral("Retrição de Log"), pnlConfig);
+    cbbminutos = new QGroupBox(tr("Retrição de Log"), pnlConfig);
     cbbminutos->setObjectName(QStringLiteral("cbbminutos"));
     {
         auto* grid = new QGridLayout(cbbminutos);
@@ -244,19 +245,19 @@ void TfrmMonitor::CriaControles()
             l->setObjectName(QLatin1String(name));
             grid->addWidget(l, row, column);
         };
-        label(cxlbl1, "cxlbl1", QStringLiteral("Exibir registros dos últimos"), 0, 0);
+        label(cxlbl1, "cxlbl1", tr("Exibir registros dos últimos"), 0, 0);
         edtmin = new QSpinBox(cbbminutos);
         edtmin->setObjectName(QStringLiteral("edtmin"));
         edtmin->setRange(1, 1440);
         edtmin->setValue(60);
         grid->addWidget(edtmin, 0, 1);
-        label(cxlbl2, "cxlbl2", QStringLiteral("minutos."), 0, 2);
-        label(cxlbllbl1, "cxlbllbl1", QStringLiteral("Exibir os últimos"), 1, 0);
+        label(cxlbl2, "cxlbl2", tr("minutos."), 0, 2);
+        label(cxlbllbl1, "cxlbllbl1", tr("Exibir os últimos"), 1, 0);
         edtReg = new QLineEdit(QStringLiteral("100"), cbbminutos);
         edtReg->setObjectName(QStringLiteral("edtReg"));
         edtReg->setFixedWidth(edtmin->sizeHint().width());
         grid->addWidget(edtReg, 1, 1);
-        label(cxlbllbl2, "cxlbllbl2", QStringLiteral("registros."), 1, 2);
+        label(cxlbllbl2, "cxlbllbl2", tr("registros."), 1, 2);
     }
     filtros->addWidget(cbbminutos);
 
@@ -277,15 +278,15 @@ void TfrmMonitor::CriaControles()
         model->addColumn(
             new GridColumn(QLatin1String(name), QLatin1String(field), caption, width, bestFit, visible, model, computed));
     };
-    coluna(gdrlwMonitorCompleto, "cxclEXECUCAO", "EXECUCAO", QStringLiteral("Data/Hora"), 120, 64);
-    coluna(gdrlwMonitorCompleto, "cxclmodulo", "MODULO", QStringLiteral("Módulo"), 120, 64);
-    coluna(gdrlwMonitorCompleto, "cxclCONFIGURACAO", "CONFIGURACAO", QStringLiteral("Configuração"), 120, 85);
-    coluna(gdrlwMonitorCompleto, "cxclDescricao_processo", "DESCRICAO_PROCESSO", QStringLiteral("Descrição do Processo"),
+    coluna(gdrlwMonitorCompleto, "cxclEXECUCAO", "EXECUCAO", tr("Data/Hora"), 120, 64);
+    coluna(gdrlwMonitorCompleto, "cxclmodulo", "MODULO", tr("Módulo"), 120, 64);
+    coluna(gdrlwMonitorCompleto, "cxclCONFIGURACAO", "CONFIGURACAO", tr("Configuração"), 120, 85);
+    coluna(gdrlwMonitorCompleto, "cxclDescricao_processo", "DESCRICAO_PROCESSO", tr("Descrição do Processo"),
            220, 150);
-    coluna(gdrlwMonitorCompleto, "cxcldescricao_ocorrencia", "descricao_ocorrencia", QStringLiteral("Mensagem Log"), 550,
+    coluna(gdrlwMonitorCompleto, "cxcldescricao_ocorrencia", "descricao_ocorrencia", tr("Mensagem Log"), 550,
            260);
-    coluna(gdrlwMonitorCompleto, "cxcltipo", "TIPO", QStringLiteral("Tipo"), 35, 40);
-    coluna(gdrlwMonitorCompleto, "cxclseq", "SEQUENCIA", QStringLiteral("Sequencia"), 0, 0, false);
+    coluna(gdrlwMonitorCompleto, "cxcltipo", "TIPO", tr("Tipo"), 35, 40);
+    coluna(gdrlwMonitorCompleto, "cxclseq", "SEQUENCIA", tr("Sequencia"), 0, 0, false);
     coluna(gdrlwMonitorCompleto, "cxclULTIMO_REGISTRO", "ULTIMO_REGISTRO", QString(), 0, 0, false);
     cxgrdMonitorCompleto = gradeComFiltro(QStringLiteral("cxgrdMonitorCompleto"), QStringLiteral("gdrMonitorCompleto"),
                                           gdrlwMonitorCompleto, pnlLogCompleto);
@@ -300,14 +301,14 @@ void TfrmMonitor::CriaControles()
     pnlLogResumido = panel(QStringLiteral("pnlLogResumido"), area, false);
     gdrlwLogResumido = new GridViewModel(dtsLog, false, this);
     gdrlwLogResumido->setObjectName(QStringLiteral("gdrlwLogResumido"));
-    coluna(gdrlwLogResumido, "cxcl1", "INICIO", QStringLiteral("Início"), 115, 64);
-    coluna(gdrlwLogResumido, "cxcl2", "FIM", QStringLiteral("Fim"), 115, 64);
-    coluna(gdrlwLogResumido, "cxcl5", "MODULO", QStringLiteral("Módulo"), 151, 260);
-    coluna(gdrlwLogResumido, "cxcl4", "DESCRICAO", QStringLiteral("Descrição do Processo"), 269, 150);
-    coluna(gdrlwLogResumido, "cxcl3", "CONFIGURACAO", QStringLiteral("Configuração"), 130, 85);
-    coluna(gdrlwLogResumido, "cxclStatus", "STATUS", QStringLiteral("Status"), 130, 0);
+    coluna(gdrlwLogResumido, "cxcl1", "INICIO", tr("Início"), 115, 64);
+    coluna(gdrlwLogResumido, "cxcl2", "FIM", tr("Fim"), 115, 64);
+    coluna(gdrlwLogResumido, "cxcl5", "MODULO", tr("Módulo"), 151, 260);
+    coluna(gdrlwLogResumido, "cxcl4", "DESCRICAO", tr("Descrição do Processo"), 269, 150);
+    coluna(gdrlwLogResumido, "cxcl3", "CONFIGURACAO", tr("Configuração"), 130, 85);
+    coluna(gdrlwLogResumido, "cxclStatus", "STATUS", tr("Status"), 130, 0);
     // How long each run took (or that it still runs), after the columns of the form.
-    coluna(gdrlwLogResumido, "cxclDuracao", "", QStringLiteral("Duração"), 110, 0, true, GridColumn::Computed::Duration);
+    coluna(gdrlwLogResumido, "cxclDuracao", "", tr("Duração"), 110, 0, true, GridColumn::Computed::Duration);
     cxgrdLogResumido = gradeComFiltro(QStringLiteral("cxgrdLogResumido"), QStringLiteral("gdrLogResumido"),
                                       gdrlwLogResumido, pnlLogResumido);
     gdrLogResumido = cxgrdLogResumido->view();
@@ -328,14 +329,14 @@ void TfrmMonitor::CriaControles()
     auto* rodape = new QHBoxLayout(pnlrodape);
     rodape->setContentsMargins(8, 4, 8, 4);
     btnPesquisar = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                   QStringLiteral("Pesquisar em logs anteriores"), pnlrodape);
+                                   tr("Pesquisar em logs anteriores"), pnlrodape);
     btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
     btnPesquisar->setFixedSize(194, 33);
     btnPesquisar->setFlat(true);
     btnPesquisar->setAutoDefault(false);
     rodape->addWidget(btnPesquisar);
     rodape->addStretch();
-    btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Configurar Conexão"),
+    btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), tr("Configurar Conexão"),
                                  pnlrodape);
     btnConexao->setObjectName(QStringLiteral("btnConexao"));
     btnConexao->setFixedSize(130, 25);

@@ -148,7 +148,7 @@ void TfrmMonitor::protegido(const std::function<void()>& work)
     } catch (const std::exception& error) {
         erro = errorMessage(error);
     } catch (...) {
-        erro = QStringLiteral("Erro desconhecido.");
+        erro = tr("Erro desconhecido.");
     }
     showError(this, erro);
 }
@@ -273,7 +273,7 @@ void TfrmMonitor::AtualizaLog(bool buscar)
 
     // Dates are shown day/month/year, whatever the machine's locale.
     static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    pnltitulo->setText(QStringLiteral(" Monitorando processamento do dia ") +
+    pnltitulo->setText(tr(" Monitorando processamento do dia ") +
                        brasil.toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy")));
     if (!tmrIntervalo->isActive() && !pausado())
         tmrIntervalo->start();
@@ -413,7 +413,7 @@ void TfrmMonitor::tmrIntervaloTimer()
         } catch (const std::exception& error) {
             erro = errorMessage(error);
         } catch (...) {
-            erro = QStringLiteral("Erro desconhecido.");
+            erro = tr("Erro desconhecido.");
         }
         bLcProcessando = false;
         // Already on since AtualizaLog, just before its query: the next tick stays due one
@@ -441,10 +441,10 @@ bool TfrmMonitor::pausado() const
 void TfrmMonitor::btnPausaClick(bool pausar)
 {
     btnPausa->setChecked(pausar);
-    btnPausa->setText(pausar ? QStringLiteral("Continuar") : QStringLiteral("Pausar"));
+    btnPausa->setText(pausar ? tr("Continuar") : tr("Pausar"));
     btnPausa->setIcon(style()->standardIcon(pausar ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
-    btnPausa->setToolTip(pausar ? QStringLiteral("Retoma a atualização automática")
-                                : QStringLiteral("Suspende a atualização automática enquanto você lê o log"));
+    btnPausa->setToolTip(pausar ? tr("Retoma a atualização automática")
+                                : tr("Suspende a atualização automática enquanto você lê o log"));
     if (pausar) {
         tmrIntervalo->stop();
         mostraAtualizado();
@@ -462,7 +462,7 @@ void TfrmMonitor::semConexao()
     // The rows of a database that is no longer reached are not shown as if they were live.
     if (FdmSentinela && FdmSentinela->cdsLogFinal().active())
         FdmSentinela->cdsLogFinal().close();
-    lblAtualizacao->setText(QStringLiteral("Sem conexão com o banco de dados"));
+    lblAtualizacao->setText(tr("Sem conexão com o banco de dados"));
     lblAtualizacao->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
     if (FdmSentinela && !FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
         lblAtualizacao->setToolTip(FdmSentinela->ConexaoDB().MensagemErro());
@@ -476,9 +476,9 @@ void TfrmMonitor::mostraAtualizado()
         semConexao();
         return;
     }
-    QString texto = FHoraAtualizacao.isEmpty() ? QString() : QStringLiteral("Atualizado às ") + FHoraAtualizacao;
+    QString texto = FHoraAtualizacao.isEmpty() ? QString() : tr("Atualizado às %1").arg(FHoraAtualizacao);
     if (pausado())
-        texto = texto.isEmpty() ? QStringLiteral("Pausado") : QStringLiteral("Pausado · atualizado às ") + FHoraAtualizacao;
+        texto = texto.isEmpty() ? tr("Pausado") : tr("Pausado · atualizado às %1").arg(FHoraAtualizacao);
     lblAtualizacao->setText(texto);
     lblAtualizacao->setStyleSheet(QString());
     lblAtualizacao->setToolTip(QString());
@@ -489,7 +489,7 @@ void TfrmMonitor::mostraFalha(const QString& erro)
 {
     // The first line of the reason on the line itself, all of it in the tip.
     const QString primeira = erro.section(QLatin1Char('\n'), 0, 0).trimmed();
-    lblAtualizacao->setText(QStringLiteral("Falha na atualização às %1: %2")
+    lblAtualizacao->setText(tr("Falha na atualização às %1: %2")
                                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), primeira));
     lblAtualizacao->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
     lblAtualizacao->setToolTip(erro);
@@ -500,9 +500,10 @@ void TfrmMonitor::mostraLinhas()
     const FilterRowGrid* grade = gradeVisivel();
     const int mostradas = grade->filterModel()->rowCount();
     const int total = grade->filterModel()->sourceModel()->rowCount();
-    const QString linhas = total == 1 ? QStringLiteral("linha") : QStringLiteral("linhas");
-    lblLinhas->setText(mostradas == total ? QStringLiteral("%1 %2").arg(total).arg(linhas)
-                                          : QStringLiteral("%1 de %2 %3").arg(mostradas).arg(total).arg(linhas));
+    if (mostradas == total)
+        lblLinhas->setText((total == 1 ? tr("%1 linha") : tr("%1 linhas")).arg(total));
+    else
+        lblLinhas->setText((total == 1 ? tr("%1 de %2 linha") : tr("%1 de %2 linhas")).arg(mostradas).arg(total));
 }
 
 void TfrmMonitor::mostraConexao()
@@ -513,7 +514,7 @@ void TfrmMonitor::mostraConexao()
     }
     const TBD& conexao = FdmSentinela->ConexaoDB();
     if (conexao.Tipo().isEmpty() && conexao.DataBase().isEmpty()) {
-        lblConexao->setText(QStringLiteral("Nenhuma conexão configurada"));
+        lblConexao->setText(tr("Nenhuma conexão configurada"));
         return;
     }
     QString banco = conexao.DataBase();
@@ -526,10 +527,9 @@ void TfrmMonitor::trIntervaloPropertiesChange()
 {
     const int p = trIntervalo->value();
     if (p < 60)
-        pnltempo->setText(QString::number(p) + QStringLiteral(" seg"));
+        pnltempo->setText(tr("%1 seg").arg(p));
     else
-        pnltempo->setText(QString::number(p / 60) + QLatin1Char(':') +
-                          QStringLiteral("%1").arg(p % 60, 2, 10, QLatin1Char('0')) + QStringLiteral(" min "));
+        pnltempo->setText(tr("%1:%2 min ").arg(p / 60).arg(p % 60, 2, 10, QLatin1Char('0')));
     tmrIntervalo->setInterval(p * 1000);
 }
 
@@ -542,7 +542,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
 {
     if (FdmSentinela && !conectado()) {
         semConexao();
-        QString texto = QStringLiteral("Sem conexão com o banco de dados.");
+        QString texto = tr("Sem conexão com o banco de dados.");
         if (!FdmSentinela->ConexaoDB().MensagemErro().isEmpty())
             texto += QStringLiteral("\r\n") + FdmSentinela->ConexaoDB().MensagemErro();
         showError(this, texto);
@@ -652,6 +652,7 @@ void TfrmMonitor::LeConfiguracao()
     conexao.setPasswd(lida->Passwd);
     FdmSentinela->setDMS(lida->DMS);
     trIntervalo->setValue(lida->intervalo);
+    FIdioma = lida->idioma;
     if (lida->campoDetalheEncontrado)
         chkDetalhado->setChecked(lida->logDetalhado);
     CursorOcupado ocupado;
@@ -673,6 +674,7 @@ void TfrmMonitor::GravaConfiguracao()
     valores.DMS = FdmSentinela->DMS();
     valores.intervalo = trIntervalo->value();
     valores.logDetalhado = chkDetalhado->isChecked();
+    valores.idioma = FIdioma;
     gravaConfiguracaoMonitor(caminho, valores);
 }
 

@@ -156,6 +156,7 @@ private:
     void protegido(const std::function<void()>& work);
     bool conectado() const;
 
+    QString FIdioma;  // the settings document's language of the texts, kept when it is written again
     TraducaoQt FTraducaoQt;  // Qt's own texts (menus, driver messages) in Portuguese
     std::unique_ptr<TdmSentinela> FdmSentinela;
     bool FMostrado = false;

@@ -2,8 +2,10 @@
 
 #include "ConsultaLog.h"
 #include "ErrorBox.h"
+#include "PalavrasDoLog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -20,6 +22,15 @@
 
 #include <algorithm>
 #include <array>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::RelatorioLog)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -227,12 +238,12 @@ private:
         const QFont pequena = arial(11);
         Banda cabecalho;
         cabecalho.altura = 51;
-        cabecalho.elementos << texto(QStringLiteral("rlbEmpresa"), 35, 13, 360, 32, QStringLiteral("Consulta Log"),
+        cabecalho.elementos << texto(QStringLiteral("rlbEmpresa"), 35, 13, 360, 32, Texto::tr("Consulta Log"),
                                      arial(27, true), Qt::AlignLeft | Qt::AlignVCenter);
-        cabecalho.elementos << texto(QStringLiteral("lblPagina"), 580, 3, 40, 14, QStringLiteral("Página:"), pequena);
+        cabecalho.elementos << texto(QStringLiteral("lblPagina"), 580, 3, 40, 14, Texto::tr("Página:"), pequena);
         cabecalho.elementos << texto(QStringLiteral("rlsPagina"), 620, 3, TRelatorioLog::LarguraBanda - 620, 14,
                                      QString::number(FPaginas.size()), pequena, Qt::AlignRight | Qt::AlignTop);
-        cabecalho.elementos << texto(QStringLiteral("lblData"), 580, 19, 34, 14, QStringLiteral("Data:"), pequena);
+        cabecalho.elementos << texto(QStringLiteral("lblData"), 580, 19, 34, 14, Texto::tr("Data:"), pequena);
         cabecalho.elementos << texto(QStringLiteral("rlsData"), 614, 19, 56, 14,
                                      FMomento.date().toString(QStringLiteral("dd/MM/yyyy")), pequena);
         cabecalho.elementos << texto(QStringLiteral("rlsHora"), 671, 19, 56, 14,
@@ -259,11 +270,11 @@ QString textoDaEtapa(TRelatorioLog::Etapa etapa, bool pdf)
 {
     switch (etapa) {
     case TRelatorioLog::Etapa::Preparacao:
-        return QStringLiteral("Preparando o relatório...");
+        return Texto::tr("Preparando o relatório...");
     case TRelatorioLog::Etapa::Composicao:
-        return QStringLiteral("Montando as páginas do relatório...");
+        return Texto::tr("Montando as páginas do relatório...");
     case TRelatorioLog::Etapa::Desenho:
-        return pdf ? QStringLiteral("Gravando o Documento PDF...") : QStringLiteral("Desenhando as páginas...");
+        return pdf ? Texto::tr("Gravando o Documento PDF...") : Texto::tr("Desenhando as páginas...");
     }
     return {};
 }
@@ -317,7 +328,7 @@ private:
         if (!FDialogo && FRelogio.elapsed() >= 1000 && feito < FTotal) {
             FDialogo = std::make_unique<QProgressDialog>(textoDaEtapa(FEtapa, FPdf), QString(), 0, 1000,
                                                          FRelatorio.FJanelaProgresso);
-            FDialogo->setWindowTitle(QStringLiteral("Consulta Log"));
+            FDialogo->setWindowTitle(Texto::tr("Consulta Log"));
             FDialogo->setWindowModality(Qt::WindowModal);
             FDialogo->setCancelButton(nullptr);
             FDialogo->setMinimumDuration(0);
@@ -407,7 +418,7 @@ void TRelatorioLog::Prepara(ClientDataSet& cdsLog)
     const int fProcesso = campo("PROCESSO"), fModulo = campo("MODULO"), fConfiguracao = campo("CONFIGURACAO"),
               fDescricao = campo("DESCRICAO"), fInicio = campo("INICIO"), fFim = campo("FIM"), fStatus = campo("STATUS");
     if (fProcesso < 0)
-        throw Db::DbError(QStringLiteral("Campo 'PROCESSO' não encontrado"));
+        throw Db::DbError(Texto::tr("Campo 'PROCESSO' não encontrado"));
     FLinhasPorProcesso.clear();
     FLinhasPorProcesso.reserve(std::size_t(linhas));
     {
@@ -475,9 +486,9 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
     // The occurrences' column header, under each run band and atop each continuation page.
     Banda cabecalho;
     cabecalho.altura = 17;
-    cabecalho.elementos << texto(QStringLiteral("lblExecucao"), 3, 2, 110, 14, QStringLiteral("Data/Hora Execução"), valor);
-    cabecalho.elementos << texto(QStringLiteral("lblTipo"), 116, 2, 70, 14, QStringLiteral("Tipo"), valor);
-    cabecalho.elementos << texto(QStringLiteral("lblDescricao"), 195, 2, 200, 14, QStringLiteral("Descrição"), valor);
+    cabecalho.elementos << texto(QStringLiteral("lblExecucao"), 3, 2, 110, 14, Texto::tr("Data/Hora Execução"), valor);
+    cabecalho.elementos << texto(QStringLiteral("lblTipo"), 116, 2, 70, 14, Texto::tr("Tipo"), valor);
+    cabecalho.elementos << texto(QStringLiteral("lblDescricao"), 195, 2, 200, 14, Texto::tr("Descrição"), valor);
 
     qint64 feitas = 0;
     for (impressao.first(); !impressao.eof(); impressao.next()) {
@@ -490,13 +501,15 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
             qreal x;
             const char* campo;
             qreal largura;
-        } colunas[] = {{"Módulo", 5, "MODULO", 148},        {"Configuração", 161, "CONFIGURACAO", 168},
-                       {"Descrição", 340, "DESCRICAO", 413}, {"Início", 761, "INICIO", 88},
-                       {"Fim", 859, "FIM", 93},              {"Status", 956, "STATUS", 86}};
+        } colunas[] = {{QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Módulo"), 5, "MODULO", 148},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Configuração"), 161, "CONFIGURACAO", 168},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Descrição"), 340, "DESCRICAO", 413},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Início"), 761, "INICIO", 88},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Fim"), 859, "FIM", 93},
+                       {QT_TRANSLATE_NOOP("Sentinela::RelatorioLog", "Status"), 956, "STATUS", 86}};
         for (const auto& c : colunas) {
             const QString nome = QLatin1String(c.campo);
-            run.elementos << texto(QStringLiteral("lbl") + nome, c.x, 2, c.largura, 16, QString::fromUtf8(c.rotulo),
-                                   titulo);
+            run.elementos << texto(QStringLiteral("lbl") + nome, c.x, 2, c.largura, 16, Texto::tr(c.rotulo), titulo);
             // The values wrap inside their box (a date above its time) within the band.
             const QStringList linhas = quebraLinhas(impressao.fieldAsText(nome), valor, c.largura);
             for (qsizetype i = 0; i < linhas.size() && i < 2; ++i)
@@ -522,7 +535,7 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
             ocorrencia.elementos << texto(QStringLiteral("EXECUCAO"), 10, 1, 101, passo,
                                           Db::displayText(fExecucao < 0 ? QVariant() : LeDataHora(detalhe.value(l, fExecucao))),
                                           normal, Qt::AlignLeft | Qt::AlignTop, cor);
-            ocorrencia.elementos << texto(QStringLiteral("TIPO"), 117, 1, 71, passo, tipo, normal,
+            ocorrencia.elementos << texto(QStringLiteral("TIPO"), 117, 1, 71, passo, palavraMostrada(tipo), normal,
                                           Qt::AlignLeft | Qt::AlignTop, cor);
             qreal altura =
                 1 + std::max(passo, memo(ocorrencia, QStringLiteral("MENSAGEM"), 195, 1, 844, textoDe(l, fMensagem), normal, cor, passo));
@@ -534,7 +547,7 @@ QList<TPaginaRelatorio> TRelatorioLog::Compoe()
                     const int sequencia = fSequencia < 0 ? 0 : detalhe.value(l, fSequencia).toInt();
                     const qint64 restante = FRestantesSql.value(ChaveOcorrencia(processo, sequencia), 0);
                     if (restante > 0)
-                        comando += QStringLiteral(" …\n… (comando cortado: mais %1 caracteres não impressos)")
+                        comando += Texto::tr(" …\n… (comando cortado: mais %1 caracteres não impressos)")
                                        .arg(numeroAgrupado(restante));
                     altura += memo(ocorrencia, QStringLiteral("COMANDO"), 194, altura, 844, comando, italico, Qt::black, passo);
                 }
@@ -628,7 +641,7 @@ bool TRelatorioLog::SalvaPdf(const QString& arquivo)
     pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(300);
-    pdf.setTitle(QStringLiteral("Consulta Log"));
+    pdf.setTitle(Texto::tr("Consulta Log"));
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
@@ -642,16 +655,16 @@ void TRelatorioLog::Visualiza(QWidget* parent)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("Consulta Log"));
+    printer.setDocName(Texto::tr("Consulta Log"));
     QPrintPreviewDialog previa(&printer, parent);
-    previa.setWindowTitle(QStringLiteral("Consulta Log"));
+    previa.setWindowTitle(Texto::tr("Consulta Log"));
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [this](QPrinter* p) { Imprime(p); });
     if (auto* barra = previa.findChild<QToolBar*>()) {
         // First on the toolbar, where the toolbar's overflow never hides it.
         QAction* primeira = barra->actions().value(0);
-        auto* pdf = new QAction(QStringLiteral("Documento PDF"), barra);
+        auto* pdf = new QAction(Texto::tr("Documento PDF"), barra);
         pdf->setObjectName(QStringLiteral("rlpdfltr1"));
-        pdf->setToolTip(QStringLiteral("Salvar o relatório como Documento PDF"));
+        pdf->setToolTip(Texto::tr("Salvar o relatório como Documento PDF"));
         barra->insertAction(primeira, pdf);
         barra->insertSeparator(primeira);
         if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(pdf)))
@@ -659,12 +672,12 @@ void TRelatorioLog::Visualiza(QWidget* parent)
         QObject::connect(pdf, &QAction::triggered, &previa, [this, &previa] {
             const QString arquivo = FPerguntaArquivo
                                         ? FPerguntaArquivo(&previa)
-                                        : QFileDialog::getSaveFileName(&previa, QStringLiteral("Documento PDF"), QString(),
-                                                                       QStringLiteral("Documento PDF (*.pdf)"));
+                                        : QFileDialog::getSaveFileName(&previa, Texto::tr("Documento PDF"), QString(),
+                                                                       Texto::tr("Documento PDF (*.pdf)"));
             if (arquivo.isEmpty())
                 return;
             if (!SalvaPdf(arquivo))
-                showError(&previa, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo),
+                showError(&previa, Texto::tr("Não foi possível gravar o arquivo %1.").arg(arquivo),
                           QMessageBox::Warning);
         });
     }

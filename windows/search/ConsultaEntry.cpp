@@ -1,14 +1,25 @@
 #include "ConsultaEntry.h"
 
+#include "ConfiguracaoMonitor.h"
 #include "Error.h"
+#include "Idioma.h"
 #include "PesquisaLog.h"
+#include "TraducaoQt.h"
 #include "udmSentinela.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QCoreApplication>
 
 #include <memory>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ConsultaEntry)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -21,7 +32,7 @@ public:
     {
         if (QCoreApplication::instance()) {
             if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-                throw Error(QStringLiteral("A aplicação do host não permite janelas (QCoreApplication sem QApplication)"));
+                throw Error(Texto::tr("A aplicação do host não permite janelas (QCoreApplication sem QApplication)"));
             return;
         }
         FApp = std::make_unique<QApplication>(FArgc, FArgv);
@@ -32,29 +43,6 @@ private:
     char FNome[10] = "Sentinela";
     char* FArgv[2] = {FNome, nullptr};
     std::unique_ptr<QApplication> FApp;
-};
-
-// Qt's own texts in Brazilian Portuguese (the file dialog of "Documento PDF", the preview's
-// toolbar, the standard buttons) while the window is open; the host's translators stay as
-// they were, ahead of this one.
-class TraducaoDoQt {
-public:
-    TraducaoDoQt()
-    {
-        if (FTradutor.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            FInstalado = QCoreApplication::installTranslator(&FTradutor);
-    }
-    ~TraducaoDoQt()
-    {
-        if (FInstalado)
-            QCoreApplication::removeTranslator(&FTradutor);
-    }
-    TraducaoDoQt(const TraducaoDoQt&) = delete;
-    TraducaoDoQt& operator=(const TraducaoDoQt&) = delete;
-
-private:
-    QTranslator FTradutor;
-    bool FInstalado = false;
 };
 
 // The search's data module as the current one while it lives.
@@ -80,7 +68,11 @@ void abreConsulta(QSqlDatabase* conexao, const QString& modulo, const QString& p
                   Db::RemoteServer* remoteServer, void* conexaoSC)
 {
     AplicacaoDaChamada aplicacao;
-    const TraducaoDoQt traducao;
+    // The window's texts in the language the site chose (the settings document), else in the
+    // host's or the system's; Qt's own texts (the file dialog of "Documento PDF", the preview's
+    // toolbar, the standard buttons) in Portuguese when the window's are.
+    const Traducao traducao(idiomaDasJanelas());
+    const TraducaoQt traducaoQt;
     ModuloCorrente dm;
     auto janela = std::make_unique<TfrmPesquisaLog>(nullptr);
     janela->sPbModulo = modulo;

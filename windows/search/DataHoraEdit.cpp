@@ -35,9 +35,9 @@ TDataHoraEdit::TDataHoraEdit(QWidget* parent) : QWidget(parent)
         layout->addWidget(b);
         return b;
     };
-    btnLimpa = botao(QStringLiteral("X"), QStringLiteral("Limpar"));
-    btnAgora = botao(QStringLiteral("Agora"), QStringLiteral("Data e hora atuais"));
-    btnHoje = botao(QStringLiteral("Hoje"), QStringLiteral("Data de hoje"));
+    btnLimpa = botao(QStringLiteral("X"), tr("Limpar"));
+    btnAgora = botao(tr("Agora"), tr("Data e hora atuais"));
+    btnHoje = botao(tr("Hoje"), tr("Data de hoje"));
     connect(btnLimpa, &QToolButton::clicked, this, [this] { Limpa(); });
     connect(btnAgora, &QToolButton::clicked, this, [this] { SetValor(QDateTime::currentDateTime()); });
     connect(btnHoje, &QToolButton::clicked, this, [this] { SetValor(QDate::currentDate().startOfDay()); });

@@ -1,6 +1,7 @@
 #include "ModeloGradeLog.h"
 
 #include "ClientDataSet.h"
+#include "PalavrasDoLog.h"
 #include "PesquisaLog.h"
 
 #include <QColor>
@@ -15,7 +16,7 @@ QVariant TModeloGradeLog::headerData(int section, Qt::Orientation orientation, i
         const QString campo = sourceModel()->headerData(section, orientation, role).toString();
         for (const auto& coluna : TfrmPesquisaLog::ColunasGrade())
             if (campo.compare(QLatin1String(coluna.campo), Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8(coluna.titulo);
+                return TituloColuna({coluna.campo, coluna.titulo, coluna.visivel});
         return campo;
     }
     return FilterRowModel::headerData(section, orientation, role);
@@ -33,7 +34,21 @@ QVariant TModeloGradeLog::data(const QModelIndex& index, int role) const
         }
         return {};
     }
+    if (role == Qt::DisplayRole && index.isValid() && ehColunaDeTipo(mapToSource(index).column()))
+        return palavraMostrada(FilterRowModel::data(index, role).toString());
     return FilterRowModel::data(index, role);
+}
+
+QString TModeloGradeLog::shownText(const QModelIndex& sourceIndex) const
+{
+    const QString texto = FilterRowModel::shownText(sourceIndex);
+    return ehColunaDeTipo(sourceIndex.column()) ? palavraMostrada(texto) : texto;
+}
+
+bool TModeloGradeLog::ehColunaDeTipo(int colunaOrigem) const
+{
+    const auto* cds = qobject_cast<const ClientDataSet*>(sourceModel());
+    return cds && colunaOrigem >= 0 && colunaOrigem == cds->fieldIndex(QStringLiteral("TIPO"));
 }
 
 Qt::ItemFlags TModeloGradeLog::flags(const QModelIndex& index) const

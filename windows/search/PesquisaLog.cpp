@@ -4,6 +4,7 @@
 #include "EditNumero.h"
 #include "ErrorBox.h"
 #include "FilterRowGrid.h"
+#include "PalavrasDoLog.h"
 #include "RelatorioLog.h"
 #include "udmSentinela.h"
 #include "ViewText.h"
@@ -120,7 +121,7 @@ const QList<TfrmPesquisaLog::ColunaGrade>& TfrmPesquisaLog::ColunasGrade()
 TfrmPesquisaLog::TfrmPesquisaLog(QWidget* owner) : QDialog(owner), FRelatorio(std::make_unique<TRelatorioLog>())
 {
     setObjectName(QStringLiteral("frmPesquisaLog"));
-    setWindowTitle(QStringLiteral("Pesquisa em Logs"));
+    setWindowTitle(tr("Pesquisa em Logs"));
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPixelSize(11);
     setFont(fonte);
@@ -159,20 +160,20 @@ void TfrmPesquisaLog::CriaControles()
     tabResultado = CriaAbaResultado();
     tabRelatorio = new QWidget;
     auto* relatorio = new QVBoxLayout(tabRelatorio);
-    relatorio->addWidget(new QLabel(QStringLiteral("Consulta Log"), tabRelatorio));
-    pgcPesquisa->addTab(tabConsulta, QStringLiteral("Consulta"));
-    pgcPesquisa->addTab(tabResultado, QStringLiteral("Resultado"));
-    pgcPesquisa->addTab(tabRelatorio, QStringLiteral("Relatório"));
+    relatorio->addWidget(new QLabel(tr("Consulta Log"), tabRelatorio));
+    pgcPesquisa->addTab(tabConsulta, tr("Consulta"));
+    pgcPesquisa->addTab(tabResultado, tr("Resultado"));
+    pgcPesquisa->addTab(tabRelatorio, tr("Relatório"));
     principal->addWidget(pgcPesquisa, 1);
 
     auto* rodape = new QHBoxLayout;
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btnImprimir = new QPushButton(tr("Imprimir"), this);
     btnImprimir->setEnabled(false);
-    chkImplimeSQL = new QCheckBox(QStringLiteral("Imprimir SQL/XML"), this);
-    btnExportarCsv = new QPushButton(QStringLiteral("Exportar CSV"), this);
-    btnExportarCsv->setToolTip(QStringLiteral("Grava as linhas da grade, como filtradas, num arquivo CSV"));
+    chkImplimeSQL = new QCheckBox(tr("Imprimir SQL/XML"), this);
+    btnExportarCsv = new QPushButton(tr("Exportar CSV"), this);
+    btnExportarCsv->setToolTip(tr("Grava as linhas da grade, como filtradas, num arquivo CSV"));
     btnExportarCsv->setEnabled(false);
-    btnFechar = new QPushButton(QStringLiteral("Sair"), this);
+    btnFechar = new QPushButton(tr("Sair"), this);
     rodape->addWidget(btnImprimir);
     rodape->addWidget(chkImplimeSQL);
     rodape->addWidget(btnExportarCsv);
@@ -198,35 +199,35 @@ QWidget* TfrmPesquisaLog::CriaAbaConsulta()
         l->addWidget(lista);
         return grupo;
     };
-    grade->addWidget(grupoLista(QStringLiteral("Módulo - dll"), cbbModulos, "cbbModulos"), 0, 0);
-    grade->addWidget(grupoLista(QStringLiteral("Processos"), cbbProcessos, "cbbProcessos"), 0, 1);
-    grade->addWidget(grupoLista(QStringLiteral("Configuração"), cbbConfiguracao, "cbbConfiguracao"), 0, 2);
+    grade->addWidget(grupoLista(tr("Módulo - dll"), cbbModulos, "cbbModulos"), 0, 0);
+    grade->addWidget(grupoLista(tr("Processos"), cbbProcessos, "cbbProcessos"), 0, 1);
+    grade->addWidget(grupoLista(tr("Configuração"), cbbConfiguracao, "cbbConfiguracao"), 0, 2);
     cbbModulos->installEventFilter(this);
     cbbProcessos->installEventFilter(this);
 
-    auto* grupoData = new QGroupBox(QStringLiteral("Data de Execução"), aba);
+    auto* grupoData = new QGroupBox(tr("Data de Execução"), aba);
     auto* lData = new QHBoxLayout(grupoData);
     cxdtdtDtaIni = new TDataHoraEdit(grupoData);
     cxdtdtDtaFim = new TDataHoraEdit(grupoData);
     lData->addWidget(cxdtdtDtaIni);
-    lData->addWidget(new QLabel(QStringLiteral("à"), grupoData));
+    lData->addWidget(new QLabel(tr("à"), grupoData));
     lData->addWidget(cxdtdtDtaFim);
     grade->addWidget(grupoData, 1, 0, 1, 2);
 
-    cxLogs = new QGroupBox(QStringLiteral("Tipo Log"), aba);
+    cxLogs = new QGroupBox(tr("Tipo Log"), aba);
     auto* lLogs = new QHBoxLayout(cxLogs);
     grpLogs = new QButtonGroup(cxLogs);
     int id = 0;
-    for (const char* texto : {"Log Normal", "Log Detalhado", "Ambos"}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(texto), cxLogs);
+    for (const char* texto : {QT_TR_NOOP("Log Normal"), QT_TR_NOOP("Log Detalhado"), QT_TR_NOOP("Ambos")}) {
+        auto* radio = new QRadioButton(tr(texto), cxLogs);
         grpLogs->addButton(radio, id++);
         lLogs->addWidget(radio);
     }
     grade->addWidget(cxLogs, 1, 2);
 
-    chgrTipoMgs = new QGroupBox(QStringLiteral("Tipo de Mensagem"), aba);
+    chgrTipoMgs = new QGroupBox(tr("Tipo de Mensagem"), aba);
     auto* lTipos = new QHBoxLayout(chgrTipoMgs);
-    chkErro = new QCheckBox(QStringLiteral("Erro"), chgrTipoMgs);
+    chkErro = new QCheckBox(tr("Erro"), chgrTipoMgs);
     chkNormal = new QCheckBox(QStringLiteral("Normal"), chgrTipoMgs);
     chkSQL = new QCheckBox(QStringLiteral("SQL"), chgrTipoMgs);
     chkXML = new QCheckBox(QStringLiteral("XML"), chgrTipoMgs);
@@ -234,24 +235,24 @@ QWidget* TfrmPesquisaLog::CriaAbaConsulta()
         lTipos->addWidget(c);
     grade->addWidget(chgrTipoMgs, 2, 0);
 
-    auto* grupoMensagem = new QGroupBox(QStringLiteral("Pesquisar Mensagens Contendo"), aba);
+    auto* grupoMensagem = new QGroupBox(tr("Pesquisar Mensagens Contendo"), aba);
     auto* lMensagem = new QHBoxLayout(grupoMensagem);
     edtMensagem = new QLineEdit(grupoMensagem);
     lMensagem->addWidget(edtMensagem);
     grade->addWidget(grupoMensagem, 2, 1, 1, 2);
 
     auto* lQtd = new QHBoxLayout;
-    lQtd->addWidget(new QLabel(QStringLiteral("Exibir os últimos"), aba));
+    lQtd->addWidget(new QLabel(tr("Exibir os últimos"), aba));
     edtQtdRegistros = new TEditNumero(aba);
     edtQtdRegistros->SetMascaraEdicao(QString());
     edtQtdRegistros->SetDecimalPlaces(0);
     edtQtdRegistros->SetShowButton(false);
     edtQtdRegistros->setFixedWidth(42);
     lQtd->addWidget(edtQtdRegistros);
-    lQtd->addWidget(new QLabel(QStringLiteral("registros (deixar vazio para trazer todos)."), aba));
+    lQtd->addWidget(new QLabel(tr("registros (deixar vazio para trazer todos)."), aba));
     lQtd->addStretch(1);
-    btnBusca = new QPushButton(QStringLiteral("Pesquisar"), aba);
-    btnLimpar = new QPushButton(QStringLiteral("Limpar"), aba);
+    btnBusca = new QPushButton(tr("Pesquisar"), aba);
+    btnLimpar = new QPushButton(tr("Limpar"), aba);
     lQtd->addWidget(btnBusca);
     lQtd->addWidget(btnLimpar);
     grade->addLayout(lQtd, 3, 0, 1, 3);
@@ -290,7 +291,7 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     for (qsizetype i = 0; i < ColunasGrade().size(); ++i)
         edtFiltrosGrade << cxgrdMonitor->addFilterEdit();
 
-    lblTotal = new QLabel(QStringLiteral("Total:"), aba);
+    lblTotal = new QLabel(tr("Total:"), aba);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     layout->addWidget(lblTotal);
 
@@ -302,10 +303,10 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
         edit->setEnabled(false);
         campos->addWidget(edit, linha, 1);
     };
-    campoDetalhe(0, QStringLiteral("Módulo:"), edtMODULO);
-    campoDetalhe(1, QStringLiteral("Configuração:"), edtconfiguracao);
-    campoDetalhe(2, QStringLiteral("Tipo:"), edttIPO);
-    chkDETALHADO = new QCheckBox(QStringLiteral("Detalhado"), aba);
+    campoDetalhe(0, tr("Módulo:"), edtMODULO);
+    campoDetalhe(1, tr("Configuração:"), edtconfiguracao);
+    campoDetalhe(2, tr("Tipo:"), edttIPO);
+    chkDETALHADO = new QCheckBox(tr("Detalhado"), aba);
     chkDETALHADO->setEnabled(false);
     campos->addWidget(chkDETALHADO, 3, 1);
     detalhe->addLayout(campos, 1);
@@ -315,7 +316,7 @@ QWidget* TfrmPesquisaLog::CriaAbaResultado()
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setMaximumHeight(90);
     direita->addWidget(mmo1);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar XML/SQL Completo"), aba);
+    btnVisualizar = new QPushButton(tr("Visualizar XML/SQL Completo"), aba);
     direita->addWidget(btnVisualizar);
     detalhe->addLayout(direita, 2);
     layout->addLayout(detalhe);
@@ -355,7 +356,7 @@ void TfrmPesquisaLog::MenuColunas(const QPoint& ponto)
     QMenu menu(this);
     for (const auto& coluna : ColunasGrade()) {
         const QString campo = QString::fromUtf8(coluna.campo);
-        QAction* acao = menu.addAction(QString::fromUtf8(coluna.titulo));
+        QAction* acao = menu.addAction(TituloColuna({coluna.campo, coluna.titulo, coluna.visivel}));
         acao->setCheckable(true);
         acao->setChecked(ColunaVisivel(campo));
         connect(acao, &QAction::toggled, this, [this, campo](bool marcado) { SetColunaVisivel(campo, marcado); });
@@ -397,7 +398,7 @@ void TfrmPesquisaLog::AtualizaTotal()
                 ++total;
         }
     }
-    lblTotal->setText(FcdsLog ? QStringLiteral("Total: %1").arg(total) : QStringLiteral("Total:"));
+    lblTotal->setText(FcdsLog ? tr("Total: %1").arg(total) : tr("Total:"));
 }
 
 void TfrmPesquisaLog::LigaGrade(ClientDataSet* cds)
@@ -455,7 +456,7 @@ void TfrmPesquisaLog::AtualizaDetalhe()
     FcdsLog->setRecNo(linha);
     edtMODULO->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("MODULO")));
     edtconfiguracao->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("CONFIGURACAO")));
-    edttIPO->setText(textoDoCampo(*FcdsLog, linha, QStringLiteral("TIPO")));
+    edttIPO->setText(palavraMostrada(textoDoCampo(*FcdsLog, linha, QStringLiteral("TIPO"))));
     chkDETALHADO->setChecked(textoDoCampo(*FcdsLog, linha, QStringLiteral("DETALHADO")) == QLatin1String("S"));
     mmo1->setPlainText(textoDoCampo(*FcdsLog, linha, QStringLiteral("COMANDO")));
 }
@@ -509,7 +510,7 @@ void TfrmPesquisaLog::AtribuiConexao(QSqlDatabase* conexao)
 {
     TdmSentinela* dm = dmSentinela();
     if (!dm)
-        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+        throw Db::DbError(tr("Nenhum módulo de dados ativo"));
     if (sPbTecnologia != QLatin1String("DATASNAP")) {
         if (conexao) {
             dm->AtribuiConexao(*conexao);
@@ -540,7 +541,7 @@ void TfrmPesquisaLog::btnBuscaClick()
         CursorEspera espera;
         TdmSentinela* dm = dmSentinela();
         if (!dm)
-            throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+            throw Db::DbError(tr("Nenhum módulo de dados ativo"));
         ClientDataSet& cdsAux = dm->cdsAux();
         FechaAoSair fecha{cdsAux};
         const TFiltroPesquisa filtro = Filtro();
@@ -572,7 +573,7 @@ void TfrmPesquisaLog::btnBuscaClick()
         }
         dm->dspAux().setOnFirstRow({});
         if (cdsAux.isEmpty()) {
-            Mensagem(QMessageBox::Warning, QStringLiteral("Nenhum registro encontrado para os filtros utilizados."));
+            Mensagem(QMessageBox::Warning, tr("Nenhum registro encontrado para os filtros utilizados."));
             return;
         }
         btnImprimir->setEnabled(true);
@@ -644,15 +645,15 @@ void TfrmPesquisaLog::btnExportarCsvClick()
         return;
     const QString caminho =
         FEscolheArquivoCsv ? FEscolheArquivoCsv()
-                           : QFileDialog::getSaveFileName(this, QStringLiteral("Exportar CSV"),
-                                                          QDir::home().filePath(QStringLiteral("pesquisa-log.csv")),
-                                                          QStringLiteral("Arquivos CSV (*.csv)"));
+                           : QFileDialog::getSaveFileName(this, tr("Exportar CSV"),
+                                                          QDir::home().filePath(tr("pesquisa-log.csv")),
+                                                          tr("Arquivos CSV (*.csv)"));
     if (caminho.isEmpty())
         return;
     CursorEspera espera;
     // Past a second a progress dialog shows, and its button stops the export.
-    QProgressDialog progresso(QStringLiteral("Exportando as linhas da grade..."), QStringLiteral("Cancelar"), 0, 0, this);
-    progresso.setWindowTitle(QStringLiteral("Exportar CSV"));
+    QProgressDialog progresso(tr("Exportando as linhas da grade..."), tr("Cancelar"), 0, 0, this);
+    progresso.setWindowTitle(tr("Exportar CSV"));
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(1000);
     const QString motivo = Csv::exportView(*gdrMonitor, caminho, {}, [&progresso](int gravadas, int total) {
@@ -717,7 +718,7 @@ void TfrmPesquisaLog::FormShow()
     try {
         TdmSentinela* dm = dmSentinela();
         if (!dm)
-            throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+            throw Db::DbError(tr("Nenhum módulo de dados ativo"));
         if (dm->ConexaoDB().Conectado())
             dm->ConexaoDB().Fechar();
         ClientDataSet& cdsAux = dm->cdsAux();
@@ -765,7 +766,7 @@ void TfrmPesquisaLog::CarregaConfiguracoes()
     cbbConfiguracao->clear();
     TdmSentinela* dm = dmSentinela();
     if (!dm)
-        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo"));
+        throw Db::DbError(tr("Nenhum módulo de dados ativo"));
     ClientDataSet& cdsAux = dm->cdsAux();
     cdsAux.close();
     const QStringList modulosHost = sPbModulo.isEmpty() ? QStringList() : SeparaLista(sPbModulo, QLatin1Char(';'));

@@ -1,5 +1,6 @@
 #include "ViewText.h"
 
+#include "ConsultaLog.h"
 #include "DbAccess.h"
 #include "ErrorBox.h"
 #include "Platform.h"
@@ -140,7 +141,7 @@ bool codificacaoGravavel(const QDomDocument& document)
 TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewText"));
-    setWindowTitle(QStringLiteral("Visualizador XML/SQL"));
+    setWindowTitle(tr("Visualizador XML/SQL"));
     setFont(fonteTahoma11());
     resize(521, 463);
 
@@ -170,7 +171,7 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 
     pmcopyweb = new QMenu(this);
     pmcopyweb->setObjectName(QStringLiteral("pmcopyweb"));
-    MenuItem1 = pmcopyweb->addAction(QStringLiteral("Copiar"));
+    MenuItem1 = pmcopyweb->addAction(tr("Copiar"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
     connect(MenuItem1, &QAction::triggered, this, &TfrmViewText::MenuItem1Click);
     connect(wbView, &QWidget::customContextMenuRequested, this,
@@ -178,7 +179,7 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 
     pmCopySQL = new QMenu(this);
     pmCopySQL->setObjectName(QStringLiteral("pmCopySQL"));
-    Copiar1 = pmCopySQL->addAction(QStringLiteral("Copiar"));
+    Copiar1 = pmCopySQL->addAction(tr("Copiar"));
     Copiar1->setObjectName(QStringLiteral("Copiar1"));
     connect(Copiar1, &QAction::triggered, this, &TfrmViewText::Copiar1Click);
     connect(edtSQL, &QWidget::customContextMenuRequested, this,
@@ -200,13 +201,7 @@ TfrmViewText::~TfrmViewText() = default;
 
 QString TfrmViewText::ComandoTexto(const QString& tipo, int processo, int sequencia)
 {
-    QString comando = tipo == QLatin1String("XML") ? QStringLiteral(" Select XML CAMPO from ITC_LOG_XML ")
-                                                   : QStringLiteral(" Select SQL CAMPO, CONTADOR from ITC_LOG_SQL ");
-    comando += QStringLiteral(" where PROCESSO = ") + QString::number(processo) + QStringLiteral("   and SEQUENCIA = ") +
-               QString::number(sequencia);
-    if (tipo == QLatin1String("SQL"))
-        comando += QStringLiteral(" order by CONTADOR");
-    return comando;
+    return ComandoTextoDaOcorrencia(tipo, processo, sequencia);
 }
 
 QString TfrmViewText::htmlDoDocumento(const QDomDocument& document)
@@ -236,7 +231,7 @@ void TfrmViewText::FormShow()
 {
     TdmSentinela* dm = dmSentinela();
     if (!dm)
-        throw Db::DbError(QStringLiteral("Nenhum módulo de dados ativo para ler o texto da ocorrência."));
+        throw Db::DbError(tr("Nenhum módulo de dados ativo para ler o texto da ocorrência."));
 
     QString arquivo;
     // The temporary file goes, whatever happens below.

@@ -40,7 +40,8 @@ public:
     QFrame* pnlBotoes = nullptr;
     QPushButton* btnClienteOk = nullptr;
 
-    // The statement that reads the text of one occurrence; only the two integers vary.
+    // The statement that reads the text of one occurrence (ConsultaLog's ComandoTextoDaOcorrencia);
+    // only the two integers vary.
     static QString ComandoTexto(const QString& tipo, int processo, int sequencia);
     // The HTML of a parsed document: declaration, elements, attributes, text, comments and
     // CDATA, one node a line, indented by depth and coloured by kind.

@@ -24,7 +24,7 @@
 # and monitor-postgresql-reaberto.png (the monitor after "Ok", on the connection it reopened).
 # Look at every picture before trusting it.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 BUILD=${1:-build/release}
 OUT=$(realpath -m "${2:-docs/images}")
 mkdir -p "$OUT"

@@ -1,0 +1,103 @@
+// The language of the texts: what a setting names, and the English translation installed for as
+// long as a Traducao lives (and Qt's own Portuguese texts only under Portuguese).
+
+#include "Idioma.h"
+#include "PalavrasDoLog.h"
+#include "TraducaoQt.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <optional>
+
+using namespace Sentinela;
+
+Q_DECLARE_METATYPE(std::optional<Sentinela::Idioma>)
+
+namespace {
+
+QString traduzido(const char* contexto, const char* texto)
+{
+    return QCoreApplication::translate(contexto, texto);
+}
+
+}  // namespace
+
+class TestIdioma : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nomes_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<std::optional<Idioma>>("idioma");
+        QTest::newRow("en") << "en" << std::optional(Idioma::Ingles);
+        QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << std::optional(Idioma::Ingles);
+        QTest::newRow("en-GB") << "en-GB" << std::optional(Idioma::Ingles);
+        QTest::newRow("English") << "English" << std::optional(Idioma::Ingles);
+        QTest::newRow("pt") << "pt" << std::optional(Idioma::Portugues);
+        QTest::newRow("pt_BR") << " pt_BR " << std::optional(Idioma::Portugues);
+        QTest::newRow("português") << "português" << std::optional(Idioma::Portugues);
+        QTest::newRow("empty") << "" << std::optional<Idioma>();
+        QTest::newRow("C") << "C" << std::optional<Idioma>();
+        QTest::newRow("entry") << "entry" << std::optional<Idioma>();
+        QTest::newRow("de_DE") << "de_DE" << std::optional<Idioma>();
+    }
+    void nomes()
+    {
+        QFETCH(QString, nome);
+        QFETCH(std::optional<Idioma>, idioma);
+        QCOMPARE(idiomaDoNome(nome), idioma);
+        if (idioma)
+            QCOMPARE(idiomaEscolhido(nome), *idioma);
+        else
+            QCOMPARE(idiomaEscolhido(nome), idiomaDoSistema());
+    }
+
+    // The English texts exactly while the translation lives; nested, the inner one's language.
+    void traducao()
+    {
+        QCOMPARE(idiomaAtual(), Idioma::Portugues);
+        QCOMPARE(idiomaDoPrograma(), std::optional<Idioma>());
+        QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Aviso"));
+        {
+            const Traducao ingles(Idioma::Ingles);
+            QCOMPARE(ingles.idioma(), Idioma::Ingles);
+            QCOMPARE(idiomaAtual(), Idioma::Ingles);
+            QCOMPARE(idiomaDoPrograma(), std::optional(Idioma::Ingles));
+            // What another copy of this code (the shared library's, in a host program) sees.
+            QCOMPARE(QCoreApplication::instance()->property("sentinelaIdioma").toString(), QStringLiteral("en"));
+            QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Warning"));
+            QCOMPARE(traduzido("Sentinela::Cli", "execuções"), QStringLiteral("runs"));
+            QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Error"));
+            {
+                const Traducao portugues(Idioma::Portugues);
+                QCOMPARE(idiomaAtual(), Idioma::Portugues);
+                QCOMPARE(idiomaDoPrograma(), std::optional(Idioma::Portugues));
+                QCOMPARE(palavraMostrada(QStringLiteral("Concluído")), QStringLiteral("Concluído"));
+            }
+            QCOMPARE(idiomaAtual(), Idioma::Ingles);
+            QCOMPARE(palavraMostrada(QStringLiteral("Concluído")), QStringLiteral("Completed"));
+        }
+        QCOMPARE(idiomaAtual(), Idioma::Portugues);
+        QCOMPARE(idiomaDoPrograma(), std::optional<Idioma>());
+        QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Aviso"));
+        QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Erro"));
+    }
+
+    // Qt's own texts in Portuguese with the Portuguese texts, left as Qt's under English.
+    void textosDoQt()
+    {
+        {
+            const TraducaoQt qt;
+            QVERIFY2(TraducaoQt::instalada(), "Qt's Portuguese translation (qt6-translations-l10n) is installed");
+        }
+        QVERIFY(!TraducaoQt::instalada());
+        const Traducao ingles(Idioma::Ingles);
+        const TraducaoQt qt;
+        QVERIFY(!TraducaoQt::instalada());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIdioma)
+#include "test_idioma.moc"
