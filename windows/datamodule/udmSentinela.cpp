@@ -60,9 +60,11 @@ void TdmSentinela::DataModuleDestroy() noexcept
     // The datasets let go of their connection before the connection goes.
     FdspAux->setDataSet(nullptr);
     FcdsAux->close();
+    FAtualizacao.reset();
     FsdsLog->close();
     FsdsAux->close();
     FsdsLog.reset();
+    FBanco = QSqlDatabase();
     FsdsAux.reset();
     FConexaoDB.reset();
     if (g_dmSentinela == this)
@@ -71,6 +73,8 @@ void TdmSentinela::DataModuleDestroy() noexcept
 
 void TdmSentinela::AtribuiConexao(const QSqlDatabase& db)
 {
+    FAtualizacao.reset();
+    FBanco = db;
     FsdsLog = std::make_unique<Db::SqlDataSet>(db);
     FsdsAux = std::make_unique<Db::SqlDataSet>(db);
     FdspAux->setDataSet(FsdsAux.get());
@@ -84,6 +88,7 @@ void TdmSentinela::AbreBanco() noexcept
         // let go of it first.
         if (FLigadoAConexaoDB) {
             FdspAux->setDataSet(nullptr);
+            FAtualizacao.reset();
             FsdsLog.reset();
             FsdsAux.reset();
         }
@@ -121,6 +126,25 @@ void TdmSentinela::BuscaLogDia(const TParConsulta& par)
 {
     const bool firebird = MaiusculasAscii(FConexaoDB->Tipo()) == QLatin1String("FIREBIRD");
     PreencheLogDia(*FsdsLog, *FcdsLogFinal, par, firebird, FRelogio);
+    FLinhasLidas = FcdsLogFinal->recordCount();
+}
+
+void TdmSentinela::AtualizaLogDia(const TParConsulta& par)
+{
+    const bool firebird = MaiusculasAscii(FConexaoDB->Tipo()) == QLatin1String("FIREBIRD");
+    Db::ClientDataSet& cds = *FcdsLogFinal;
+    if (!FAtualizacao)
+        FAtualizacao = std::make_unique<AtualizacaoMonitor>(FBanco, firebird);
+    if (!cds.active() || cds.indexName() != QLatin1String("TOTIDX"))
+        FAtualizacao->reinicia();
+    MudancasMonitor mudancas = FAtualizacao->atualiza(par, FRelogio());
+    FLinhasLidas = mudancas.linhasLidas;
+    try {
+        AplicaMudancas(cds, std::move(mudancas));
+    } catch (...) {
+        FAtualizacao->reinicia();
+        throw;
+    }
 }
 
 }  // namespace Sentinela

@@ -8,6 +8,7 @@
 // Its one visible act, the warning of a failed AbreBanco, goes through a handler its window
 // sets.
 
+#include "AtualizacaoMonitor.h"
 #include "ClientDataSet.h"
 #include "ConsultaMonitor.h"
 #include "DbAccess.h"
@@ -51,6 +52,15 @@ public:
     // Errors of the database reach the caller as Db::DbError.
     void BuscaLogDia(const TParConsulta& par);
 
+    // The monitor's refresh: brings cdsLogFinal up to date with what changed since the last
+    // one (AtualizacaoMonitor.h), rows added, changed and taken out in place, so that the grids
+    // keep their rows; the whole window again when the parameters or the connection changed,
+    // or cdsLogFinal was closed. Index "TOTIDX"; after a whole read on its first row. Errors
+    // of the database reach the caller as Db::DbError; cdsLogFinal is then as before.
+    void AtualizaLogDia(const TParConsulta& par);
+    // The rows the database returned for the last AtualizaLogDia (or BuscaLogDia).
+    qint64 LinhasLidas() const noexcept { return FLinhasLidas; }
+
     // Binds sdsLog and sdsAux (and so cdsAux) to a connection: ConexaoDB's after AbreBanco,
     // or a host's connection for the search window.
     void AtribuiConexao(const QSqlDatabase& db);
@@ -88,6 +98,9 @@ private:
     bool FLigadoAConexaoDB = false;  // the datasets are bound to ConexaoDB's connection
     std::function<void(const QString&)> FAviso;
     std::function<QDateTime()> FRelogio;
+    QSqlDatabase FBanco;                               // the connection sdsLog and sdsAux are bound to
+    std::unique_ptr<AtualizacaoMonitor> FAtualizacao;  // on FBanco
+    qint64 FLinhasLidas = 0;
 };
 
 // The current data module of the process: set by its creator (the monitor window, the search

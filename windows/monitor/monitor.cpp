@@ -280,7 +280,7 @@ void TfrmMonitor::AtualizaLog(bool buscar)
     if (!buscar)
         return;
     CursorOcupado ocupado;
-    FdmSentinela->BuscaLogDia(par);
+    FdmSentinela->AtualizaLogDia(par);
 }
 
 void TfrmMonitor::MostraPainelDoLog()

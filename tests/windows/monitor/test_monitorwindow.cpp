@@ -176,6 +176,8 @@ private slots:
     void pauseStopsTheTimedRefresh();
     void durationsInTheSummary();
     void rejectedDocumentReportedInPortuguese();
+    void tickReadsWhatIsNew_data();
+    void tickReadsWhatIsNew();
     void screenshot();
 };
 
@@ -718,9 +720,9 @@ void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
     Monitor m;
     QVERIFY(m.show());
     QCOMPARE(m.window->tmrIntervalo->interval(), 1000);
-    // BuscaLogDia reads the clock twice: the query takes at least 700 ms.
+    // The refresh reads the clock at least once: the query takes at least 700 ms.
     m.window->dataModule()->setRelogio([] {
-        QThread::msleep(350);
+        QThread::msleep(700);
         return QDateTime::currentDateTime();
     });
     m.window->tmrIntervalo->stop();
@@ -1257,6 +1259,86 @@ void TestMonitorWindow::durationsInTheSummary()
 
 // A configuration document the XML parser rejects: the window says why, in Portuguese, and
 // opens without a connection.
+void TestMonitorWindow::tickReadsWhatIsNew_data()
+{
+    QTest::addColumn<int>("view");  // 0 complete, 1 summary
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::addColumn<int>("mostRead");
+    QTest::newRow("complete: an occurrence") << 0 << "occurrence" << 1 << 2;
+    QTest::newRow("complete: a run closes") << 0 << "close" << 1 << 2;
+    QTest::newRow("complete: a new run") << 0 << "run" << 2 << 4;
+    QTest::newRow("complete: nothing") << 0 << "none" << 0 << 1;
+    QTest::newRow("summary: an occurrence") << 1 << "occurrence" << 0 << 1;
+    QTest::newRow("summary: a run closes") << 1 << "close" << 0 << 2;
+    QTest::newRow("summary: a new run") << 1 << "run" << 1 << 3;
+}
+
+// A tick reads what was written since the last one, not the window again: on a window of some
+// 170 rows, a new occurrence costs the running run's row and the occurrence. What it reads
+// still shows as a whole refresh would show it.
+void TestMonitorWindow::tickReadsWhatIsNew()
+{
+    QFETCH(int, view);
+    QFETCH(QString, change);
+    QFETCH(int, rowsAdded);
+    QFETCH(int, mostRead);
+    Sample sample;
+    for (int i = 0; i < 40; ++i)
+        sample.log.run(QStringLiteral("Estoque"), QStringLiteral("Contagem"), QStringLiteral("Matriz"),
+                       {{"N", "um"}, {"N", "dois"}, {"N", "três"}});
+    writeDocument(sample.log, 30, true);
+    Monitor m;
+    QVERIFY(m.show());
+    m.selectView(view);
+    m.window->edtReg->clear();  // every row of the window
+    m.refresh();
+    QTableView* grid = view == 0 ? m.window->gdrMonitorCompleto : m.window->gdrLogResumido;
+    const int before = grid->model()->rowCount();
+    QVERIFY(before >= 41);
+    m.window->tmrIntervaloTimer();  // the first tick after the whole read
+    QSqlDatabase conexao = sample.log.db();
+    if (change == QLatin1String("occurrence")) {
+        int32_t sequencia = 2;
+        GravaOcorrencia(conexao, sample.run3, sequencia, QStringLiteral("Mais um título"), QStringLiteral("N"),
+                        QStringLiteral("S"), QStringLiteral("N"));
+    } else if (change == QLatin1String("close")) {
+        EncerraProcesso(conexao, sample.run3, QStringLiteral("C"));
+    } else if (change == QLatin1String("run")) {
+        sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "novo"}});
+    }
+    m.window->tmrIntervaloTimer();
+    const qint64 read = m.window->dataModule()->LinhasLidas();
+    QVERIFY2(read <= mostRead, qPrintable(QStringLiteral("the tick read %1 rows").arg(read)));
+    QCOMPARE(grid->model()->rowCount(), before + rowsAdded);
+
+    // The same rows as a whole read of the window.
+    QStringList seen;
+    const Db::ClientDataSet& ds = m.window->dataModule()->cdsLogFinal();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            cells << Db::displayText(ds.value(r, c));
+        seen << cells.join(QLatin1Char('|'));
+    }
+    m.window->dataModule()->BuscaLogDia(
+        [&] {
+            TParConsulta par;
+            par.TipoLog = view == 0 ? QStringLiteral("C") : QStringLiteral("R");
+            par.Minutos = m.window->edtmin->value();
+            par.Detalhado = true;
+            return par;
+        }());
+    QStringList whole;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            cells << Db::displayText(ds.value(r, c));
+        whole << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(seen, whole);
+}
+
 void TestMonitorWindow::rejectedDocumentReportedInPortuguese()
 {
     QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
