@@ -2,12 +2,19 @@
 
 #include "SqlLists.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <limits>
 
 namespace Sentinela {
 
 namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::AtualizacaoMonitor)
+};
 
 constexpr int kLacunaSegundos = 60;   // a run number not seen is asked for this long
 constexpr qint64 kMaiorLacuna = 10000;  // a jump of run numbers larger than this leaves no gaps
@@ -48,6 +55,13 @@ AtualizacaoMonitor::AtualizacaoMonitor(const QSqlDatabase& db, bool firebird) : 
 
 AtualizacaoMonitor::~AtualizacaoMonitor() = default;
 
+void AtualizacaoMonitor::abre(const QString& comando)
+{
+    m_sds.close();
+    m_sds.setCommandText(comando);
+    m_comandos << comando;
+}
+
 QList<QVariant> AtualizacaoMonitor::chaveDaLinha(const QList<QVariant>& valores, int colProcesso, int colSequencia)
 {
     QList<QVariant> chave{valores.value(colProcesso)};
@@ -69,6 +83,7 @@ MudancasMonitor AtualizacaoMonitor::atualiza(const TParConsulta& par, const QDat
 {
     const QDateTime inicio = agora.addSecs(-qint64(par.Minutos) * 60);
     MudancasMonitor mudancas;
+    m_comandos.clear();
     try {
         if (!m_iniciado || !mesmosParametros(par, m_par)) {
             m_iniciado = false;
@@ -111,8 +126,7 @@ void AtualizacaoMonitor::leTudo(const TParConsulta& par, const QDateTime& inicio
     m_par = par;
 
     Leitura leitura;
-    m_sds.close();
-    m_sds.setCommandText(QStringLiteral("select max(PROCESSO) MAIOR from ITC_LOG_PROCESSO"));
+    abre(QStringLiteral("select max(PROCESSO) MAIOR from ITC_LOG_PROCESSO"));
     m_sds.open();
     m_maior = m_sds.eof() ? 0 : m_sds.fieldValue(QStringLiteral("MAIOR")).toLongLong();
     m_sds.close();
@@ -120,8 +134,7 @@ void AtualizacaoMonitor::leTudo(const TParConsulta& par, const QDateTime& inicio
 
     // The runs first: one that closes between both reads then shows its closing row twice,
     // never not at all.
-    m_sds.setCommandText(
-        ComandoParteDoMonitor(ParteMonitor::Processos, par, m_firebird, QStringLiteral("ILP.INICIO between :dataini and :datafim")));
+    abre(ComandoParteDoMonitor(ParteMonitor::Processos, par, m_firebird, QStringLiteral("ILP.INICIO between :dataini and :datafim")));
     m_sds.setParamDateTime(QStringLiteral("dataini"), inicio);
     m_sds.setParamDateTime(QStringLiteral("datafim"), fim);
     m_sds.open();
@@ -137,7 +150,7 @@ void AtualizacaoMonitor::leTudo(const TParConsulta& par, const QDateTime& inicio
     });
     m_sds.close();
 
-    m_sds.setCommandText(ComandoLogDia(par, m_firebird));
+    abre(ComandoLogDia(par, m_firebird));
     m_sds.setParamDateTime(QStringLiteral("dataini"), inicio);
     m_sds.setParamDateTime(QStringLiteral("datafim"), fim);
     if (m_completo) {
@@ -164,7 +177,7 @@ void AtualizacaoMonitor::leTudo(const TParConsulta& par, const QDateTime& inicio
             m_colUltimo = c;
     }
     if (m_colProcesso < 0 || (m_completo && (m_colSequencia < 0 || m_colUltimo < 0)))
-        throw Db::DbError(QStringLiteral("O comando do monitor não tem as colunas da chave das linhas."));
+        throw Db::DbError(Texto::tr("O comando do monitor não tem as colunas da chave das linhas."));
     mudancas.completa = true;
     mudancas.formaCompleta = m_completo;
     mudancas.campos = m_campos;
@@ -192,8 +205,7 @@ void AtualizacaoMonitor::leTudo(const TParConsulta& par, const QDateTime& inicio
 void AtualizacaoMonitor::leLinhas(const QString& comando, const QDateTime& inicio, const QDateTime& fim, Leitura& leitura)
 {
     if (!comando.isEmpty()) {
-        m_sds.close();
-        m_sds.setCommandText(comando);
+        abre(comando);
         m_sds.setParamDateTime(QStringLiteral("dataini"), inicio);
         m_sds.setParamDateTime(QStringLiteral("datafim"), fim);
         m_sds.open();
@@ -286,8 +298,7 @@ void AtualizacaoMonitor::leNovidades(const TParConsulta& par, const QDateTime& i
     std::set<qint64> vistos;
     qint64 maior = m_maior;
     const auto leProcessos = [&](const QString& condicao, bool acima) {
-        m_sds.close();
-        m_sds.setCommandText(ComandoParteDoMonitor(ParteMonitor::Processos, par, m_firebird, condicao));
+        abre(ComandoParteDoMonitor(ParteMonitor::Processos, par, m_firebird, condicao));
         m_sds.setParamDateTime(QStringLiteral("dataini"), inicio);
         m_sds.setParamDateTime(QStringLiteral("datafim"), fim);
         if (acima)
@@ -392,7 +403,6 @@ void AtualizacaoMonitor::leNovidades(const TParConsulta& par, const QDateTime& i
 
 void AplicaMudancas(Db::ClientDataSet& cds, MudancasMonitor&& mudancas)
 {
-    const QString indice = mudancas.formaCompleta ? QStringLiteral("PROCESSO;SEQUENCIA") : QStringLiteral("PROCESSO");
     if (mudancas.completa) {
         Db::ClientDataSet::UpdateGuard umaVez(cds);  // the grids are told once, at the end
         cds.close();
@@ -408,7 +418,8 @@ void AplicaMudancas(Db::ClientDataSet& cds, MudancasMonitor&& mudancas)
             for (QVariant& valor : linha)
                 celulas.append(std::move(valor));
         cds.setRows(std::move(celulas), false);
-        cds.addIndexDef(QStringLiteral("TOTIDX"), indice, true);
+        cds.addIndexDef(QStringLiteral("TOTIDX"),
+                        mudancas.formaCompleta ? QStringLiteral("PROCESSO;SEQUENCIA") : QStringLiteral("PROCESSO"), true);
         cds.setIndexName(QStringLiteral("TOTIDX"));
         cds.first();
         return;

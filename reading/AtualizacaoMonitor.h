@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 #include <map>
@@ -61,6 +62,8 @@ public:
     MudancasMonitor atualiza(const TParConsulta& par, const QDateTime& agora);
     // The next refresh reads the whole window again.
     void reinicia() noexcept { m_iniciado = false; }
+    // The statements the last refresh ran, in order (to check how the database answers them).
+    const QStringList& comandos() const noexcept { return m_comandos; }
 
     // The key of a row of the given form, from its values (campos: the columns).
     static QList<QVariant> chaveDaLinha(const QList<QVariant>& valores, int colProcesso, int colSequencia);
@@ -91,7 +94,10 @@ private:
     void tiraProcesso(qint64 processo, Leitura& leitura);
     Chave chaveDe(const QList<QVariant>& valores) const;
 
+    void abre(const QString& comando);
+
     Db::SqlDataSet m_sds;
+    QStringList m_comandos;
     bool m_firebird = false;
     bool m_iniciado = false;
     TParConsulta m_par;

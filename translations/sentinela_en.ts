@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>Sentinela::AtualizacaoMonitor</name>
+    <message>
+        <source>O comando do monitor não tem as colunas da chave das linhas.</source>
+        <translation>The monitor&apos;s statement lacks the columns of its rows&apos; key.</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Cli</name>
     <message>
         <source>opção desconhecida: %1</source>
