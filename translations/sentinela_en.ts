@@ -1370,6 +1370,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>Erro ao tentar realizar conexão com o Banco de Dados!</source>
         <translation>Error while trying to connect to the Database!</translation>
     </message>
+    <message>
+        <source>Erro desconhecido.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>O monitor não tem conexão com o banco de dados.</source>
+        <translation>The monitor has no connection to the database.</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::TfrmConfigConexao</name>
