@@ -34,10 +34,43 @@ class TestAtualizacaoMonitor : public QObject {
     // The statement with its parameters written as literals, for EXPLAIN.
     static QString literal(QString statement)
     {
+        statement.replace(QStringLiteral(":dataini2"), QStringLiteral(":dataini"));
+        statement.replace(QStringLiteral(":datafim2"), QStringLiteral(":datafim"));
         statement.replace(QStringLiteral(":dataini"), QStringLiteral("'2024-03-05 09:00:00'"));
         statement.replace(QStringLiteral(":datafim"), QStringLiteral("'2024-03-05 10:00:00'"));
         statement.replace(QStringLiteral(":ultimo"), QStringLiteral("6"));
         return statement;
+    }
+
+    // How the database answers the statement, step by step; fails the test when a step reads a
+    // whole table (PostgreSQL: with sequential scans priced out, a statement no index serves
+    // still shows one).
+    static QString plan(const LogDb& log, const QString& backend, const QString& statement)
+    {
+        QSqlQuery plan(log.db());
+        QStringList steps;
+        if (backend == QLatin1String("sqlite")) {
+            if (!plan.exec(QStringLiteral("explain query plan ") + literal(statement)))
+                QTest::qFail(qPrintable(plan.lastError().text()), __FILE__, __LINE__);
+            while (plan.next())
+                steps << plan.value(3).toString();
+            for (const QString& step : steps)
+                if (step.startsWith(QLatin1String("SCAN")))
+                    QTest::qFail(qPrintable(step + QStringLiteral(" — ") + statement), __FILE__, __LINE__);
+        } else {
+            plan.exec(QStringLiteral("set enable_seqscan = off"));
+            if (!plan.exec(QStringLiteral("explain ") + literal(statement)))
+                QTest::qFail(qPrintable(plan.lastError().text()), __FILE__, __LINE__);
+            while (plan.next())
+                steps << plan.value(0).toString();
+            QSqlQuery(log.db()).exec(QStringLiteral("reset enable_seqscan"));
+            if (steps.join(QLatin1Char('\n')).contains(QLatin1String("Seq Scan")))
+                QTest::qFail(qPrintable(steps.join(QLatin1Char('\n')) + QStringLiteral("\n— ") + statement), __FILE__,
+                             __LINE__);
+        }
+        if (steps.isEmpty())
+            QTest::qFail(qPrintable(QStringLiteral("no plan: ") + statement), __FILE__, __LINE__);
+        return steps.join(QLatin1Char('\n'));
     }
 
 private slots:
@@ -47,6 +80,49 @@ private slots:
         m_logs.open(m_dir.filePath(QStringLiteral("monitor.db")), QStringLiteral("atualizacao"));
     }
     void cleanupTestCase() { m_logs.close(); }
+
+    // The whole read of the window (the first refresh, and after the filter changes): through
+    // indexes too, and the closing row's last time of a run by the run's own rows, not by a
+    // walk down the time index of every run's occurrences.
+    void wholeReadThroughIndexes_data() { tickReadsThroughIndexes_data(); }
+    void wholeReadThroughIndexes()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, form);
+        const LogDb* log = m_logs.get(backend);
+        if (!log)
+            QSKIP("server not available");
+        history(*log);
+        if (backend == QLatin1String("postgresql")) {
+            // A busy hour as the planner sees it: 2,000 runs of 50 occurrences, and the time
+            // index that the newest occurrence of a run seems to be near the end of.
+            QVERIFY(log->exec(QStringLiteral(
+                "insert into ITC_LOG_PROCESSO select p, 'Financeiro', 'Padrão', 'Baixa', "
+                "timestamp '2024-03-05 09:05:00' + p * interval '1 second', "
+                "timestamp '2024-03-05 09:05:00' + p * interval '1 second', 'C' from generate_series(100, 2099) p")));
+            QVERIFY(log->exec(QStringLiteral(
+                "insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, ENTRADA_SAIDA, DETALHADO) "
+                "select p, s, timestamp '2024-03-05 09:05:00' + p * interval '1 second' + s * interval '1 millisecond', "
+                "'linha', 'N', 'S', 'N' from generate_series(100, 2099) p, generate_series(1, 50) s")));
+            QSqlQuery analyze(log->db());
+            QVERIFY2(analyze.exec(QStringLiteral("analyze ITC_LOG_PROCESSO")) &&
+                         analyze.exec(QStringLiteral("analyze ITC_LOG_OCORRENCIA")),
+                     qPrintable(analyze.lastError().text()));
+        }
+        TParConsulta par;
+        par.TipoLog = form;
+        par.Minutos = 60;
+        par.Detalhado = true;
+        AtualizacaoMonitor atualizacao(log->db(), false);
+        QVERIFY(atualizacao.atualiza(par, as(10, 0)).completa);
+        const QStringList statements = atualizacao.comandos();
+        QCOMPARE(statements.size(), 3);
+        for (const QString& statement : statements) {
+            const QString steps = plan(*log, backend, statement);
+            QVERIFY2(!steps.contains(QLatin1String("IX_LOG_OCORRENCIA_EXECUCAO"), Qt::CaseInsensitive),
+                     qPrintable(steps + QStringLiteral("\n— ") + statement));
+        }
+    }
 
     void tickReadsThroughIndexes_data()
     {
@@ -79,26 +155,8 @@ private slots:
         QCOMPARE(mudancas.novas.size(), form == QLatin1String("C") ? 3 : 1);
         const QStringList statements = atualizacao.comandos();
         QVERIFY(statements.size() >= 2);
-        for (const QString& statement : statements) {
-            QSqlQuery plan(log->db());
-            QStringList steps;
-            if (backend == QLatin1String("sqlite")) {
-                QVERIFY2(plan.exec(QStringLiteral("explain query plan ") + literal(statement)), qPrintable(plan.lastError().text()));
-                while (plan.next())
-                    steps << plan.value(3).toString();
-                for (const QString& step : steps)
-                    QVERIFY2(!step.startsWith(QLatin1String("SCAN")), qPrintable(step + QStringLiteral(" — ") + statement));
-            } else {
-                QVERIFY(plan.exec(QStringLiteral("set enable_seqscan = off")));
-                QVERIFY2(plan.exec(QStringLiteral("explain ") + literal(statement)), qPrintable(plan.lastError().text()));
-                while (plan.next())
-                    steps << plan.value(0).toString();
-                QSqlQuery(log->db()).exec(QStringLiteral("reset enable_seqscan"));
-                QVERIFY2(!steps.join(QLatin1Char('\n')).contains(QLatin1String("Seq Scan")),
-                         qPrintable(steps.join(QLatin1Char('\n')) + QStringLiteral("\n— ") + statement));
-            }
-            QVERIFY2(!steps.isEmpty(), qPrintable(statement));
-        }
+        for (const QString& statement : statements)
+            plan(*log, backend, statement);
     }
 };
 
