@@ -1,11 +1,14 @@
 // The monitor's refresh by what is new, on real logs: every statement of a tick reads through an
-// index (SQLite's query plan; PostgreSQL's plan with sequential scans priced out, so that a
-// statement no index serves still shows one).
+// index (SQLite's query plan; Firebird's plan, where NATURAL is a table read whole; PostgreSQL's
+// plan with sequential scans priced out, so that a statement no index serves still shows one).
 
 #include "AtualizacaoMonitor.h"
 #include "LogFixture.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <ibase.h>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,6 +45,42 @@ class TestAtualizacaoMonitor : public QObject {
         return statement;
     }
 
+    // Firebird's plan of a statement ("PLAN JOIN (ILP INDEX (...), ...)"; NATURAL where a table
+    // is read whole), from the client library on the connection's own attachment.
+    static QString firebirdPlan(const LogDb& log, const QString& statement)
+    {
+        const QVariant handle = log.db().driver()->handle();
+        isc_db_handle db = handle.value<isc_db_handle>();
+        if (!db)
+            db = isc_db_handle(handle.toUInt());
+        ISC_STATUS_ARRAY status{};
+        isc_tr_handle tr = 0;
+        isc_stmt_handle stmt = 0;
+        QString plan;
+        if (isc_start_transaction(status, &tr, 1, &db, 0, nullptr) == 0 &&
+            isc_dsql_allocate_statement(status, &db, &stmt) == 0) {
+            const QByteArray text = statement.toUtf8();
+            if (isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr) == 0) {
+                const char items[] = {isc_info_sql_get_plan};
+                char buffer[16384];
+                if (isc_dsql_sql_info(status, &stmt, sizeof(items), items, sizeof(buffer), buffer) == 0 &&
+                    buffer[0] == isc_info_sql_get_plan) {
+                    const int length = int(isc_vax_integer(buffer + 1, 2));
+                    plan = QString::fromUtf8(buffer + 3, length).trimmed();
+                }
+            } else {
+                char message[512];
+                const ISC_STATUS* vector = status;
+                fb_interpret(message, sizeof(message), &vector);
+                plan = QStringLiteral("<%1>").arg(QString::fromUtf8(message));
+            }
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        }
+        if (tr)
+            isc_rollback_transaction(status, &tr);
+        return plan;
+    }
+
     // How the database answers the statement, step by step; fails the test when a step reads a
     // whole table (PostgreSQL: with sequential scans priced out, a statement no index serves
     // still shows one).
@@ -49,7 +88,16 @@ class TestAtualizacaoMonitor : public QObject {
     {
         QSqlQuery plan(log.db());
         QStringList steps;
-        if (backend == QLatin1String("sqlite")) {
+        if (backend == QLatin1String("firebird")) {
+            // The detector itself: a table read whole shows so.
+            const QString whole = firebirdPlan(log, QStringLiteral("select DESCRICAO from ITC_LOG_OCORRENCIA"));
+            if (!whole.contains(QLatin1String("NATURAL")))
+                QTest::qFail(qPrintable(QStringLiteral("no plan read: ") + whole), __FILE__, __LINE__);
+            const QString text = firebirdPlan(log, literal(statement));
+            steps = text.split(QLatin1Char('\n'));
+            if (text.isEmpty() || text.contains(QLatin1String("NATURAL")))
+                QTest::qFail(qPrintable(text + QStringLiteral("\n— ") + statement), __FILE__, __LINE__);
+        } else if (backend == QLatin1String("sqlite")) {
             if (!plan.exec(QStringLiteral("explain query plan ") + literal(statement)))
                 QTest::qFail(qPrintable(plan.lastError().text()), __FILE__, __LINE__);
             while (plan.next())
@@ -113,7 +161,7 @@ private slots:
         par.TipoLog = form;
         par.Minutos = 60;
         par.Detalhado = true;
-        AtualizacaoMonitor atualizacao(log->db(), false);
+        AtualizacaoMonitor atualizacao(log->db(), backend == QLatin1String("firebird"));
         QVERIFY(atualizacao.atualiza(par, as(10, 0)).completa);
         const QStringList statements = atualizacao.comandos();
         QCOMPARE(statements.size(), 3);
@@ -128,7 +176,7 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("form");
-        for (const char* kind : {"sqlite", "postgresql"})
+        for (const char* kind : {"sqlite", "firebird", "postgresql"})
             for (const char* form : {"C", "R"})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(kind), QLatin1String(form))))
                     << QString::fromLatin1(kind) << QString::fromLatin1(form);
@@ -145,7 +193,7 @@ private slots:
         par.TipoLog = form;
         par.Minutos = 60;
         par.Detalhado = true;
-        AtualizacaoMonitor atualizacao(log->db(), false);
+        AtualizacaoMonitor atualizacao(log->db(), backend == QLatin1String("firebird"));
         atualizacao.atualiza(par, as(10, 0));
         log->occurrence(6, 4, QStringLiteral("N"), QStringLiteral("nova"), QStringLiteral("N"), QStringLiteral("S"), as(9, 59));
         log->run(7, QStringLiteral("Financeiro"), QStringLiteral("Baixa"), as(9, 59));
