@@ -2,6 +2,7 @@
 
 #include "JsonEstrito.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::DataPacketReader)
+};
+
+}  // namespace
 
 namespace Sentinela::DataSnap {
 
@@ -25,7 +35,7 @@ constexpr unsigned kValuesPerDeadlineCheck = 16384;
 
 [[noreturn]] void invalid(const QString& what)
 {
-    throw TransportError(QStringLiteral("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
+    throw TransportError(Texto::tr("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
 }
 
 // A cell whose value breaks the rules of JsonEstrito.h: the reader names its field.
@@ -80,20 +90,19 @@ public:
     void tick()
     {
         if (++m_ticks % kValuesPerDeadlineCheck == 0 && m_deadline.hasExpired())
-            throw TransportError(QStringLiteral(
-                "A resposta do servidor de aplicação passou do tempo limite da chamada enquanto era lida"));
+            throw TransportError(Texto::tr("A resposta do servidor de aplicação passou do tempo limite da chamada enquanto era lida"));
     }
 
     [[noreturn]] void syntax() const
     {
-        invalid(QStringLiteral("o pacote de dados não é JSON válido (posição %1)").arg(m_at - m_begin));
+        invalid(Texto::tr("o pacote de dados não é JSON válido (posição %1)").arg(m_at - m_begin));
     }
 
     // Skips one value, checking its syntax. Returns the bytes the value takes in the packet.
     qsizetype skipValue(int depth)
     {
         if (depth > kMaxDepth)
-            invalid(QStringLiteral("valor aninhado demais no pacote de dados"));
+            invalid(Texto::tr("valor aninhado demais no pacote de dados"));
         const char* start = (blanks(), m_at);
         switch (peek()) {
         case '{':
@@ -245,7 +254,7 @@ public:
             digits();
         }
         if (check && !exactJsonNumber(QByteArrayView(start, m_at - start)))
-            throw CellProblem{QStringLiteral("o número %1 não cabe exatamente num inteiro de 64 bits nem num double")
+            throw CellProblem{Texto::tr("o número %1 não cabe exatamente num inteiro de 64 bits nem num double")
                                   .arg(QString::fromLatin1(start, std::min<qsizetype>(m_at - start, 60)))};
         if (integral) {
             qint64 n = 0;
@@ -256,7 +265,7 @@ public:
         double d = 0;
         const auto [end, error] = std::from_chars(start, m_at, d);
         if (error != std::errc() || end != m_at || !std::isfinite(d))
-            invalid(QStringLiteral("número fora do alcance no pacote de dados"));
+            invalid(Texto::tr("número fora do alcance no pacote de dados"));
         return QVariant(d);
     }
 
@@ -348,7 +357,7 @@ void readPacketFields(const QJsonArray& fields, Db::DataPacket& packet, QList<QM
         const QJsonObject field = item.toObject();
         if (!field.value(QLatin1String("name")).isString() || !field.value(QLatin1String("type")).isString()
             || !field.value(QLatin1String("size")).isDouble())
-            invalid(QStringLiteral("campo do pacote de dados sem nome, tipo ou tamanho"));
+            invalid(Texto::tr("campo do pacote de dados sem nome, tipo ou tamanho"));
         const QByteArray typeName = field.value(QLatin1String("type")).toString().toLatin1();
         const QMetaType type = typeName.isEmpty() ? QMetaType() : QMetaType::fromName(typeName);
         packet.fields.append({field.value(QLatin1String("name")).toString(), QMetaType::Type(type.id()),
@@ -367,7 +376,7 @@ Db::DataPacket decodeDataPacket(QByteArrayView json, const PacketLimits& limits)
     try {
         return decodePacket(json, limits);
     } catch (const CellProblem& problem) {  // outside the cells: a key of the packet
-        invalid(QStringLiteral("no pacote de dados: %1").arg(problem.reason));
+        invalid(Texto::tr("no pacote de dados: %1").arg(problem.reason));
     }
 }
 
@@ -375,8 +384,7 @@ namespace {
 Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
 {
     if (limits.deadline.hasExpired())
-        throw TransportError(QStringLiteral(
-            "A resposta do servidor de aplicação passou do tempo limite da chamada enquanto era lida"));
+        throw TransportError(Texto::tr("A resposta do servidor de aplicação passou do tempo limite da chamada enquanto era lida"));
     Cursor cursor(json.data(), json.data() + json.size(), limits.deadline);
 
     // First pass: the syntax of the whole packet, where its fields and rows are, and what the
@@ -390,7 +398,7 @@ Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
     qsizetype firstWidth = -1;
     qsizetype otherWidth = -1;  // the first width that differs from the first row's
     if (cursor.peek() != '{')
-        invalid(QStringLiteral("o pacote de dados não é um objeto"));
+        invalid(Texto::tr("o pacote de dados não é um objeto"));
     cursor.expect('{');
     if (!cursor.take('}')) {
         do {
@@ -400,22 +408,22 @@ Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
             cursor.expect(':');
             if (key == QLatin1String("fields")) {
                 if (fieldsAt)
-                    invalid(QStringLiteral("o pacote de dados repete a lista de campos"));
+                    invalid(Texto::tr("o pacote de dados repete a lista de campos"));
                 fieldsAt = (cursor.blanks(), cursor.at());
                 fieldsLength = cursor.skipValue(1);
             } else if (key == QLatin1String("rows")) {
                 if (rowsAt)
-                    invalid(QStringLiteral("o pacote de dados repete a lista de linhas"));
+                    invalid(Texto::tr("o pacote de dados repete a lista de linhas"));
                 rowsAt = (cursor.blanks(), cursor.at());
                 if (cursor.peek() != '[')
-                    invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+                    invalid(Texto::tr("o pacote de dados não tem campos e linhas"));
                 cursor.expect('[');
                 if (!cursor.take(']')) {
                     do {
                         if (++rows > limits.maxRows)
-                            invalid(QStringLiteral("o pacote de dados tem mais de %1 linhas").arg(limits.maxRows));
+                            invalid(Texto::tr("o pacote de dados tem mais de %1 linhas").arg(limits.maxRows));
                         if (cursor.peek() != '[')
-                            invalid(QStringLiteral("linha do pacote de dados que não é uma lista"));
+                            invalid(Texto::tr("linha do pacote de dados que não é uma lista"));
                         cursor.expect('[');
                         qsizetype width = 0;
                         if (!cursor.take(']')) {
@@ -424,14 +432,14 @@ Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
                                 const qsizetype length = cursor.skipValue(2);
                                 ++width;
                                 if (++values > limits.maxCells)
-                                    invalid(QStringLiteral("o pacote de dados tem mais de %1 valores").arg(limits.maxCells));
+                                    invalid(Texto::tr("o pacote de dados tem mais de %1 valores").arg(limits.maxCells));
                                 bytes += qint64(sizeof(QVariant));
                                 // A text takes two bytes a character at most; a nested value
                                 // about two for each of its bytes here.
                                 if (first == '"' || first == '{' || first == '[')
                                     bytes += 2 * qint64(length) + kStorageOverhead;
                                 if (bytes > limits.maxBytes)
-                                    invalid(QStringLiteral("o pacote de dados ocupa mais de %1 bytes").arg(limits.maxBytes));
+                                    invalid(Texto::tr("o pacote de dados ocupa mais de %1 bytes").arg(limits.maxBytes));
                             } while (cursor.take(','));
                             cursor.expect(']');
                         }
@@ -451,24 +459,24 @@ Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
     if (!cursor.atEnd())
         cursor.syntax();
     if (!fieldsAt || !rowsAt)
-        invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+        invalid(Texto::tr("o pacote de dados não tem campos e linhas"));
 
     // The fields: a short list, read as a document.
     if (const std::optional<JsonFault> fault = strictJsonFault(QByteArrayView(fieldsAt, fieldsLength)))
-        invalid(QStringLiteral("na lista de campos do pacote de dados: %1").arg(fault->message()));
+        invalid(Texto::tr("na lista de campos do pacote de dados: %1").arg(fault->message()));
     QJsonParseError error{};
     const QJsonDocument fieldList = QJsonDocument::fromJson(QByteArray(fieldsAt, fieldsLength), &error);
     if (error.error != QJsonParseError::NoError || !fieldList.isArray())
-        invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+        invalid(Texto::tr("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
     QList<QMetaType> valueTypes;
     readPacketFields(fieldList.array(), packet, valueTypes);
     const qsizetype width = packet.fields.size();
     if (rows > 0 && width == 0)
-        invalid(QStringLiteral("linhas sem campos no pacote de dados"));
+        invalid(Texto::tr("linhas sem campos no pacote de dados"));
     const qsizetype badWidth = firstWidth != width ? firstWidth : otherWidth;
     if (rows > 0 && badWidth >= 0)
-        invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos").arg(badWidth).arg(width));
+        invalid(Texto::tr("linha do pacote de dados com %1 valores para %2 campos").arg(badWidth).arg(width));
 
     // Second pass: the values, straight into the cells.
     packet.cells.reserve(qsizetype(values));
@@ -485,13 +493,13 @@ Db::DataPacket decodePacket(QByteArrayView json, const PacketLimits& limits)
                 try {
                     cell = exactValue(decodeCell(cursor), valueTypes.at(column));
                 } catch (const CellProblem& problem) {
-                    invalid(QStringLiteral("o valor do campo %1 na linha %2: %3")
+                    invalid(Texto::tr("o valor do campo %1 na linha %2: %3")
                                 .arg(packet.fields.at(column).name)
                                 .arg(packet.cells.size() / width + 1)
                                 .arg(problem.reason));
                 }
                 if (!cell)
-                    invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
+                    invalid(Texto::tr("o valor %1 não cabe exatamente no campo %2 (%3)")
                                 .arg(valueTextAt(start, cursor.at()), packet.fields.at(column).name,
                                      QString::fromLatin1(valueTypes.at(column).name())));
                 packet.cells.append(std::move(*cell));

@@ -31,7 +31,7 @@ struct HostLinkArguments {
     std::uint32_t options = 0;
 };
 
-// Throws Db::DbError with the reason, in Portuguese, for an argument that cannot be used: no
+// Throws Db::DbError with the reason, in the user's language, for an argument that cannot be used: no
 // host, a port outside 1..65535, unknown option bits, an authority without TLS or one that
 // holds no certificate, a password without TLS that the options do not allow.
 ConnectionSettings hostLinkSettings(const HostLinkArguments& arguments);

@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
@@ -14,6 +15,15 @@
 #include <chrono>
 
 #include <sys/socket.h>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::HttpClient)
+};
+
+}  // namespace
 
 namespace Sentinela::DataSnap {
 
@@ -102,35 +112,35 @@ QString socketReason(QAbstractSocket::SocketError error, const QString& original
     QString reason;
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        reason = QStringLiteral("o servidor recusou a conexão (nenhum programa atende nesse endereço e porta)");
+        reason = Texto::tr("o servidor recusou a conexão (nenhum programa atende nesse endereço e porta)");
         break;
     case QAbstractSocket::RemoteHostClosedError:
-        reason = QStringLiteral("o servidor fechou a conexão");
+        reason = Texto::tr("o servidor fechou a conexão");
         break;
     case QAbstractSocket::HostNotFoundError:
-        reason = QStringLiteral("o endereço %1 não foi encontrado (confira o nome do servidor e o DNS)").arg(host);
+        reason = Texto::tr("o endereço %1 não foi encontrado (confira o nome do servidor e o DNS)").arg(host);
         break;
     case QAbstractSocket::SocketAccessError:
-        reason = QStringLiteral("o sistema não permitiu a conexão");
+        reason = Texto::tr("o sistema não permitiu a conexão");
         break;
     case QAbstractSocket::SocketResourceError:
-        reason = QStringLiteral("faltaram recursos do sistema para a conexão");
+        reason = Texto::tr("faltaram recursos do sistema para a conexão");
         break;
     case QAbstractSocket::SocketTimeoutError:
-        reason = QStringLiteral("a conexão demorou demais");
+        reason = Texto::tr("a conexão demorou demais");
         break;
     case QAbstractSocket::NetworkError:
-        reason = QStringLiteral("falha na rede (o servidor pode estar inalcançável)");
+        reason = Texto::tr("falha na rede (o servidor pode estar inalcançável)");
         break;
     case QAbstractSocket::SslHandshakeFailedError:
-        reason = QStringLiteral("a negociação TLS com o servidor falhou");
+        reason = Texto::tr("a negociação TLS com o servidor falhou");
         break;
     case QAbstractSocket::SslInternalError:
     case QAbstractSocket::SslInvalidUserDataError:
-        reason = QStringLiteral("falha interna do TLS");
+        reason = Texto::tr("falha interna do TLS");
         break;
     default:
-        reason = QStringLiteral("falha de comunicação");
+        reason = Texto::tr("falha de comunicação");
         break;
     }
     return withOriginal(reason, original);
@@ -142,34 +152,34 @@ QString certificateReason(const QSslError& error, const QString& host)
     QString reason;
     switch (error.error()) {
     case QSslError::CertificateExpired:
-        reason = QStringLiteral("o certificado do servidor expirou");
+        reason = Texto::tr("o certificado do servidor expirou");
         break;
     case QSslError::CertificateNotYetValid:
-        reason = QStringLiteral("o certificado do servidor ainda não vale (confira o relógio deste computador)");
+        reason = Texto::tr("o certificado do servidor ainda não vale (confira o relógio deste computador)");
         break;
     case QSslError::HostNameMismatch:
-        reason = QStringLiteral("o certificado do servidor não é do endereço %1").arg(host);
+        reason = Texto::tr("o certificado do servidor não é do endereço %1").arg(host);
         break;
     case QSslError::SelfSignedCertificate:
     case QSslError::SelfSignedCertificateInChain:
     case QSslError::UnableToGetLocalIssuerCertificate:
     case QSslError::UnableToGetIssuerCertificate:
     case QSslError::UnableToVerifyFirstCertificate:
-        reason = QStringLiteral("o certificado do servidor não foi emitido por uma autoridade em que este computador confia");
+        reason = Texto::tr("o certificado do servidor não foi emitido por uma autoridade em que este computador confia");
         break;
     case QSslError::CertificateRevoked:
-        reason = QStringLiteral("o certificado do servidor foi revogado");
+        reason = Texto::tr("o certificado do servidor foi revogado");
         break;
     case QSslError::NoPeerCertificate:
-        reason = QStringLiteral("o servidor não apresentou certificado");
+        reason = Texto::tr("o servidor não apresentou certificado");
         break;
     case QSslError::CertificateUntrusted:
     case QSslError::CertificateRejected:
     case QSslError::InvalidPurpose:
-        reason = QStringLiteral("o certificado do servidor não vale para um servidor");
+        reason = Texto::tr("o certificado do servidor não vale para um servidor");
         break;
     default:
-        reason = QStringLiteral("o certificado do servidor é inválido");
+        reason = Texto::tr("o certificado do servidor é inválido");
         break;
     }
     return withOriginal(reason, error.errorString());
@@ -276,7 +286,7 @@ std::unique_ptr<QTcpSocket> HttpClient::newConnection(QString& failure) const
         return socket;
     }
     if (!QSslSocket::supportsSsl()) {
-        failure = QStringLiteral("TLS não está disponível neste computador");
+        failure = Texto::tr("TLS não está disponível neste computador");
         return {};
     }
     auto socket = std::make_unique<QSslSocket>();
@@ -296,7 +306,7 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
     const std::optional<QByteArray> bytes = requestBytes(request);
     if (!bytes) {
         result.outcome = Outcome::InvalidRequest;
-        result.detail = QStringLiteral("o pedido HTTP não pode ser escrito (endereço, caminho ou cabeçalho inválido)");
+        result.detail = Texto::tr("o pedido HTTP não pode ser escrito (endereço, caminho ou cabeçalho inválido)");
         return result;
     }
     if (deadline.hasExpired()) {
@@ -339,7 +349,7 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         const TunnelAnswer answer = tunnelAnswer(tunnelBytes);
         if (!answer.whole) {
             if (tunnelBytes.size() > HttpResponseParser::kMaxHeadBytes) {
-                proxyFailure = QStringLiteral("o proxy %1 respondeu ao CONNECT com um cabeçalho longo demais").arg(m_endpoint.proxy->shown());
+                proxyFailure = Texto::tr("o proxy %1 respondeu ao CONNECT com um cabeçalho longo demais").arg(m_endpoint.proxy->shown());
                 finish();
             }
             return;
@@ -347,11 +357,11 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         if (answer.status < 200 || answer.status > 299 || tunnelBytes.size() > answer.headBytes) {
             const QString line = QString::fromLatin1(answer.statusLine.left(120));
             if (answer.status == 407)
-                proxyFailure = QStringLiteral("o proxy %1 exige usuário e senha (%2)").arg(m_endpoint.proxy->shown(), line);
+                proxyFailure = Texto::tr("o proxy %1 exige usuário e senha (%2)").arg(m_endpoint.proxy->shown(), line);
             else if (answer.status == 0 || tunnelBytes.size() > answer.headBytes)
-                proxyFailure = QStringLiteral("o proxy %1 não respondeu ao CONNECT como um proxy HTTP (%2)").arg(m_endpoint.proxy->shown(), line);
+                proxyFailure = Texto::tr("o proxy %1 não respondeu ao CONNECT como um proxy HTTP (%2)").arg(m_endpoint.proxy->shown(), line);
             else
-                proxyFailure = QStringLiteral("o proxy %1 recusou abrir o túnel até %2:%3 (%4)")
+                proxyFailure = Texto::tr("o proxy %1 recusou abrir o túnel até %2:%3 (%4)")
                                    .arg(m_endpoint.proxy->shown(), m_endpoint.host)
                                    .arg(m_endpoint.port)
                                    .arg(line);
@@ -472,7 +482,7 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
                           : !certificateErrors.isEmpty() ? certificateErrors.join(QStringLiteral("; "))
                                                          : socketFailure;
     if (!alerts.isEmpty())
-        linkFailure += QStringLiteral("; o servidor encerrou a negociação TLS com o alerta: %1").arg(alerts.join(QStringLiteral(", ")));
+        linkFailure += Texto::tr("; o servidor encerrou a negociação TLS com o alerta: %1").arg(alerts.join(QStringLiteral(", ")));
     if (parser.headComplete()) {
         result.outcome = Outcome::Incomplete;
         result.detail = !parser.failure().isEmpty() ? parser.failure() : linkFailure;
@@ -481,7 +491,7 @@ HttpClient::Result HttpClient::exchange(const Request& request, const QDeadlineT
         result.detail = !linkFailure.isEmpty() ? linkFailure : parser.failure();
     }
     if (result.detail.isEmpty())
-        result.detail = QStringLiteral("a conexão terminou sem resposta");
+        result.detail = Texto::tr("a conexão terminou sem resposta");
     return result;
 }
 

@@ -20,8 +20,8 @@
 // certificate still checked against the host; both with "Proxy-Authorization: Basic" when the
 // proxy has credentials. Qt's own proxy settings are not used.
 //
-// The reasons of failures are in Portuguese, the system's or TLS library's own words after them
-// in parentheses.
+// The reasons of failures are in the user's language (Portuguese, the source of the translations;
+// Idioma.h), the system's or TLS library's own words after them in parentheses.
 //
 // Threads and ownership: a client is used on one thread, the one that makes its first exchange;
 // exchange() runs a local event loop on that thread (user input excluded) until the answer is
@@ -81,7 +81,7 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::NoAnswer;
-        QString detail;  // the reason of a failure (Portuguese, or the system's own words)
+        QString detail;  // the reason of a failure (the user's language, or the system's own words)
         Response response;  // with Answered
         bool reusedConnection = false;  // sent on a connection kept from an earlier exchange
     };

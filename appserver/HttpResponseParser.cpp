@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <limits>
 
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::HttpResponseParser)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 namespace {
@@ -126,20 +137,20 @@ HttpResponseParser::State HttpResponseParser::finishAtClose()
     case Phase::StatusLine:
     case Phase::Headers:
         fail(State::Incomplete, m_headBytes == 0 && m_pending.isEmpty()
-                                    ? QStringLiteral("a conexão foi fechada sem resposta")
-                                    : QStringLiteral("a conexão foi fechada antes do fim do cabeçalho da resposta"));
+                                    ? Texto::tr("a conexão foi fechada sem resposta")
+                                    : Texto::tr("a conexão foi fechada antes do fim do cabeçalho da resposta"));
         break;
     case Phase::SizedBody:
-        fail(State::Incomplete, QStringLiteral("%1 de %2 bytes").arg(m_bodyBytes).arg(m_bodyBytes + m_remaining));
+        fail(State::Incomplete, Texto::tr("%1 de %2 bytes").arg(m_bodyBytes).arg(m_bodyBytes + m_remaining));
         break;
     case Phase::ChunkSize:
     case Phase::ChunkData:
     case Phase::ChunkDataEnd:
         fail(State::Incomplete,
-             QStringLiteral("a conexão foi fechada antes do último bloco da resposta (%1 bytes recebidos)").arg(m_bodyBytes));
+             Texto::tr("a conexão foi fechada antes do último bloco da resposta (%1 bytes recebidos)").arg(m_bodyBytes));
         break;
     case Phase::Trailers:
-        fail(State::Incomplete, QStringLiteral("a conexão foi fechada antes do fim da resposta em blocos"));
+        fail(State::Incomplete, Texto::tr("a conexão foi fechada antes do fim da resposta em blocos"));
         break;
     case Phase::UntilClose:
         m_phase = Phase::Done;
@@ -196,11 +207,11 @@ void HttpResponseParser::process(QByteArrayView data, const QByteArray* holder)
             if (!takeLine(data, pos, line)) {
                 const qsizetype open = data.size() - pos;
                 if (m_phase == Phase::ChunkSize && open > kMaxChunkLine)
-                    fail(State::Malformed, QStringLiteral("linha de tamanho de bloco longa demais"));
+                    fail(State::Malformed, Texto::tr("linha de tamanho de bloco longa demais"));
                 else if (m_phase == Phase::Trailers && m_trailerBytes + open > kMaxHeadBytes)
-                    fail(State::Malformed, QStringLiteral("campos finais da resposta em blocos passam de %1 bytes").arg(kMaxHeadBytes));
+                    fail(State::Malformed, Texto::tr("campos finais da resposta em blocos passam de %1 bytes").arg(kMaxHeadBytes));
                 else if (m_phase != Phase::ChunkSize && m_phase != Phase::Trailers && m_headBytes + open > kMaxHeadBytes)
-                    fail(State::Malformed, QStringLiteral("cabeçalho da resposta passa de %1 bytes").arg(kMaxHeadBytes));
+                    fail(State::Malformed, Texto::tr("cabeçalho da resposta passa de %1 bytes").arg(kMaxHeadBytes));
                 else
                     keepRest();
                 return;
@@ -208,14 +219,14 @@ void HttpResponseParser::process(QByteArrayView data, const QByteArray* holder)
             const qsizetype lineBytes = pos - start;
             if (m_phase == Phase::ChunkSize) {
                 if (lineBytes > kMaxChunkLine) {
-                    fail(State::Malformed, QStringLiteral("linha de tamanho de bloco longa demais"));
+                    fail(State::Malformed, Texto::tr("linha de tamanho de bloco longa demais"));
                     return;
                 }
                 chunkSizeLine(line);
             } else if (m_phase == Phase::Trailers) {
                 m_trailerBytes += lineBytes;
                 if (m_trailerBytes > kMaxHeadBytes) {
-                    fail(State::Malformed, QStringLiteral("campos finais da resposta em blocos passam de %1 bytes").arg(kMaxHeadBytes));
+                    fail(State::Malformed, Texto::tr("campos finais da resposta em blocos passam de %1 bytes").arg(kMaxHeadBytes));
                     return;
                 }
                 if (line.isEmpty()) {  // the trailer fields are not used
@@ -225,7 +236,7 @@ void HttpResponseParser::process(QByteArrayView data, const QByteArray* holder)
             } else {
                 m_headBytes += lineBytes;
                 if (m_headBytes > kMaxHeadBytes) {
-                    fail(State::Malformed, QStringLiteral("cabeçalho da resposta passa de %1 bytes").arg(kMaxHeadBytes));
+                    fail(State::Malformed, Texto::tr("cabeçalho da resposta passa de %1 bytes").arg(kMaxHeadBytes));
                     return;
                 }
                 if (m_phase == Phase::StatusLine)
@@ -264,7 +275,7 @@ void HttpResponseParser::process(QByteArrayView data, const QByteArray* holder)
                 keepRest();
                 return;
             } else {
-                fail(State::Malformed, QStringLiteral("um bloco é maior que o tamanho anunciado"));
+                fail(State::Malformed, Texto::tr("um bloco é maior que o tamanho anunciado"));
             }
             break;
         }
@@ -287,11 +298,11 @@ bool HttpResponseParser::statusLine(QByteArrayView line)
     const bool versionOk = line.size() >= 12 && line.startsWith("HTTP/1.") && isDigit(line[7]) && line[8] == ' ';
     const QByteArrayView code = versionOk ? line.sliced(9, 3) : QByteArrayView();
     if (!versionOk || !std::all_of(code.begin(), code.end(), isDigit) || (line.size() > 12 && line[12] != ' '))
-        return fail(State::Malformed, QStringLiteral("a resposta não começa por uma linha de status HTTP/1.x: %1").arg(shown(line)));
+        return fail(State::Malformed, Texto::tr("a resposta não começa por uma linha de status HTTP/1.x: %1").arg(shown(line)));
     m_minorVersion = line[7] - '0';
     m_status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     if (m_status < 100)
-        return fail(State::Malformed, QStringLiteral("código de status inválido: %1").arg(shown(line)));
+        return fail(State::Malformed, Texto::tr("código de status inválido: %1").arg(shown(line)));
     m_reason = line.size() > 13 ? line.sliced(13).toByteArray() : QByteArray();
     m_phase = Phase::Headers;
     return true;
@@ -303,7 +314,7 @@ bool HttpResponseParser::headerLine(QByteArrayView line)
         return endOfHead();
     if (isBlank(line.front())) {  // an obsolete folded line continues the field before it
         if (m_headers.isEmpty())
-            return fail(State::Malformed, QStringLiteral("linha de cabeçalho inválida: %1").arg(shown(line)));
+            return fail(State::Malformed, Texto::tr("linha de cabeçalho inválida: %1").arg(shown(line)));
         QByteArray& value = m_headers.last().second;
         const QByteArrayView more = trimmed(line);
         if (!more.isEmpty())
@@ -313,7 +324,7 @@ bool HttpResponseParser::headerLine(QByteArrayView line)
     const qsizetype colon = line.indexOf(':');
     const QByteArrayView name = colon < 0 ? QByteArrayView() : trimmed(line.first(colon));
     if (!isToken(name))
-        return fail(State::Malformed, QStringLiteral("linha de cabeçalho inválida: %1").arg(shown(line)));
+        return fail(State::Malformed, Texto::tr("linha de cabeçalho inválida: %1").arg(shown(line)));
     m_headers.append({name.toByteArray(), trimmed(line.sliced(colon + 1)).toByteArray()});
     return true;
 }
@@ -322,7 +333,7 @@ bool HttpResponseParser::endOfHead()
 {
     if (m_status < 200) {
         if (m_status == 101)
-            return fail(State::Malformed, QStringLiteral("o servidor trocou de protocolo (101) sem que o cliente pedisse"));
+            return fail(State::Malformed, Texto::tr("o servidor trocou de protocolo (101) sem que o cliente pedisse"));
         m_status = 0;  // an interim answer: the final one follows
         m_reason.clear();
         m_headers.clear();
@@ -336,7 +347,7 @@ bool HttpResponseParser::endOfHead()
     }
     const QByteArray contentCoding = header("Content-Encoding").trimmed().toLower();
     if (!contentCoding.isEmpty() && contentCoding != "identity")
-        return fail(State::Malformed, QStringLiteral("o corpo da resposta veio codificado (Content-Encoding: %1), "
+        return fail(State::Malformed, Texto::tr("o corpo da resposta veio codificado (Content-Encoding: %1), "
                                                      "o que o cliente não pede")
                                           .arg(QString::fromLatin1(contentCoding.left(40))));
     if (m_chooser) {
@@ -349,14 +360,14 @@ bool HttpResponseParser::endOfHead()
         // With a Content-Length besides, the answer's end is in doubt: what one reader takes for
         // the next answer another takes for this one's body.
         if (hasHeader("Content-Length"))
-            return fail(State::Malformed, QStringLiteral("a resposta traz Content-Length e Transfer-Encoding ao mesmo tempo"));
+            return fail(State::Malformed, Texto::tr("a resposta traz Content-Length e Transfer-Encoding ao mesmo tempo"));
         const QByteArray codings = header("Transfer-Encoding");
         QList<QByteArray> names;
         for (const QByteArray& coding : codings.split(','))
             if (!coding.trimmed().isEmpty())
                 names.append(coding.trimmed().toLower());
         if (names != QList<QByteArray>{"chunked"})
-            return fail(State::Malformed, QStringLiteral("codificação de transferência não atendida: %1").arg(shown(codings)));
+            return fail(State::Malformed, Texto::tr("codificação de transferência não atendida: %1").arg(shown(codings)));
         m_phase = Phase::ChunkSize;
         return true;
     }
@@ -367,15 +378,15 @@ bool HttpResponseParser::endOfHead()
             const QByteArrayView value = trimmed(part);
             qint64 parsed = 0;
             if (value.isEmpty() || value.size() > 18 || !std::all_of(value.begin(), value.end(), isDigit))
-                return fail(State::Malformed, QStringLiteral("Content-Length inválido: %1").arg(shown(field)));
+                return fail(State::Malformed, Texto::tr("Content-Length inválido: %1").arg(shown(field)));
             for (const char digit : value)
                 parsed = parsed * 10 + (digit - '0');
             if (length >= 0 && parsed != length)
-                return fail(State::Malformed, QStringLiteral("Content-Length inválido: %1").arg(shown(field)));
+                return fail(State::Malformed, Texto::tr("Content-Length inválido: %1").arg(shown(field)));
             length = parsed;
         }
         if (length > m_maxBody)
-            return fail(State::TooLarge, QStringLiteral("o servidor anunciou %1 bytes").arg(length));
+            return fail(State::TooLarge, Texto::tr("o servidor anunciou %1 bytes").arg(length));
         m_remaining = length;
         if (length == 0) {
             m_phase = Phase::Done;
@@ -398,7 +409,7 @@ bool HttpResponseParser::chunkSizeLine(QByteArrayView line)
     const qsizetype semicolon = line.indexOf(';');
     const QByteArrayView digits = trimmed(semicolon < 0 ? line : line.first(semicolon));
     if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return hexValue(c) >= 0; }))
-        return fail(State::Malformed, QStringLiteral("tamanho de bloco inválido: %1").arg(shown(line)));
+        return fail(State::Malformed, Texto::tr("tamanho de bloco inválido: %1").arg(shown(line)));
     QByteArrayView significant = digits;
     while (significant.size() > 1 && significant.front() == '0')
         significant = significant.sliced(1);
@@ -406,10 +417,10 @@ bool HttpResponseParser::chunkSizeLine(QByteArrayView line)
     qint64 size = 0;
     for (const char digit : significant) {
         if (size > room / 16)
-            return fail(State::TooLarge, QStringLiteral("um bloco anunciou mais bytes do que cabem"));
+            return fail(State::TooLarge, Texto::tr("um bloco anunciou mais bytes do que cabem"));
         size = size * 16 + hexValue(digit);
         if (size > room)
-            return fail(State::TooLarge, QStringLiteral("um bloco anunciou mais bytes do que cabem"));
+            return fail(State::TooLarge, Texto::tr("um bloco anunciou mais bytes do que cabem"));
     }
     if (size == 0) {
         m_phase = Phase::Trailers;
@@ -423,7 +434,7 @@ bool HttpResponseParser::chunkSizeLine(QByteArrayView line)
 bool HttpResponseParser::appendBody(QByteArrayView bytes)
 {
     if (bytes.size() > m_maxBody - m_bodyBytes)
-        return fail(State::TooLarge, QStringLiteral("a resposta passou de %1 bytes").arg(m_maxBody));
+        return fail(State::TooLarge, Texto::tr("a resposta passou de %1 bytes").arg(m_maxBody));
     m_bodyBytes += bytes.size();
     if (!m_sink.write) {
         m_body.append(bytes);

@@ -65,7 +65,7 @@ public:
     State finishAtClose();
 
     State state() const noexcept { return m_state; }
-    // Why the answer is incomplete, malformed or too large (Portuguese, for the user).
+    // Why the answer is incomplete, malformed or too large (in the user's language).
     const QString& failure() const noexcept { return m_failure; }
     // Whether a final status line and its header fields have been read.
     bool headComplete() const noexcept { return m_phase > Phase::Headers; }

@@ -1,5 +1,6 @@
 #include "JsonEstrito.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <charconv>
@@ -7,11 +8,20 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::JsonEstrito)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 QString JsonFault::message() const
 {
-    return path.isEmpty() ? reason : QStringLiteral("%1 (em %2)").arg(reason, path);
+    return path.isEmpty() ? reason : Texto::tr("%1 (em %2)").arg(reason, path);
 }
 
 std::optional<char16_t> escapedUnit(QByteArrayView digits)
@@ -123,11 +133,11 @@ public:
         try {
             blanks();
             if (m_at == m_end)
-                fail(QStringLiteral("JSON inválido: o documento está vazio"));
+                fail(Texto::tr("JSON inválido: o documento está vazio"));
             value(0);
             blanks();
             if (m_at != m_end)
-                fail(QStringLiteral("JSON inválido: há texto depois do fim do documento"));
+                fail(Texto::tr("JSON inválido: há texto depois do fim do documento"));
         } catch (const Fault& fault) {
             return JsonFault{fault.reason, pathText(), fault.at - m_begin};
         }
@@ -141,9 +151,10 @@ private:
     };
 
     [[noreturn]] void fail(QString reason) const { throw Fault{std::move(reason), m_at}; }
+    // what: a text marked with QT_TRANSLATE_NOOP in this file's context, translated here.
     [[noreturn]] void syntax(const char* what) const
     {
-        fail(QStringLiteral("JSON inválido: %1 (posição %2)").arg(QString::fromUtf8(what)).arg(m_at - m_begin));
+        fail(Texto::tr("JSON inválido: %1 (posição %2)").arg(Texto::tr(what)).arg(m_at - m_begin));
     }
 
     QString pathText() const
@@ -170,10 +181,10 @@ private:
     void value(int depth)
     {
         if (depth > m_maxDepth)
-            fail(QStringLiteral("JSON inválido: valores aninhados a mais de %1 níveis").arg(m_maxDepth));
+            fail(Texto::tr("JSON inválido: valores aninhados a mais de %1 níveis").arg(m_maxDepth));
         blanks();
         if (m_at == m_end)
-            syntax("o documento terminou antes de um valor");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "o documento terminou antes de um valor"));
         switch (*m_at) {
         case '{':
             object(depth);
@@ -212,16 +223,16 @@ private:
         for (;;) {
             blanks();
             if (m_at == m_end || *m_at != '"')
-                syntax("falta o nome de um membro de objeto");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "falta o nome de um membro de objeto"));
             QString key;
             string(&key);
             if (keys.contains(key))
-                fail(QStringLiteral("a chave \"%1\" aparece duas vezes no mesmo objeto").arg(key.left(60)));
+                fail(Texto::tr("a chave \"%1\" aparece duas vezes no mesmo objeto").arg(key.left(60)));
             keys.insert(key);
             m_path.back().key = key;
             blanks();
             if (m_at == m_end || *m_at != ':')
-                syntax("falta ':' depois do nome de um membro");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "falta ':' depois do nome de um membro"));
             ++m_at;
             value(depth + 1);
             blanks();
@@ -233,7 +244,8 @@ private:
                 ++m_at;
                 break;
             }
-            syntax(m_at == m_end ? "um objeto não termina" : "falta ',' ou '}' num objeto");
+            syntax(m_at == m_end ? QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "um objeto não termina")
+                                 : QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "falta ',' ou '}' num objeto"));
         }
         m_path.pop_back();
     }
@@ -259,7 +271,8 @@ private:
                 ++m_at;
                 break;
             }
-            syntax(m_at == m_end ? "uma lista não termina" : "falta ',' ou ']' numa lista");
+            syntax(m_at == m_end ? QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "uma lista não termina")
+                                 : QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "falta ',' ou ']' numa lista"));
         }
         m_path.pop_back();
     }
@@ -272,7 +285,7 @@ private:
         while (m_at < m_end && *m_at != '"') {
             const auto c = static_cast<unsigned char>(*m_at);
             if (c < 0x20)
-                syntax("caractere de controle dentro de um texto");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "caractere de controle dentro de um texto"));
             if (c == '\\') {
                 escaped = true;
                 escape();
@@ -283,7 +296,7 @@ private:
             }
         }
         if (m_at == m_end)
-            syntax("um texto não tem as aspas de fechamento");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "um texto não tem as aspas de fechamento"));
         if (key)
             *key = escaped ? decoded(start, m_at) : QString::fromUtf8(start, m_at - start);
         ++m_at;
@@ -294,16 +307,16 @@ private:
         const char* const start = m_at;
         ++m_at;
         if (m_at == m_end)
-            syntax("um texto não tem as aspas de fechamento");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "um texto não tem as aspas de fechamento"));
         if (*m_at != 'u') {
             if (!std::strchr("\"\\/bfnrt", *m_at) || *m_at == '\0')
-                syntax("escape inválido dentro de um texto");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "escape inválido dentro de um texto"));
             ++m_at;
             return;
         }
         const std::optional<char16_t> unit = m_end - m_at > 4 ? escapedUnit(QByteArrayView(m_at + 1, 4)) : std::nullopt;
         if (!unit)
-            syntax("escape \\u sem quatro dígitos hexadecimais");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "escape \\u sem quatro dígitos hexadecimais"));
         m_at += 5;
         if (QChar::isLowSurrogate(*unit))
             lone(start);
@@ -317,7 +330,7 @@ private:
     }
     [[noreturn]] void lone(const char* start) const
     {
-        throw Fault{QStringLiteral("o escape %1 é metade de um par substituto UTF-16, sem a outra metade")
+        throw Fault{Texto::tr("o escape %1 é metade de um par substituto UTF-16, sem a outra metade")
                         .arg(QString::fromLatin1(start, std::min<qsizetype>(6, m_end - start))),
                     start};
     }
@@ -347,7 +360,7 @@ private:
         valid = valid && !(length == 3 && point < 0x800) && !(length == 4 && (point < 0x10000 || point > 0x10FFFF))
                 && !(point >= 0xD800 && point <= 0xDFFF);
         if (!valid)
-            fail(QStringLiteral("um texto não é UTF-8 válido (posição %1)").arg(m_at - m_begin));
+            fail(Texto::tr("um texto não é UTF-8 válido (posição %1)").arg(m_at - m_begin));
         m_at += length;
     }
 
@@ -381,7 +394,7 @@ private:
     {
         const std::size_t length = std::strlen(word);
         if (std::size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
-            syntax("valor inválido");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "valor inválido"));
         m_at += length;
     }
 
@@ -396,7 +409,7 @@ private:
         if (m_at < m_end && *m_at == '-')
             ++m_at;
         if (!digit())
-            syntax("valor inválido");
+            syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "valor inválido"));
         if (*m_at == '0')
             ++m_at;
         else
@@ -404,7 +417,7 @@ private:
         if (m_at < m_end && *m_at == '.') {
             ++m_at;
             if (!digit())
-                syntax("número inválido");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "número inválido"));
             digits();
         }
         if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
@@ -412,12 +425,12 @@ private:
             if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
                 ++m_at;
             if (!digit())
-                syntax("número inválido");
+                syntax(QT_TRANSLATE_NOOP("Sentinela::DataSnap::JsonEstrito", "número inválido"));
             digits();
         }
         const QByteArrayView text(start, m_at - start);
         if (!exactJsonNumber(text))
-            throw Fault{QStringLiteral("o número %1 não cabe exatamente num inteiro de 64 bits nem num double")
+            throw Fault{Texto::tr("o número %1 não cabe exatamente num inteiro de 64 bits nem num double")
                             .arg(QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 60)))),
                         start};
     }

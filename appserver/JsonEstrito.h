@@ -21,7 +21,7 @@
 
 namespace Sentinela::DataSnap {
 
-// What is wrong with a JSON text, in Portuguese, and where: the path of the value ("result[2]",
+// What is wrong with a JSON text, in the user's language (Idioma.h), and where: the path of the value ("result[2]",
 // "result[0].map.n[1]"; empty for the text as a whole) and the byte offset.
 struct JsonFault {
     QString reason;
@@ -31,7 +31,7 @@ struct JsonFault {
     QString message() const;
 };
 
-// The first fault of a whole JSON text: its syntax (in Portuguese), invalid UTF-8, an escaped
+// The first fault of a whole JSON text: its syntax, invalid UTF-8, an escaped
 // lone surrogate, a key twice in an object, a number the rule above refuses, nesting deeper
 // than maxDepth. None when the text keeps every rule.
 std::optional<JsonFault> strictJsonFault(QByteArrayView json, int maxDepth = 512);

@@ -2,8 +2,18 @@
 
 #include "TransporteJson.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QUrl>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::ProxyRede)
+};
+
+}  // namespace
 
 namespace Sentinela::DataSnap {
 
@@ -19,14 +29,14 @@ ProxyEndpoint parseProxyUrl(const QString& text)
     const QString withScheme = trimmed.contains(QLatin1String("://")) ? trimmed : QStringLiteral("http://") + trimmed;
     const QUrl url(withScheme, QUrl::StrictMode);
     const auto refuse = [&](const QString& why) {
-        throw InvalidOperationError(QStringLiteral("Proxy inválido '%1': %2").arg(text, why));
+        throw InvalidOperationError(Texto::tr("Proxy inválido '%1': %2").arg(text, why));
     };
     if (!url.isValid() || url.host().isEmpty())
-        refuse(QStringLiteral("não é um endereço de proxy (http://servidor:porta)"));
+        refuse(Texto::tr("não é um endereço de proxy (http://servidor:porta)"));
     if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
-        refuse(QStringLiteral("só proxies HTTP são atendidos (http://), não %1").arg(url.scheme()));
+        refuse(Texto::tr("só proxies HTTP são atendidos (http://), não %1").arg(url.scheme()));
     if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
-        refuse(QStringLiteral("um proxy não tem caminho"));
+        refuse(Texto::tr("um proxy não tem caminho"));
     ProxyEndpoint proxy;
     proxy.host = url.host();
     proxy.port = quint16(url.port(1080));
@@ -136,7 +146,7 @@ std::optional<ProxyEndpoint> proxyFor(const ProxySettings& settings, const QStri
     try {
         return withCredentials(parseProxyUrl(url));
     } catch (const InvalidOperationError& error) {
-        throw InvalidOperationError(QStringLiteral("%1 (da variável de ambiente %2)").arg(error.message(), QLatin1String(name)));
+        throw InvalidOperationError(Texto::tr("%1 (da variável de ambiente %2)").arg(error.message(), QLatin1String(name)));
     }
 }
 

@@ -1,5 +1,16 @@
 #include "RemoteServerHttp.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::RemoteServerHttp)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 TCustomRemoteServer::TCustomRemoteServer(TDBXConnection& connection, QString serverClassName)
@@ -49,7 +60,7 @@ Db::DataPacket TCustomRemoteServer::runProviderCommand(const QString& providerNa
 
     const QVariant data = getRecords.parameter(7).getVariant();
     if (data.typeId() != QMetaType::QByteArray)
-        throw TransportError(QStringLiteral("O provedor '%1' do servidor de aplicação não devolveu um pacote de dados")
+        throw TransportError(Texto::tr("O provedor '%1' do servidor de aplicação não devolveu um pacote de dados")
                                  .arg(providerName));
     const ConnectionSettings& settings = m_connection.settings();
     PacketLimits limits;

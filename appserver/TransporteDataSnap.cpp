@@ -17,20 +17,29 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::TransporteDataSnap)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 QString kindName(ParamKind kind)
 {
     switch (kind) {
-    case ParamKind::Text: return QStringLiteral("texto");
-    case ParamKind::Int32: return QStringLiteral("inteiro de 32 bits");
-    case ParamKind::Boolean: return QStringLiteral("booleano");
-    case ParamKind::Double: return QStringLiteral("double");
-    case ParamKind::Variant: return QStringLiteral("variante");
-    case ParamKind::Object: return QStringLiteral("objeto");
-    case ParamKind::DataSet: return QStringLiteral("conjunto de dados");
-    case ParamKind::Stream: return QStringLiteral("stream");
-    case ParamKind::StreamValue: return QStringLiteral("valor de stream");
+    case ParamKind::Text: return Texto::tr("texto");
+    case ParamKind::Int32: return Texto::tr("inteiro de 32 bits");
+    case ParamKind::Boolean: return Texto::tr("booleano");
+    case ParamKind::Double: return Texto::tr("double");
+    case ParamKind::Variant: return Texto::tr("variante");
+    case ParamKind::Object: return Texto::tr("objeto");
+    case ParamKind::DataSet: return Texto::tr("conjunto de dados");
+    case ParamKind::Stream: return Texto::tr("stream");
+    case ParamKind::StreamValue: return Texto::tr("valor de stream");
     }
     return {};
 }
@@ -176,7 +185,7 @@ TDBXParameter& TDBXParameter::operator=(TDBXParameter&&) noexcept = default;
 void TDBXParameter::requireKind(ParamKind kind, const char* operation) const
 {
     if (m_kind != kind)
-        throw InvalidOperationError(QStringLiteral("O parâmetro %1 é do tipo %2; %3 não se aplica")
+        throw InvalidOperationError(Texto::tr("O parâmetro %1 é do tipo %2; %3 não se aplica")
                                         .arg(m_name, kindName(m_kind), QString::fromLatin1(operation)));
 }
 
@@ -395,7 +404,7 @@ std::optional<QVariant> TDBXParameter::checkAnswer(const QJsonValue& value, cons
         break;
     }
     if (!fits)
-        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
+        throw TransportError(Texto::tr("Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3")
                                  .arg(where, m_name, kindName(m_kind)));
     return decoded;
 }
@@ -433,7 +442,7 @@ void TDBXCommand::setText(const QString& text)
 TDBXParameter& TDBXCommand::addParameter(ParamKind kind, ParamDirection direction, const QString& name)
 {
     if (m_prepared)
-        throw InvalidOperationError(QStringLiteral("O comando %1 já foi preparado").arg(m_text));
+        throw InvalidOperationError(Texto::tr("O comando %1 já foi preparado").arg(m_text));
     const QString parameterName = name.isEmpty() ? QStringLiteral("#%1").arg(m_parameters.size()) : name;
     return m_parameters.emplace_back(parameterName, kind, direction);
 }
@@ -441,14 +450,14 @@ TDBXParameter& TDBXCommand::addParameter(ParamKind kind, ParamDirection directio
 void TDBXCommand::prepare()
 {
     if (m_type != QLatin1String(kDSServerMethod))
-        throw InvalidOperationError(QStringLiteral("Tipo de comando não suportado: '%1'").arg(m_type));
+        throw InvalidOperationError(Texto::tr("Tipo de comando não suportado: '%1'").arg(m_type));
     static const QRegularExpression methodText(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)$"));
     const QRegularExpressionMatch match = methodText.match(m_text);
     if (!match.hasMatch())
-        throw InvalidOperationError(QStringLiteral("Método de servidor inválido: '%1'").arg(m_text));
+        throw InvalidOperationError(Texto::tr("Método de servidor inválido: '%1'").arg(m_text));
     for (std::size_t i = 0; i < m_parameters.size(); ++i)
         if (m_parameters[i].direction() == ParamDirection::Result && i + 1 != m_parameters.size())
-            throw InvalidOperationError(QStringLiteral("O resultado de %1 deve ser o último parâmetro").arg(m_text));
+            throw InvalidOperationError(Texto::tr("O resultado de %1 deve ser o último parâmetro").arg(m_text));
     m_className = match.captured(1);
     m_methodName = match.captured(2);
     m_prepared = true;
@@ -458,7 +467,7 @@ void TDBXCommand::prepare()
 TDBXParameter& TDBXCommand::parameter(int ordinal)
 {
     if (ordinal < 0 || ordinal >= int(m_parameters.size()))
-        throw InvalidOperationError(QStringLiteral("%1 não tem o parâmetro %2").arg(m_text).arg(ordinal));
+        throw InvalidOperationError(Texto::tr("%1 não tem o parâmetro %2").arg(m_text).arg(ordinal));
     return m_parameters[std::size_t(ordinal)];
 }
 
@@ -557,7 +566,7 @@ void TDBXCommand::execute()
         }
         if (refusal)
             throw ServerMethodError(
-                QStringLiteral("O servidor de aplicação recusou a sessão em %1, também uma nova (%2)").arg(m_text, *refusal));
+                Texto::tr("O servidor de aplicação recusou a sessão em %1, também uma nova (%2)").arg(m_text, *refusal));
     }
     takeAnswer(answer);
 }
@@ -595,7 +604,7 @@ void TDBXCommand::takeAnswer(TDBXConnection::Answer& answer)
     if (isObject && reply.contains(QLatin1String("error"))) {
         const QJsonValue error = reply.value(QLatin1String("error"));
         if (!error.isString())
-            throw TransportError(QStringLiteral("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
+            throw TransportError(Texto::tr("O servidor de aplicação informou uma falha sem texto em %1").arg(m_text));
         throw ServerMethodError(error.toString());
     }
     if (answer.httpStatus != 200) {
@@ -603,14 +612,14 @@ void TDBXCommand::takeAnswer(TDBXConnection::Answer& answer)
         const QString status = QStringLiteral("HTTP %1").arg(answer.httpStatus) + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
         QString message;
         if (answer.httpStatus == 407)
-            message = QStringLiteral("O proxy exige usuário e senha (%1) para %2").arg(status, m_text);
+            message = Texto::tr("O proxy exige usuário e senha (%1) para %2").arg(status, m_text);
         else
-            message = QStringLiteral("O servidor de aplicação respondeu %1 a %2").arg(status, m_text);
+            message = Texto::tr("O servidor de aplicação respondeu %1 a %2").arg(status, m_text);
         if (answer.httpStatus >= 300 && answer.httpStatus < 400) {
             const QString location = QString::fromUtf8(answer.location).trimmed();
-            message += location.isEmpty() ? QStringLiteral(", um redirecionamento sem destino")
-                                          : QStringLiteral(", que manda para %1").arg(location.left(300));
-            message += QStringLiteral("; redirecionamentos não são seguidos (levariam a senha a outro endereço)");
+            message += location.isEmpty() ? Texto::tr(", um redirecionamento sem destino")
+                                          : Texto::tr(", que manda para %1").arg(location.left(300));
+            message += Texto::tr("; redirecionamentos não são seguidos (levariam a senha a outro endereço)");
         }
         const QString text = readableText(answer.body, answer.contentType);
         if (!text.isEmpty())
@@ -625,17 +634,17 @@ void TDBXCommand::takeAnswer(TDBXConnection::Answer& answer)
         if (item.hasMatch()) {
             const qsizetype index = item.captured(1).toLongLong();
             if (index < qsizetype(received.size()))
-                where = QStringLiteral(", parâmetro %1").arg(received[std::size_t(index)]->name());
+                where = Texto::tr(", parâmetro %1").arg(received[std::size_t(index)]->name());
         }
-        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1%2: %3").arg(m_text, where, fault->message()));
+        throw TransportError(Texto::tr("Resposta inválida do servidor de aplicação em %1%2: %3").arg(m_text, where, fault->message()));
     }
     answer.body = QByteArray();  // the document holds what is needed of it
     if (!isObject || !reply.value(QLatin1String("result")).isArray())
-        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
+        throw TransportError(Texto::tr("Resposta inválida do servidor de aplicação em %1: sem a lista \"result\"").arg(m_text));
 
     const QJsonArray result = reply.value(QLatin1String("result")).toArray();
     if (result.size() != qsizetype(received.size()))
-        throw TransportError(QStringLiteral("Resposta inválida do servidor de aplicação em %1: %2 valores, esperados %3")
+        throw TransportError(Texto::tr("Resposta inválida do servidor de aplicação em %1: %2 valores, esperados %3")
                                  .arg(m_text)
                                  .arg(result.size())
                                  .arg(received.size()));
@@ -683,11 +692,11 @@ bool isHostName(const QString& host)
 TDBXConnection::TDBXConnection(ConnectionSettings settings) : m_settings(std::move(settings))
 {
     if (!isHostName(m_settings.host))
-        throw InvalidOperationError(QStringLiteral("Endereço inválido do servidor de aplicação: '%1'").arg(m_settings.host.left(200)));
+        throw InvalidOperationError(Texto::tr("Endereço inválido do servidor de aplicação: '%1'").arg(m_settings.host.left(200)));
     if (!m_settings.useTls && !m_settings.userName.isEmpty() && !m_settings.password.isEmpty()
         && !m_settings.allowCredentialsWithoutTls)
         throw InvalidOperationError(
-            QStringLiteral("O usuário e a senha não são enviados ao servidor de aplicação %1:%2 sem TLS: "
+            Texto::tr("O usuário e a senha não são enviados ao servidor de aplicação %1:%2 sem TLS: "
                            "use TLS, ou permita explicitamente o envio sem TLS")
                 .arg(m_settings.host)
                 .arg(m_settings.port));
@@ -701,7 +710,7 @@ bool TDBXConnection::onOwnerThread() const
 void TDBXConnection::requireOwnerThread() const
 {
     if (!onOwnerThread())
-        throw TransportError(QStringLiteral("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
+        throw TransportError(Texto::tr("A ligação com o servidor de aplicação só pode ser usada na thread que a criou"));
 }
 
 TDBXConnection::~TDBXConnection() = default;
@@ -714,13 +723,13 @@ std::unique_ptr<TDBXCommand> TDBXConnection::createCommand()
 
 void TDBXConnection::timeUp(const QString& where) const
 {
-    throw TransportError(QStringLiteral("O servidor de aplicação não respondeu em %1 ms (%2)").arg(m_settings.timeoutMs).arg(where));
+    throw TransportError(Texto::tr("O servidor de aplicação não respondeu em %1 ms (%2)").arg(m_settings.timeoutMs).arg(where));
 }
 
 TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadlineTimer& deadline)
 {
     if (!QCoreApplication::instance())
-        throw TransportError(QStringLiteral("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
+        throw TransportError(Texto::tr("Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa"));
     requireOwnerThread();
 
     QByteArray prefix = QUrl::toPercentEncoding(m_settings.pathPrefix, "/");
@@ -743,7 +752,7 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     const QString where = url.toString(QUrl::RemoveUserInfo);
     url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
     if (!url.isValid())
-        throw TransportError(QStringLiteral("Endereço inválido do servidor de aplicação: %1").arg(url.errorString()));
+        throw TransportError(Texto::tr("Endereço inválido do servidor de aplicação: %1").arg(url.errorString()));
 
     // A session past its time is not sent (the server would refuse the call for it).
     if (!m_sessionId.isEmpty() && m_sessionExpiry.hasExpired())
@@ -787,7 +796,7 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
             return HttpResponseParser::BodySink{[file, open](QByteArrayView bytes, QString& failure) {
                                                     if (open && file->write(bytes.data(), bytes.size()) == bytes.size())
                                                         return true;
-                                                    failure = QStringLiteral("o stream da resposta não pôde ser gravado num arquivo temporário (%1)")
+                                                    failure = Texto::tr("o stream da resposta não pôde ser gravado num arquivo temporário (%1)")
                                                                   .arg(file->errorString());
                                                     return false;
                                                 },
@@ -799,12 +808,12 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
         try {
             m_proxy = proxyFor(m_settings.proxy, m_settings.host, m_settings.port, m_settings.useTls);
         } catch (const InvalidOperationError& error) {
-            throw TransportError(QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where, error.message()));
+            throw TransportError(Texto::tr("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where, error.message()));
         }
         m_http = std::make_unique<HttpClient>(
             HttpClient::Endpoint{m_settings.host, m_settings.port, m_settings.useTls, m_settings.caCertificates, m_proxy});
     }
-    const QString through = m_proxy ? QStringLiteral(", pelo proxy %1").arg(m_proxy->shown()) : QString();
+    const QString through = m_proxy ? Texto::tr(", pelo proxy %1").arg(m_proxy->shown()) : QString();
     const qint64 limit = m_settings.maxAnswerBytes;  // a stream's own limit is its sink's
     // A caller without a deadline of its own still has the configured time.
     const QDeadlineTimer callDeadline = deadline.isForever() ? QDeadlineTimer(m_settings.timeoutMs) : deadline;
@@ -815,20 +824,20 @@ TDBXConnection::Answer TDBXConnection::call(const Request& call, const QDeadline
     case HttpClient::Outcome::TimedOut:
         timeUp(where + through);
     case HttpClient::Outcome::TooLarge:
-        throw TransportError(QStringLiteral("A resposta do servidor de aplicação passa do limite de %1 bytes (%2): %3")
+        throw TransportError(Texto::tr("A resposta do servidor de aplicação passa do limite de %1 bytes (%2): %3")
                                  .arg(spool ? m_settings.maxStreamBytes : limit)
                                  .arg(where + through, result.detail));
     case HttpClient::Outcome::Incomplete:
         // Whatever bytes arrived are not the whole answer, even when they happen to parse.
         throw TransportError(
-            QStringLiteral("A resposta do servidor de aplicação chegou incompleta (%1): %2").arg(where + through, result.detail));
+            Texto::tr("A resposta do servidor de aplicação chegou incompleta (%1): %2").arg(where + through, result.detail));
     case HttpClient::Outcome::Malformed:
         throw TransportError(
-            QStringLiteral("Resposta HTTP inválida do servidor de aplicação (%1): %2").arg(where + through, result.detail));
+            Texto::tr("Resposta HTTP inválida do servidor de aplicação (%1): %2").arg(where + through, result.detail));
     case HttpClient::Outcome::InvalidRequest:
     case HttpClient::Outcome::NoAnswer:
         throw TransportError(
-            QStringLiteral("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where + through, result.detail));
+            Texto::tr("Falha na comunicação com o servidor de aplicação (%1): %2").arg(where + through, result.detail));
     }
 
     HttpClient::Response& response = result.response;
@@ -895,7 +904,7 @@ TDSAdminClient::TDSAdminClient(TDBXConnection* ADBXConnection, bool AInstanceOwn
     : FDBXConnection(ADBXConnection), FInstanceOwner(AInstanceOwner)
 {
     if (!ADBXConnection)
-        throw InvalidOperationError(QStringLiteral("Conexão com o servidor de aplicação não informada"));
+        throw InvalidOperationError(Texto::tr("Conexão com o servidor de aplicação não informada"));
 }
 
 TDSAdminClient::~TDSAdminClient() = default;

@@ -3,6 +3,7 @@
 #include "DataPacketReader.h"
 #include "JsonEstrito.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,6 +24,15 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::DataSnap::TransporteJson)
+};
+
+}  // namespace
+
 namespace Sentinela::DataSnap {
 
 namespace {
@@ -31,7 +41,7 @@ constexpr int kMaxDepth = 64;
 
 [[noreturn]] void invalid(const QString& what)
 {
-    throw TransportError(QStringLiteral("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
+    throw TransportError(Texto::tr("Valor inválido na chamada ao servidor de aplicação: %1").arg(what));
 }
 
 // A tagged form: an object with exactly one member.
@@ -62,10 +72,10 @@ QByteArray base64Decode(QStringView text, const QString& what)
         const QStringView slice = text.mid(start, kSlice);
         const bool last = start + kSlice >= text.size();
         if (!last && slice.endsWith(QLatin1Char('=')))
-            invalid(QStringLiteral("%1 não é Base64").arg(what));
+            invalid(Texto::tr("%1 não é Base64").arg(what));
         const auto part = QByteArray::fromBase64Encoding(slice.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!part)
-            invalid(QStringLiteral("%1 não é Base64").arg(what));
+            invalid(Texto::tr("%1 não é Base64").arg(what));
         decoded += part.decoded;
         if (last)
             break;
@@ -76,7 +86,7 @@ QByteArray base64Decode(QStringView text, const QString& what)
 QVariant variantFromJsonAt(const QJsonValue& json, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("valor aninhado demais"));
+        invalid(Texto::tr("valor aninhado demais"));
     switch (json.type()) {
     case QJsonValue::Null:
         return {};
@@ -138,13 +148,13 @@ QVariant variantFromJsonAt(const QJsonValue& json, int depth)
     case QJsonValue::Undefined:
         break;
     }
-    invalid(QStringLiteral("forma de variante desconhecida"));
+    invalid(Texto::tr("forma de variante desconhecida"));
 }
 
 QJsonValue variantToJsonAt(const QVariant& value, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("valor aninhado demais"));
+        invalid(Texto::tr("valor aninhado demais"));
     if (!value.isValid() || value.isNull())
         return QJsonValue::Null;
     switch (value.typeId()) {
@@ -165,7 +175,7 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
         bool ok = false;
         const qulonglong n = value.toULongLong(&ok);
         if (n > qulonglong(std::numeric_limits<qint64>::max()))
-            invalid(QStringLiteral("inteiro sem sinal grande demais"));
+            invalid(Texto::tr("inteiro sem sinal grande demais"));
         return QJsonValue(qint64(n));
     }
     case QMetaType::Float:
@@ -208,7 +218,7 @@ QJsonValue variantToJsonAt(const QVariant& value, int depth)
     default:
         break;
     }
-    invalid(QStringLiteral("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
+    invalid(Texto::tr("tipo %1 sem forma JSON").arg(QString::fromLatin1(value.metaType().name())));
 }
 
 // The largest integer a double holds exactly, and every integer below it.
@@ -241,7 +251,7 @@ QJsonDocument parseDocument(const QByteArray& bytes, const QString& what)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        invalid(QStringLiteral("%1 não é JSON (%2)").arg(what, error.errorString()));
+        invalid(Texto::tr("%1 não é JSON (%2)").arg(what, error.errorString()));
     return doc;
 }
 
@@ -405,22 +415,22 @@ QJsonObject dataPacketToJson(const Db::DataPacket& packet)
 Db::DataPacket dataPacketFromJson(const QJsonValue& json)
 {
     if (!json.isObject())
-        invalid(QStringLiteral("o pacote de dados não é um objeto"));
+        invalid(Texto::tr("o pacote de dados não é um objeto"));
     const QJsonObject object = json.toObject();
     if (!object.value(QLatin1String("fields")).isArray() || !object.value(QLatin1String("rows")).isArray())
-        invalid(QStringLiteral("o pacote de dados não tem campos e linhas"));
+        invalid(Texto::tr("o pacote de dados não tem campos e linhas"));
     Db::DataPacket packet;
     QList<QMetaType> valueTypes;
     readPacketFields(object.value(QLatin1String("fields")).toArray(), packet, valueTypes);
     const QJsonArray rows = object.value(QLatin1String("rows")).toArray();
     if (packet.fields.isEmpty() && !rows.isEmpty())
-        invalid(QStringLiteral("linhas sem campos no pacote de dados"));
+        invalid(Texto::tr("linhas sem campos no pacote de dados"));
     // Every row is checked before room is made for the cells: a short answer with many fields
     // and many empty rows must not ask for fields x rows cells.
     for (const QJsonValue& item : rows) {
         const qsizetype width = item.toArray().size();
         if (!item.isArray() || width != packet.fields.size())
-            invalid(QStringLiteral("linha do pacote de dados com %1 valores para %2 campos")
+            invalid(Texto::tr("linha do pacote de dados com %1 valores para %2 campos")
                         .arg(width)
                         .arg(packet.fields.size()));
     }
@@ -432,7 +442,7 @@ Db::DataPacket dataPacketFromJson(const QJsonValue& json)
             // exactly or not at all.
             std::optional<QVariant> cell = exactValue(variantFromJson(row.at(column)), valueTypes.at(column));
             if (!cell)
-                invalid(QStringLiteral("o valor %1 não cabe exatamente no campo %2 (%3)")
+                invalid(Texto::tr("o valor %1 não cabe exatamente no campo %2 (%3)")
                             .arg(valueText(row.at(column)), packet.fields.at(column).name,
                                  QString::fromLatin1(valueTypes.at(column).name())));
             packet.cells.append(std::move(*cell));
@@ -461,14 +471,14 @@ QByteArray paramsToBytes(const QList<Db::CommandParam>& params)
 
 QList<Db::CommandParam> paramsFromBytes(const QByteArray& bytes)
 {
-    const QJsonDocument doc = parseDocument(bytes, QStringLiteral("a lista de parâmetros"));
+    const QJsonDocument doc = parseDocument(bytes, Texto::tr("a lista de parâmetros"));
     if (!doc.isArray())
-        invalid(QStringLiteral("a lista de parâmetros não é uma lista"));
+        invalid(Texto::tr("a lista de parâmetros não é uma lista"));
     QList<Db::CommandParam> params;
     for (const QJsonValue& item : doc.array()) {
         const QJsonObject param = item.toObject();
         if (!param.value(QLatin1String("name")).isString() || !param.contains(QLatin1String("value")))
-            invalid(QStringLiteral("parâmetro sem nome ou valor"));
+            invalid(Texto::tr("parâmetro sem nome ou valor"));
         params.append({param.value(QLatin1String("name")).toString(), variantFromJson(param.value(QLatin1String("value")))});
     }
     return params;
@@ -548,131 +558,105 @@ std::optional<QVariant> enumerationFromJson(const QMetaEnum& enumeration, QMetaT
     return result;
 }
 
-QJsonObject members(std::initializer_list<std::pair<const char*, double>> items)
+// The geometry types a property may hold: each is written as an object of its numbers, by
+// these names, integers for the whole-numbered types and doubles for the others.
+struct GeometryForm {
+    int typeId;
+    std::vector<const char*> names;
+    bool whole;
+    std::vector<double> (*numbers)(const QVariant&);
+    QVariant (*make)(const std::vector<double>&);
+};
+
+const GeometryForm kGeometryForms[] = {
+    {QMetaType::QSize, {"width", "height"}, true,
+     [](const QVariant& v) -> std::vector<double> { const QSize g = v.toSize(); return {double(g.width()), double(g.height())}; },
+     [](const std::vector<double>& n) { return QVariant(QSize(int(n[0]), int(n[1]))); }},
+    {QMetaType::QSizeF, {"width", "height"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QSizeF g = v.toSizeF(); return {g.width(), g.height()}; },
+     [](const std::vector<double>& n) { return QVariant(QSizeF(n[0], n[1])); }},
+    {QMetaType::QPoint, {"x", "y"}, true,
+     [](const QVariant& v) -> std::vector<double> { const QPoint g = v.toPoint(); return {double(g.x()), double(g.y())}; },
+     [](const std::vector<double>& n) { return QVariant(QPoint(int(n[0]), int(n[1]))); }},
+    {QMetaType::QPointF, {"x", "y"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QPointF g = v.toPointF(); return {g.x(), g.y()}; },
+     [](const std::vector<double>& n) { return QVariant(QPointF(n[0], n[1])); }},
+    {QMetaType::QRect, {"x", "y", "width", "height"}, true,
+     [](const QVariant& v) -> std::vector<double> {
+         const QRect g = v.toRect();
+         return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+     },
+     [](const std::vector<double>& n) { return QVariant(QRect(int(n[0]), int(n[1]), int(n[2]), int(n[3]))); }},
+    {QMetaType::QRectF, {"x", "y", "width", "height"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QRectF g = v.toRectF(); return {g.x(), g.y(), g.width(), g.height()}; },
+     [](const std::vector<double>& n) { return QVariant(QRectF(n[0], n[1], n[2], n[3])); }},
+    {QMetaType::QLine, {"x1", "y1", "x2", "y2"}, true,
+     [](const QVariant& v) -> std::vector<double> {
+         const QLine g = v.toLine();
+         return {double(g.x1()), double(g.y1()), double(g.x2()), double(g.y2())};
+     },
+     [](const std::vector<double>& n) { return QVariant(QLine(int(n[0]), int(n[1]), int(n[2]), int(n[3]))); }},
+    {QMetaType::QLineF, {"x1", "y1", "x2", "y2"}, false,
+     [](const QVariant& v) -> std::vector<double> { const QLineF g = v.toLineF(); return {g.x1(), g.y1(), g.x2(), g.y2()}; },
+     [](const std::vector<double>& n) { return QVariant(QLineF(n[0], n[1], n[2], n[3])); }},
+};
+
+const GeometryForm* geometryForm(QMetaType type)
 {
-    QJsonObject object;
-    for (const auto& [name, value] : items)
-        object.insert(QLatin1String(name), value);
-    return object;
+    for (const GeometryForm& form : kGeometryForms)
+        if (form.typeId == type.id())
+            return &form;
+    return nullptr;
 }
 
 std::optional<QJsonValue> geometryToJson(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::QSize: {
-        const QSize v = value.toSize();
-        return members({{"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QSizeF: {
-        const QSizeF v = value.toSizeF();
-        return members({{"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QPoint: {
-        const QPoint v = value.toPoint();
-        return members({{"x", v.x()}, {"y", v.y()}});
-    }
-    case QMetaType::QPointF: {
-        const QPointF v = value.toPointF();
-        return members({{"x", v.x()}, {"y", v.y()}});
-    }
-    case QMetaType::QRect: {
-        const QRect v = value.toRect();
-        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QRectF: {
-        const QRectF v = value.toRectF();
-        return members({{"x", v.x()}, {"y", v.y()}, {"width", v.width()}, {"height", v.height()}});
-    }
-    case QMetaType::QLine: {
-        const QLine v = value.toLine();
-        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
-    }
-    case QMetaType::QLineF: {
-        const QLineF v = value.toLineF();
-        return members({{"x1", v.x1()}, {"y1", v.y1()}, {"x2", v.x2()}, {"y2", v.y2()}});
-    }
-    default:
+    const GeometryForm* form = geometryForm(value.metaType());
+    if (!form)
         return std::nullopt;
-    }
+    const std::vector<double> numbers = form->numbers(value);
+    QJsonObject object;
+    auto number = numbers.begin();
+    for (const char* name : form->names)
+        object.insert(QLatin1String(name), *number++);
+    return object;
 }
 
 // The numbers of a geometry object, exactly as integers or as doubles; none when a member is
 // missing, extra or not a number that fits.
-template <typename Number>
-std::optional<std::vector<Number>> memberNumbers(const QJsonValue& json, std::initializer_list<const char*> names)
+std::optional<std::vector<double>> memberNumbers(const QJsonValue& json, const GeometryForm& form)
 {
-    if (!json.isObject() || json.toObject().size() != qsizetype(names.size()))
+    if (!json.isObject() || json.toObject().size() != qsizetype(form.names.size()))
         return std::nullopt;
     const QJsonObject object = json.toObject();
-    std::vector<Number> numbers;
-    for (const char* name : names) {
+    const QMetaType numberType = form.whole ? QMetaType::fromType<int>() : QMetaType::fromType<double>();
+    std::vector<double> numbers;
+    for (const char* name : form.names) {
         const QJsonValue member = object.value(QLatin1String(name));
         if (!member.isDouble())
             return std::nullopt;
-        const std::optional<QVariant> number = exactValue(variantFromJson(member), QMetaType::fromType<Number>());
+        const std::optional<QVariant> number = exactValue(variantFromJson(member), numberType);
         if (!number)
             return std::nullopt;
-        numbers.push_back(number->value<Number>());
+        numbers.push_back(number->toDouble());
     }
     return numbers;
 }
 
 std::optional<QVariant> geometryFromJson(QMetaType type, const QJsonValue& json)
 {
-    switch (type.id()) {
-    case QMetaType::QSize:
-        if (const auto n = memberNumbers<int>(json, {"width", "height"}))
-            return QVariant(QSize((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QSizeF:
-        if (const auto n = memberNumbers<double>(json, {"width", "height"}))
-            return QVariant(QSizeF((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QPoint:
-        if (const auto n = memberNumbers<int>(json, {"x", "y"}))
-            return QVariant(QPoint((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QPointF:
-        if (const auto n = memberNumbers<double>(json, {"x", "y"}))
-            return QVariant(QPointF((*n)[0], (*n)[1]));
-        break;
-    case QMetaType::QRect:
-        if (const auto n = memberNumbers<int>(json, {"x", "y", "width", "height"}))
-            return QVariant(QRect((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QRectF:
-        if (const auto n = memberNumbers<double>(json, {"x", "y", "width", "height"}))
-            return QVariant(QRectF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QLine:
-        if (const auto n = memberNumbers<int>(json, {"x1", "y1", "x2", "y2"}))
-            return QVariant(QLine((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    case QMetaType::QLineF:
-        if (const auto n = memberNumbers<double>(json, {"x1", "y1", "x2", "y2"}))
-            return QVariant(QLineF((*n)[0], (*n)[1], (*n)[2], (*n)[3]));
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
+    const GeometryForm* form = geometryForm(type);
+    if (!form)
+        return std::nullopt;
+    const std::optional<std::vector<double>> numbers = memberNumbers(json, *form);
+    if (!numbers)
+        return std::nullopt;
+    return form->make(*numbers);
 }
 
 bool isGeometry(QMetaType type)
 {
-    switch (type.id()) {
-    case QMetaType::QSize:
-    case QMetaType::QSizeF:
-    case QMetaType::QPoint:
-    case QMetaType::QPointF:
-    case QMetaType::QRect:
-    case QMetaType::QRectF:
-    case QMetaType::QLine:
-    case QMetaType::QLineF:
-        return true;
-    default:
-        return false;
-    }
+    return geometryForm(type) != nullptr;
 }
 
 // A type that has a text form both ways (QUrl, QUuid, QFont, QColor, QKeySequence, ...).
@@ -688,7 +672,7 @@ bool hasTextForm(QMetaType type)
 std::optional<QJsonValue> TJSONMarshal::marshalValue(const QVariant& value, const QMetaProperty* property, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     const QMetaType type = value.metaType();
     if (type.flags().testFlag(QMetaType::PointerToQObject)) {
         const QObject* nested = value.value<QObject*>();
@@ -751,7 +735,7 @@ std::optional<QJsonValue> TJSONMarshal::marshalValue(const QVariant& value, cons
 QJsonValue TJSONMarshal::marshalObject(const QObject& object, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     if (const auto known = m_ids.constFind(&object); known != m_ids.cend())
         return QJsonObject{{QStringLiteral("ref"), *known}};
     const int id = int(m_ids.size()) + 1;
@@ -807,21 +791,21 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshal(const QJsonValue& json)
     if (json.isNull())
         return nullptr;
     if (!json.isObject())
-        invalid(QStringLiteral("o objeto não é um objeto JSON"));
+        invalid(Texto::tr("o objeto não é um objeto JSON"));
     return unmarshalObject(json.toObject(), nullptr, 0);
 }
 
 std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json, QObject* top, int depth)
 {
     if (depth > kMaxDepth)
-        invalid(QStringLiteral("objeto aninhado demais"));
+        invalid(Texto::tr("objeto aninhado demais"));
     if (!json.value(QLatin1String("type")).isString() || !json.value(QLatin1String("id")).isDouble()
         || !json.value(QLatin1String("fields")).isObject())
-        invalid(QStringLiteral("objeto sem tipo, identificador ou campos"));
+        invalid(Texto::tr("objeto sem tipo, identificador ou campos"));
     const QString typeName = json.value(QLatin1String("type")).toString();
     const int id = json.value(QLatin1String("id")).toInt();
     if (m_byId.contains(id))
-        invalid(QStringLiteral("identificador de objeto %1 repetido").arg(id));
+        invalid(Texto::tr("identificador de objeto %1 repetido").arg(id));
 
     Factory factory;
     {
@@ -830,7 +814,7 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
     }
     std::unique_ptr<QObject> object = factory ? factory() : std::make_unique<TJSONObjeto>(typeName);
     if (!object)
-        invalid(QStringLiteral("o tipo %1 não pôde ser criado").arg(typeName));
+        invalid(Texto::tr("o tipo %1 não pôde ser criado").arg(typeName));
     m_byId.insert(id, object.get());
     QObject* const root = top ? top : object.get();
 
@@ -846,7 +830,7 @@ std::unique_ptr<QObject> TJSONUnMarshal::unmarshalObject(const QJsonObject& json
         const QMetaProperty property = meta->property(index);
         const std::optional<QVariant> converted = propertyValue(it.value(), property, root, depth);
         if (!converted || !property.isWritable() || !property.write(object.get(), *converted))
-            invalid(QStringLiteral("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
+            invalid(Texto::tr("o campo %1 de %2 não aceita o valor %3").arg(it.key(), typeName, valueText(it.value())));
     }
     return object;
 }
@@ -890,7 +874,7 @@ QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, in
         if (object.size() == 1 && object.contains(QLatin1String("ref"))) {
             QObject* known = m_byId.value(object.value(QLatin1String("ref")).toInt(-1));
             if (!known)
-                invalid(QStringLiteral("referência a um objeto desconhecido"));
+                invalid(Texto::tr("referência a um objeto desconhecido"));
             return QVariant::fromValue(known);
         }
         if (object.contains(QLatin1String("type")) && object.contains(QLatin1String("fields"))) {
@@ -903,7 +887,7 @@ QVariant TJSONUnMarshal::unmarshalValue(const QJsonValue& json, QObject* top, in
         QJsonValue tagged;
         if (!taggedOne(object, tag, tagged) || !isVariantTag(tag)) {
             if (depth > kMaxDepth)
-                invalid(QStringLiteral("valor aninhado demais"));
+                invalid(Texto::tr("valor aninhado demais"));
             QVariantMap map;
             for (auto it = object.begin(); it != object.end(); ++it)
                 map.insert(it.key(), unmarshalValue(it.value(), top, depth + 1));

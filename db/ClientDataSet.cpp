@@ -3,10 +3,20 @@
 #include "CellValues.h"
 #include "FilterParser.h"
 #include "Textos.h"
+#include <QCoreApplication>
 #include <QDate>
 
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::ClientDataSet)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -110,7 +120,7 @@ void ClientDataSet::endBulk()
 void ClientDataSet::clearFieldDefs()
 {
     if (active())
-        throw DbError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+        throw DbError(Texto::tr("Não é possível alterar os campos de um conjunto de dados aberto"));
     m_fields.clear();
     m_fieldByName.clear();
 }
@@ -118,10 +128,10 @@ void ClientDataSet::clearFieldDefs()
 void ClientDataSet::addFieldDef(const QString& name, QMetaType::Type type, int size)
 {
     if (active())
-        throw DbError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+        throw DbError(Texto::tr("Não é possível alterar os campos de um conjunto de dados aberto"));
     const QString key = MaiusculasAscii(name);
     if (m_fieldByName.contains(key))
-        throw DbError(QStringLiteral("Campo '%1' duplicado").arg(name));
+        throw DbError(Texto::tr("Campo '%1' duplicado").arg(name));
     m_fieldByName.insert(key, int(m_fields.size()));
     m_fields.append(FieldDef{name, type, size});
 }
@@ -141,21 +151,21 @@ int ClientDataSet::requireField(const QString& name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+        throw DbError(Texto::tr("Campo '%1' não encontrado").arg(name));
     return index;
 }
 
 void ClientDataSet::requireActive() const
 {
     if (!active())
-        throw DbError(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+        throw DbError(Texto::tr("Operação não permitida em um conjunto de dados fechado"));
 }
 
 void ClientDataSet::requireBrowse() const
 {
     requireActive();
     if (m_state != State::Browse)
-        throw DbError(QStringLiteral("O conjunto de dados está em edição"));
+        throw DbError(Texto::tr("O conjunto de dados está em edição"));
 }
 
 // --- Life cycle ------------------------------------------------------------------------------
@@ -163,7 +173,7 @@ void ClientDataSet::requireBrowse() const
 void ClientDataSet::createDataSet()
 {
     if (m_fields.isEmpty())
-        throw DbError(QStringLiteral("Nenhum campo definido para o conjunto de dados"));
+        throw DbError(Texto::tr("Nenhum campo definido para o conjunto de dados"));
     UpdateGuard guard(*this);
     m_cells.clear();
     m_removed = 0;
@@ -182,7 +192,7 @@ void ClientDataSet::open()
     DataPacket packet;
     if (m_remoteServer) {
         if (m_providerName.isEmpty())
-            throw DbError(QStringLiteral("Nome do provedor não informado"));
+            throw DbError(Texto::tr("Nome do provedor não informado"));
         packet = m_remoteServer->runProviderCommand(m_providerName, m_commandText, m_params);
     } else {
         DataSetProvider* provider = m_provider;
@@ -190,8 +200,8 @@ void ClientDataSet::open()
             provider = parent()->findChild<DataSetProvider*>(m_providerName, Qt::FindDirectChildrenOnly);
         if (!provider) {
             if (m_providerName.isEmpty())
-                throw DbError(QStringLiteral("O conjunto de dados não tem provedor nem dados"));
-            throw DbError(QStringLiteral("Provedor '%1' não encontrado").arg(m_providerName));
+                throw DbError(Texto::tr("O conjunto de dados não tem provedor nem dados"));
+            throw DbError(Texto::tr("Provedor '%1' não encontrado").arg(m_providerName));
         }
         packet = provider->fetch(m_commandText, m_params);
     }
@@ -201,7 +211,7 @@ void ClientDataSet::open()
 void ClientDataSet::loadPacket(DataPacket&& packet)
 {
     if (packet.fields.isEmpty())
-        throw DbError(QStringLiteral("O comando não devolveu campos"));
+        throw DbError(Texto::tr("O comando não devolveu campos"));
     UpdateGuard guard(*this);
     m_fields.clear();
     m_fieldByName.clear();
@@ -253,7 +263,7 @@ void ClientDataSet::takeOverData(const ClientDataSet& source)
     if (&source == this)
         return;
     if (!source.active())
-        throw DbError(QStringLiteral("O conjunto de dados de origem está fechado"));
+        throw DbError(Texto::tr("O conjunto de dados de origem está fechado"));
     DataPacket packet;
     packet.fields = source.m_fields;
     const qsizetype stride = source.m_stride;
@@ -283,7 +293,7 @@ void ClientDataSet::resolveIndex()
             return MaiusculasAscii(d.name) == MaiusculasAscii(m_indexName);
         });
         if (def == m_indexDefs.cend())
-            throw DbError(QStringLiteral("Índice '%1' não encontrado").arg(m_indexName));
+            throw DbError(Texto::tr("Índice '%1' não encontrado").arg(m_indexName));
         fields = def->fields;
         descending = def->descending;
     } else {
@@ -588,18 +598,18 @@ void ClientDataSet::setFieldValue(const QString& name, const QVariant& value)
 void ClientDataSet::setFieldValue(int field, const QVariant& value)
 {
     if (m_state != State::Insert && m_state != State::Edit)
-        throw DbError(QStringLiteral("O conjunto de dados não está em modo de inclusão ou edição"));
+        throw DbError(Texto::tr("O conjunto de dados não está em modo de inclusão ou edição"));
     if (field < 0 || field >= fieldCount())
-        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+        throw DbError(Texto::tr("Campo %1 não existe").arg(field));
     m_buffer[field] = value;
 }
 
 void ClientDataSet::setFieldValue(int field, QVariant&& value)
 {
     if (m_state != State::Insert && m_state != State::Edit)
-        throw DbError(QStringLiteral("O conjunto de dados não está em modo de inclusão ou edição"));
+        throw DbError(Texto::tr("O conjunto de dados não está em modo de inclusão ou edição"));
     if (field < 0 || field >= fieldCount())
-        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+        throw DbError(Texto::tr("Campo %1 não existe").arg(field));
     m_buffer[field] = std::move(value);
 }
 
@@ -621,7 +631,7 @@ QList<QVariant> ClientDataSet::takeCells()
 {
     requireBrowse();
     if (!cellsInLoadOrder())
-        throw DbError(QStringLiteral("As linhas do conjunto de dados não estão na ordem em que foram carregadas"));
+        throw DbError(Texto::tr("As linhas do conjunto de dados não estão na ordem em que foram carregadas"));
     UpdateGuard guard(*this);
     QList<QVariant> cells = std::move(m_cells);
     m_cells = QList<QVariant>();
@@ -637,7 +647,7 @@ void ClientDataSet::setRows(QList<QVariant>&& cells, bool reversed)
 {
     requireBrowse();
     if (m_stride <= 0 || cells.size() % m_stride != 0)
-        throw DbError(QStringLiteral("As células não formam linhas inteiras do conjunto de dados"));
+        throw DbError(Texto::tr("As células não formam linhas inteiras do conjunto de dados"));
     UpdateGuard guard(*this);
     m_cells = std::move(cells);
     m_removed = 0;
@@ -843,7 +853,7 @@ QVariant ClientDataSet::fieldValue(int field) const
 {
     requireActive();
     if (field < 0 || field >= fieldCount())
-        throw DbError(QStringLiteral("Campo %1 não existe").arg(field));
+        throw DbError(Texto::tr("Campo %1 não existe").arg(field));
     if (m_state == State::Insert || m_state == State::Edit)
         return m_buffer.at(field);
     if (m_cursor < 0)
@@ -862,7 +872,7 @@ int ClientDataSet::fieldAsInteger(const QString& name) const
         return int(value);
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+        throw DbError(Texto::tr("'%1' não é um valor inteiro válido").arg(v.toString()));
     return int(d);
 }
 
@@ -887,13 +897,13 @@ QDateTime ClientDataSet::fieldAsDateTime(const QString& name) const
         if (!parsed.isValid())
             parsed = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (!parsed.isValid())
-            throw DbError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
+            throw DbError(Texto::tr("'%1' não é uma data e hora válida").arg(text));
         return parsed;
     }
     default:
         if (v.canConvert<QDateTime>())
             return v.toDateTime();
-        throw DbError(QStringLiteral("'%1' não é uma data e hora válida").arg(v.toString()));
+        throw DbError(Texto::tr("'%1' não é uma data e hora válida").arg(v.toString()));
     }
 }
 

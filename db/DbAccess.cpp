@@ -2,6 +2,7 @@
 
 #include "FirebirdNative.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDriver>
@@ -24,6 +25,15 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::DbAccess)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -283,7 +293,7 @@ void restoreDriverError(const QSqlDatabase& db, const QSqlError& error)
 QString errorText(const QSqlError& error, const char* fallback)
 {
     const QString text = error.text().trimmed();
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+    return text.isEmpty() ? Texto::tr(fallback) : text;
 }
 
 DbError::DbError(const QString& message, Kind kind) : Error(message), m_kind(kind) {}
@@ -384,17 +394,18 @@ QString driverName(const QSqlDatabase& db)
 void ensureOpen(QSqlDatabase& db)
 {
     if (!db.isValid())
-        throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+        throw DbError(Texto::tr("Conexão inválida: driver de banco de dados não carregado"));
     if (!db.isOpen() && !db.open())
-        throw DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"));
+        throw DbError(errorText(db.lastError(),
+                                QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível abrir a conexão")));
 }
 
 DbError serverSilent(qint64 waitedMs, bool opening)
 {
     const QString time = waitedMs >= 1000 ? QStringLiteral("%1 s").arg((waitedMs + 500) / 1000)
-                                          : QStringLiteral("0,%1 s").arg(std::clamp<qint64>((waitedMs + 99) / 100, 1, 9));
-    return DbError(opening ? QStringLiteral("O servidor não respondeu em %1 ao abrir a conexão").arg(time)
-                           : QStringLiteral("O servidor não respondeu em %1; a conexão com ele foi encerrada").arg(time),
+                                          : Texto::tr("0,%1 s").arg(std::clamp<qint64>((waitedMs + 99) / 100, 1, 9));
+    return DbError(opening ? Texto::tr("O servidor não respondeu em %1 ao abrir a conexão").arg(time)
+                           : Texto::tr("O servidor não respondeu em %1; a conexão com ele foi encerrada").arg(time),
                    DbError::Kind::LinkLost);
 }
 
@@ -430,7 +441,7 @@ QString withTimeout(const QString& options, QLatin1StringView key, qint64 second
 void openBounded(QSqlDatabase& db, QDeadlineTimer deadline)
 {
     if (!db.isValid())
-        throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+        throw DbError(Texto::tr("Conexão inválida: driver de banco de dados não carregado"));
     if (db.isOpen())
         return;
     const QString driver = db.driverName();
@@ -441,7 +452,9 @@ void openBounded(QSqlDatabase& db, QDeadlineTimer deadline)
     const auto failed = [&](bool timedOut) {
         if (timedOut)
             return serverSilent(waited.elapsed(), true);
-        return DbError(errorText(db.lastError(), "Não foi possível abrir a conexão"), DbError::Kind::LinkLost);
+        return DbError(errorText(db.lastError(),
+                                 QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível abrir a conexão")),
+                       DbError::Kind::LinkLost);
     };
 
     if (seconds == 0 || (driver != QLatin1String("QIBASE") && driver != QLatin1String("QPSQL") &&
@@ -493,7 +506,8 @@ bool beginTransactionUnlessActive(QSqlDatabase& db)
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED)), 0);
         }
         if (!db.transaction())
-            throw DbError(errorText(db.lastError(), "Não foi possível iniciar a transação"));
+            throw DbError(errorText(db.lastError(),
+                                    QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível iniciar a transação")));
         return true;
     case TransactionState::Unknown:
         break;
@@ -509,19 +523,22 @@ bool beginTransactionUnlessActive(QSqlDatabase& db)
         restoreDriverError(db, kept);
         return false;
     }
-    throw DbError(errorText(error, "Não foi possível iniciar a transação"));
+    throw DbError(errorText(error,
+                            QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível iniciar a transação")));
 }
 
 void commitTransaction(QSqlDatabase& db)
 {
     if (!db.commit())
-        throw DbError(errorText(db.lastError(), "Não foi possível confirmar a transação"));
+        throw DbError(errorText(db.lastError(),
+                                QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível confirmar a transação")));
 }
 
 void rollbackTransaction(QSqlDatabase& db)
 {
     if (!db.rollback())
-        throw DbError(errorText(db.lastError(), "Não foi possível desfazer a transação"));
+        throw DbError(errorText(db.lastError(),
+                                QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível desfazer a transação")));
 }
 
 // --- SqlDataSet ----------------------------------------------------------------------------
@@ -558,7 +575,8 @@ private:
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
         if (!query->prepare(text))
-            throw DbError(errorText(query->lastError(), "Não foi possível preparar o comando"));
+            throw DbError(errorText(query->lastError(),
+                                    QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível preparar o comando")));
         return query;
     }
 
@@ -649,7 +667,8 @@ void SqlDataSet::run(bool returnsRows)
     ensureOpen(m_db);
     QSqlQuery& q = prepared();
     if (!q.exec()) {
-        const QString message = errorText(q.lastError(), "Falha ao executar o comando");
+        const QString message = errorText(q.lastError(),
+                                          QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Falha ao executar o comando"));
         q.finish();
         throw DbError(message);
     }
@@ -836,7 +855,7 @@ bool SqlDataSet::readRawRows(const RawRowSink& sink)
 QSqlQuery& SqlDataSet::query()
 {
     if (!m_lease)
-        throw DbError(QStringLiteral("O comando não foi executado"));
+        throw DbError(Texto::tr("O comando não foi executado"));
     return m_lease->query();
 }
 
@@ -856,7 +875,7 @@ QVariant SqlDataSet::fieldValue(const QString& name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+        throw DbError(Texto::tr("Campo '%1' não encontrado").arg(name));
     if (m_eof)
         return {};
     return m_lease->query().value(index);
@@ -872,7 +891,7 @@ qint64 SqlDataSet::fieldAsInt64(const QString& name) const
     const QVariant v = fieldValue(name);
     qint64 value = 0;
     if (!exactInteger(v, &value))
-        throw DbError(QStringLiteral("'%1' não é um valor inteiro válido no campo %2").arg(v.toString(), name));
+        throw DbError(Texto::tr("'%1' não é um valor inteiro válido no campo %2").arg(v.toString(), name));
     return value;
 }
 
@@ -880,7 +899,7 @@ int SqlDataSet::fieldAsInteger(const QString& name) const
 {
     const qint64 value = fieldAsInt64(name);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw DbError(QStringLiteral("O valor %1 do campo %2 não cabe num inteiro de 32 bits").arg(value).arg(name));
+        throw DbError(Texto::tr("O valor %1 do campo %2 não cabe num inteiro de 32 bits").arg(value).arg(name));
     return int(value);
 }
 

@@ -209,7 +209,9 @@ TransactionState transactionState(const QSqlDatabase& db);
 QSqlError takeDriverError(const QSqlDatabase& db);
 void restoreDriverError(const QSqlDatabase& db, const QSqlError& error);
 
-// The text of a driver error, or the fallback when it has none.
+// The text of a driver error, or the fallback when it has none, in the user's language: the
+// fallback is a text of the translations in the context Sentinela::Db::DbAccess (marked with
+// QT_TRANSLATE_NOOP where DbAccess.cpp passes it); any other is shown as it is.
 QString errorText(const QSqlError& error, const char* fallback);
 
 }  // namespace Sentinela::Db

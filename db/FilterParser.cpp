@@ -4,9 +4,19 @@
 #include "DbAccess.h"
 #include "Textos.h"
 
+#include <QCoreApplication>
 #include <QStringView>
 
 #include <cmath>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::FilterParser)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -32,7 +42,7 @@ public:
                 break;
             const qsizetype wordStart = m_pos;
             if (MaiusculasAscii(identifier()) != QLatin1String("AND"))
-                fail(QStringLiteral("esperado 'and'"), wordStart);
+                fail(Texto::tr("esperado 'and'"), wordStart);
         }
         return conditions;
     }
@@ -44,12 +54,12 @@ private:
         skipBlanks();
         c.fieldName = identifier();
         if (c.fieldName.isEmpty())
-            fail(QStringLiteral("esperado um campo"));
+            fail(Texto::tr("esperado um campo"));
         skipBlanks();
         c.op = op();
         skipBlanks();
         if (atEnd())
-            fail(QStringLiteral("esperado um valor"));
+            fail(Texto::tr("esperado um valor"));
         if (peek() == QLatin1Char('\'')) {
             c.isText = true;
             c.text = textLiteral();
@@ -76,7 +86,7 @@ private:
         if (take("=")) return Op::Equal;
         if (take("<")) return Op::Less;
         if (take(">")) return Op::Greater;
-        fail(QStringLiteral("esperado um operador de comparação"));
+        fail(Texto::tr("esperado um operador de comparação"));
     }
 
     QString identifier()
@@ -111,7 +121,7 @@ private:
             }
             value += c;
         }
-        fail(QStringLiteral("texto sem aspas de fechamento"));
+        fail(Texto::tr("texto sem aspas de fechamento"));
     }
 
     void numberLiteral(Condition& c)
@@ -127,7 +137,7 @@ private:
         c.isInteger = ok;
         c.number = literal.toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("valor inválido"), start);
+            fail(Texto::tr("valor inválido"), start);
     }
 
     void skipBlanks()
@@ -143,7 +153,7 @@ private:
     [[noreturn]] void fail(const QString& reason, qsizetype position) const
     {
         throw DbError(
-            QStringLiteral("Filtro inválido (%1, posição %2): %3").arg(reason).arg(position + 1).arg(m_text));
+            Texto::tr("Filtro inválido (%1, posição %2): %3").arg(reason).arg(position + 1).arg(m_text));
     }
 
     const QString& m_text;

@@ -18,9 +18,9 @@
 // allowed). A value that is not a number (a text of letters, a date, a real that is not a
 // number) meets no condition on a number, "<>" included.
 //
-// Errors: parse throws DbError "Filtro inválido (<reason>, posição <n>): <text>", where n counts
-// from 1 and is the first character that is wrong, or one past the end when the text stops
-// too soon.
+// Errors: parse throws DbError "Filtro inválido (<reason>, posição <n>): <text>" (in the user's
+// language), where n counts from 1 and is the first character that is wrong, or one past the end
+// when the text stops too soon.
 //
 // Threads: any thread; no state.
 

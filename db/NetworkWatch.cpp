@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <pthread.h>
@@ -11,6 +12,15 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::NetworkWatch)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -88,7 +98,7 @@ struct NetworkWatch::State {
         const int failure = pthread_create(&thread, nullptr, &State::entry, this);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (failure != 0)
-            throw Error(QStringLiteral("Não foi possível iniciar a vigia das esperas pela rede: %1")
+            throw Error(Texto::tr("Não foi possível iniciar a vigia das esperas pela rede: %1")
                             .arg(QString::fromLocal8Bit(std::strerror(failure))));
         running = true;
     }

@@ -1,6 +1,16 @@
 #include "Provider.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::Provider)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -53,10 +63,10 @@ DataSetProvider::DataSetProvider(const QString& name, QObject* parent) : QObject
 DataPacket DataSetProvider::fetch(const QString& commandText, const QList<CommandParam>& params)
 {
     if (!m_dataSet)
-        throw DbError(QStringLiteral("O provedor '%1' não tem um conjunto de dados").arg(objectName()));
+        throw DbError(Texto::tr("O provedor '%1' não tem um conjunto de dados").arg(objectName()));
     if (!commandText.isEmpty()) {
         if (!m_allowCommandText)
-            throw DbError(QStringLiteral("O provedor '%1' não aceita comandos do cliente").arg(objectName()));
+            throw DbError(Texto::tr("O provedor '%1' não aceita comandos do cliente").arg(objectName()));
         m_dataSet->setCommandText(commandText);
     } else {
         m_dataSet->setCommandText(m_dataSet->commandText());

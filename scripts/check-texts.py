@@ -140,6 +140,11 @@ def literals(path, source):
                 i += 1
             continue
         if c == "'":
+            # a digit separator (1'000'000, 0xFF'FF) inside a number, no character literal
+            number = re.search(r"[A-Za-z0-9_']+$", source[max(0, i - 64):i])
+            if number and number.group(0)[0].isdigit():
+                i += 1
+                continue
             j = i + 1
             while j < n and source[j] != "'":
                 j += 2 if source[j] == '\\' else 1

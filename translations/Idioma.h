@@ -15,6 +15,9 @@
 //
 // Thread: a Traducao is made and destroyed on the thread of the application's windows (or the
 // command line's main thread), after the application object exists; idiomaAtual() from any thread.
+// The translation it installs is the application object's, so tr() on every thread (a host's
+// worker calling the library, the application-server client on its link's thread) gives its
+// language while it lives.
 
 #include <QString>
 

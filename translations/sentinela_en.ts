@@ -948,6 +948,888 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
 </context>
 <context>
+    <name>Sentinela::DataSnap::DataPacketReader</name>
+    <message>
+        <source>Valor inválido na chamada ao servidor de aplicação: %1</source>
+        <translation>Invalid value in the application server call: %1</translation>
+    </message>
+    <message>
+        <source>A resposta do servidor de aplicação passou do tempo limite da chamada enquanto era lida</source>
+        <translation>The application server&apos;s answer went past the call&apos;s time limit while it was being read</translation>
+    </message>
+    <message>
+        <source>o pacote de dados não é JSON válido (posição %1)</source>
+        <translation>the data packet is not valid JSON (position %1)</translation>
+    </message>
+    <message>
+        <source>valor aninhado demais no pacote de dados</source>
+        <translation>a value nested too deeply in the data packet</translation>
+    </message>
+    <message>
+        <source>o número %1 não cabe exatamente num inteiro de 64 bits nem num double</source>
+        <translation>the number %1 fits exactly neither in a 64-bit integer nor in a double</translation>
+    </message>
+    <message>
+        <source>número fora do alcance no pacote de dados</source>
+        <translation>a number out of range in the data packet</translation>
+    </message>
+    <message>
+        <source>campo do pacote de dados sem nome, tipo ou tamanho</source>
+        <translation>a field of the data packet without a name, type or size</translation>
+    </message>
+    <message>
+        <source>no pacote de dados: %1</source>
+        <translation>in the data packet: %1</translation>
+    </message>
+    <message>
+        <source>o pacote de dados não é um objeto</source>
+        <translation>the data packet is not an object</translation>
+    </message>
+    <message>
+        <source>o pacote de dados repete a lista de campos</source>
+        <translation>the data packet repeats the list of fields</translation>
+    </message>
+    <message>
+        <source>o pacote de dados repete a lista de linhas</source>
+        <translation>the data packet repeats the list of rows</translation>
+    </message>
+    <message>
+        <source>o pacote de dados não tem campos e linhas</source>
+        <translation>the data packet does not have fields and rows</translation>
+    </message>
+    <message>
+        <source>o pacote de dados tem mais de %1 linhas</source>
+        <translation>the data packet has more than %1 rows</translation>
+    </message>
+    <message>
+        <source>linha do pacote de dados que não é uma lista</source>
+        <translation>a row of the data packet that is not a list</translation>
+    </message>
+    <message>
+        <source>o pacote de dados tem mais de %1 valores</source>
+        <translation>the data packet has more than %1 values</translation>
+    </message>
+    <message>
+        <source>o pacote de dados ocupa mais de %1 bytes</source>
+        <translation>the data packet takes more than %1 bytes</translation>
+    </message>
+    <message>
+        <source>na lista de campos do pacote de dados: %1</source>
+        <translation>in the data packet&apos;s list of fields: %1</translation>
+    </message>
+    <message>
+        <source>linhas sem campos no pacote de dados</source>
+        <translation>rows without fields in the data packet</translation>
+    </message>
+    <message>
+        <source>linha do pacote de dados com %1 valores para %2 campos</source>
+        <translation>a row of the data packet with %1 values for %2 fields</translation>
+    </message>
+    <message>
+        <source>o valor do campo %1 na linha %2: %3</source>
+        <translation>the value of the field %1 in row %2: %3</translation>
+    </message>
+    <message>
+        <source>o valor %1 não cabe exatamente no campo %2 (%3)</source>
+        <translation>the value %1 does not fit exactly in the field %2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::HostLink</name>
+    <message>
+        <source>A autoridade certificadora informada não traz nenhum certificado PEM válido</source>
+        <translation>The certificate authority given holds no valid PEM certificate</translation>
+    </message>
+    <message>
+        <source>Não foi possível ler o arquivo da autoridade certificadora &apos;%1&apos;</source>
+        <translation>Could not read the certificate authority file &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>O arquivo da autoridade certificadora &apos;%1&apos; é grande demais</source>
+        <translation>The certificate authority file &apos;%1&apos; is too large</translation>
+    </message>
+    <message>
+        <source>O arquivo &apos;%1&apos; não traz nenhum certificado de autoridade (PEM ou DER)</source>
+        <translation>The file &apos;%1&apos; holds no authority certificate (PEM or DER)</translation>
+    </message>
+    <message>
+        <source>Porta inválida do servidor de aplicação: %1</source>
+        <translation>Invalid application server port: %1</translation>
+    </message>
+    <message>
+        <source>Servidor de aplicação sem endereço</source>
+        <translation>Application server without an address</translation>
+    </message>
+    <message>
+        <source>Endereço inválido do servidor de aplicação: &apos;%1&apos; não é um nome nem um endereço IP</source>
+        <translation>Invalid application server address: &apos;%1&apos; is neither a name nor an IP address</translation>
+    </message>
+    <message>
+        <source>Opções desconhecidas da ligação com o servidor de aplicação: 0x%1</source>
+        <translation>Unknown options of the link to the application server: 0x%1</translation>
+    </message>
+    <message>
+        <source>A autoridade certificadora só vale para uma ligação com TLS</source>
+        <translation>A certificate authority applies only to a link with TLS</translation>
+    </message>
+    <message>
+        <source>O usuário e a senha não são enviados ao servidor de aplicação sem TLS: ligue o TLS (com a autoridade certificadora da empresa, se for o caso) ou peça o envio sem TLS com SENTINELA_PERMITE_SENHA_SEM_TLS</source>
+        <translation>The user name and password are not sent to the application server without TLS: turn TLS on (with the company&apos;s certificate authority, if need be) or ask for sending without TLS with SENTINELA_PERMITE_SENHA_SEM_TLS</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::HttpClient</name>
+    <message>
+        <source>o servidor recusou a conexão (nenhum programa atende nesse endereço e porta)</source>
+        <translation>the server refused the connection (no program answers at that address and port)</translation>
+    </message>
+    <message>
+        <source>o servidor fechou a conexão</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>o endereço %1 não foi encontrado (confira o nome do servidor e o DNS)</source>
+        <translation>the address %1 was not found (check the server&apos;s name and the DNS)</translation>
+    </message>
+    <message>
+        <source>o sistema não permitiu a conexão</source>
+        <translation>the system did not allow the connection</translation>
+    </message>
+    <message>
+        <source>faltaram recursos do sistema para a conexão</source>
+        <translation>the system ran out of resources for the connection</translation>
+    </message>
+    <message>
+        <source>a conexão demorou demais</source>
+        <translation>the connection took too long</translation>
+    </message>
+    <message>
+        <source>falha na rede (o servidor pode estar inalcançável)</source>
+        <translation>network failure (the server may be unreachable)</translation>
+    </message>
+    <message>
+        <source>a negociação TLS com o servidor falhou</source>
+        <translation>the TLS handshake with the server failed</translation>
+    </message>
+    <message>
+        <source>falha interna do TLS</source>
+        <translation>internal TLS failure</translation>
+    </message>
+    <message>
+        <source>falha de comunicação</source>
+        <translation>communication failure</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor expirou</source>
+        <translation>the server&apos;s certificate has expired</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor ainda não vale (confira o relógio deste computador)</source>
+        <translation>the server&apos;s certificate is not valid yet (check this computer&apos;s clock)</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor não é do endereço %1</source>
+        <translation>the server&apos;s certificate is not for the address %1</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor não foi emitido por uma autoridade em que este computador confia</source>
+        <translation>the server&apos;s certificate was not issued by an authority this computer trusts</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor foi revogado</source>
+        <translation>the server&apos;s certificate has been revoked</translation>
+    </message>
+    <message>
+        <source>o servidor não apresentou certificado</source>
+        <translation>the server presented no certificate</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor não vale para um servidor</source>
+        <translation>the server&apos;s certificate is not valid for a server</translation>
+    </message>
+    <message>
+        <source>o certificado do servidor é inválido</source>
+        <translation>the server&apos;s certificate is invalid</translation>
+    </message>
+    <message>
+        <source>TLS não está disponível neste computador</source>
+        <translation>TLS is not available on this computer</translation>
+    </message>
+    <message>
+        <source>o pedido HTTP não pode ser escrito (endereço, caminho ou cabeçalho inválido)</source>
+        <translation>the HTTP request cannot be written (invalid address, path or header)</translation>
+    </message>
+    <message>
+        <source>o proxy %1 respondeu ao CONNECT com um cabeçalho longo demais</source>
+        <translation>the proxy %1 answered the CONNECT with a header that is too long</translation>
+    </message>
+    <message>
+        <source>o proxy %1 exige usuário e senha (%2)</source>
+        <translation>the proxy %1 requires a user name and password (%2)</translation>
+    </message>
+    <message>
+        <source>o proxy %1 não respondeu ao CONNECT como um proxy HTTP (%2)</source>
+        <translation>the proxy %1 did not answer the CONNECT as an HTTP proxy does (%2)</translation>
+    </message>
+    <message>
+        <source>o proxy %1 recusou abrir o túnel até %2:%3 (%4)</source>
+        <translation>the proxy %1 refused to open the tunnel to %2:%3 (%4)</translation>
+    </message>
+    <message>
+        <source>; o servidor encerrou a negociação TLS com o alerta: %1</source>
+        <translation>; the server ended the TLS handshake with the alert: %1</translation>
+    </message>
+    <message>
+        <source>a conexão terminou sem resposta</source>
+        <translation>the connection ended without an answer</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::HttpResponseParser</name>
+    <message>
+        <source>a conexão foi fechada sem resposta</source>
+        <translation>the connection was closed without an answer</translation>
+    </message>
+    <message>
+        <source>a conexão foi fechada antes do fim do cabeçalho da resposta</source>
+        <translation>the connection was closed before the end of the answer&apos;s header</translation>
+    </message>
+    <message>
+        <source>%1 de %2 bytes</source>
+        <translation>%1 of %2 bytes</translation>
+    </message>
+    <message>
+        <source>a conexão foi fechada antes do último bloco da resposta (%1 bytes recebidos)</source>
+        <translation>the connection was closed before the answer&apos;s last chunk (%1 bytes received)</translation>
+    </message>
+    <message>
+        <source>a conexão foi fechada antes do fim da resposta em blocos</source>
+        <translation>the connection was closed before the end of the chunked answer</translation>
+    </message>
+    <message>
+        <source>linha de tamanho de bloco longa demais</source>
+        <translation>a chunk size line that is too long</translation>
+    </message>
+    <message>
+        <source>campos finais da resposta em blocos passam de %1 bytes</source>
+        <translation>the chunked answer&apos;s trailer fields pass %1 bytes</translation>
+    </message>
+    <message>
+        <source>cabeçalho da resposta passa de %1 bytes</source>
+        <translation>the answer&apos;s header passes %1 bytes</translation>
+    </message>
+    <message>
+        <source>um bloco é maior que o tamanho anunciado</source>
+        <translation>a chunk is larger than its announced size</translation>
+    </message>
+    <message>
+        <source>a resposta não começa por uma linha de status HTTP/1.x: %1</source>
+        <translation>the answer does not begin with an HTTP/1.x status line: %1</translation>
+    </message>
+    <message>
+        <source>código de status inválido: %1</source>
+        <translation>invalid status code: %1</translation>
+    </message>
+    <message>
+        <source>linha de cabeçalho inválida: %1</source>
+        <translation>invalid header line: %1</translation>
+    </message>
+    <message>
+        <source>o servidor trocou de protocolo (101) sem que o cliente pedisse</source>
+        <translation>the server switched protocols (101) without the client asking for it</translation>
+    </message>
+    <message>
+        <source>o corpo da resposta veio codificado (Content-Encoding: %1), o que o cliente não pede</source>
+        <translation>the answer&apos;s body came encoded (Content-Encoding: %1), which the client does not ask for</translation>
+    </message>
+    <message>
+        <source>a resposta traz Content-Length e Transfer-Encoding ao mesmo tempo</source>
+        <translation>the answer has both Content-Length and Transfer-Encoding</translation>
+    </message>
+    <message>
+        <source>codificação de transferência não atendida: %1</source>
+        <translation>unsupported transfer coding: %1</translation>
+    </message>
+    <message>
+        <source>Content-Length inválido: %1</source>
+        <translation>invalid Content-Length: %1</translation>
+    </message>
+    <message>
+        <source>o servidor anunciou %1 bytes</source>
+        <translation>the server announced %1 bytes</translation>
+    </message>
+    <message>
+        <source>tamanho de bloco inválido: %1</source>
+        <translation>invalid chunk size: %1</translation>
+    </message>
+    <message>
+        <source>um bloco anunciou mais bytes do que cabem</source>
+        <translation>a chunk announced more bytes than fit</translation>
+    </message>
+    <message>
+        <source>a resposta passou de %1 bytes</source>
+        <translation>the answer passed %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::JsonEstrito</name>
+    <message>
+        <source>%1 (em %2)</source>
+        <translation>%1 (at %2)</translation>
+    </message>
+    <message>
+        <source>JSON inválido: o documento está vazio</source>
+        <translation>Invalid JSON: the document is empty</translation>
+    </message>
+    <message>
+        <source>JSON inválido: há texto depois do fim do documento</source>
+        <translation>Invalid JSON: there is text after the end of the document</translation>
+    </message>
+    <message>
+        <source>JSON inválido: %1 (posição %2)</source>
+        <translation>Invalid JSON: %1 (position %2)</translation>
+    </message>
+    <message>
+        <source>JSON inválido: valores aninhados a mais de %1 níveis</source>
+        <translation>Invalid JSON: values nested more than %1 levels deep</translation>
+    </message>
+    <message>
+        <source>o documento terminou antes de um valor</source>
+        <translation>the document ended before a value</translation>
+    </message>
+    <message>
+        <source>falta o nome de um membro de objeto</source>
+        <translation>an object member&apos;s name is missing</translation>
+    </message>
+    <message>
+        <source>a chave &quot;%1&quot; aparece duas vezes no mesmo objeto</source>
+        <translation>the key &quot;%1&quot; appears twice in the same object</translation>
+    </message>
+    <message>
+        <source>falta &apos;:&apos; depois do nome de um membro</source>
+        <translation>&apos;:&apos; is missing after a member&apos;s name</translation>
+    </message>
+    <message>
+        <source>um objeto não termina</source>
+        <translation>an object does not end</translation>
+    </message>
+    <message>
+        <source>falta &apos;,&apos; ou &apos;}&apos; num objeto</source>
+        <translation>&apos;,&apos; or &apos;}&apos; is missing in an object</translation>
+    </message>
+    <message>
+        <source>uma lista não termina</source>
+        <translation>a list does not end</translation>
+    </message>
+    <message>
+        <source>falta &apos;,&apos; ou &apos;]&apos; numa lista</source>
+        <translation>&apos;,&apos; or &apos;]&apos; is missing in a list</translation>
+    </message>
+    <message>
+        <source>caractere de controle dentro de um texto</source>
+        <translation>a control character inside a string</translation>
+    </message>
+    <message>
+        <source>um texto não tem as aspas de fechamento</source>
+        <translation>a string has no closing quote</translation>
+    </message>
+    <message>
+        <source>escape inválido dentro de um texto</source>
+        <translation>an invalid escape inside a string</translation>
+    </message>
+    <message>
+        <source>escape \u sem quatro dígitos hexadecimais</source>
+        <translation>a \u escape without four hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>o escape %1 é metade de um par substituto UTF-16, sem a outra metade</source>
+        <translation>the escape %1 is half of a UTF-16 surrogate pair, without the other half</translation>
+    </message>
+    <message>
+        <source>um texto não é UTF-8 válido (posição %1)</source>
+        <translation>a string is not valid UTF-8 (position %1)</translation>
+    </message>
+    <message>
+        <source>valor inválido</source>
+        <translation>invalid value</translation>
+    </message>
+    <message>
+        <source>número inválido</source>
+        <translation>invalid number</translation>
+    </message>
+    <message>
+        <source>o número %1 não cabe exatamente num inteiro de 64 bits nem num double</source>
+        <translation>the number %1 fits exactly neither in a 64-bit integer nor in a double</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::ProxyRede</name>
+    <message>
+        <source>Proxy inválido &apos;%1&apos;: %2</source>
+        <translation>Invalid proxy &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>não é um endereço de proxy (http://servidor:porta)</source>
+        <translation>it is not a proxy address (http://server:port)</translation>
+    </message>
+    <message>
+        <source>só proxies HTTP são atendidos (http://), não %1</source>
+        <translation>only HTTP proxies are supported (http://), not %1</translation>
+    </message>
+    <message>
+        <source>um proxy não tem caminho</source>
+        <translation>a proxy has no path</translation>
+    </message>
+    <message>
+        <source>%1 (da variável de ambiente %2)</source>
+        <translation>%1 (from the environment variable %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::RemoteServerHttp</name>
+    <message>
+        <source>O provedor &apos;%1&apos; do servidor de aplicação não devolveu um pacote de dados</source>
+        <translation>The application server&apos;s provider &apos;%1&apos; did not return a data packet</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::TransporteDataSnap</name>
+    <message>
+        <source>texto</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>inteiro de 32 bits</source>
+        <translation>32-bit integer</translation>
+    </message>
+    <message>
+        <source>booleano</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>double</source>
+        <translation>double</translation>
+    </message>
+    <message>
+        <source>variante</source>
+        <translation>variant</translation>
+    </message>
+    <message>
+        <source>objeto</source>
+        <translation>object</translation>
+    </message>
+    <message>
+        <source>conjunto de dados</source>
+        <translation>dataset</translation>
+    </message>
+    <message>
+        <source>stream</source>
+        <translation>stream</translation>
+    </message>
+    <message>
+        <source>valor de stream</source>
+        <translation>stream value</translation>
+    </message>
+    <message>
+        <source>O parâmetro %1 é do tipo %2; %3 não se aplica</source>
+        <translation>The parameter %1 is of the type %2; %3 does not apply</translation>
+    </message>
+    <message>
+        <source>Resposta inválida do servidor de aplicação em %1: o parâmetro %2 deveria ser %3</source>
+        <translation>Invalid answer from the application server in %1: the parameter %2 should be of the type %3</translation>
+    </message>
+    <message>
+        <source>O comando %1 já foi preparado</source>
+        <translation>The command %1 has already been prepared</translation>
+    </message>
+    <message>
+        <source>Tipo de comando não suportado: &apos;%1&apos;</source>
+        <translation>Unsupported command type: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Método de servidor inválido: &apos;%1&apos;</source>
+        <translation>Invalid server method: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>O resultado de %1 deve ser o último parâmetro</source>
+        <translation>The result of %1 must be the last parameter</translation>
+    </message>
+    <message>
+        <source>%1 não tem o parâmetro %2</source>
+        <translation>%1 has no parameter %2</translation>
+    </message>
+    <message>
+        <source>O servidor de aplicação recusou a sessão em %1, também uma nova (%2)</source>
+        <translation>The application server refused the session in %1, and a new one too (%2)</translation>
+    </message>
+    <message>
+        <source>O servidor de aplicação informou uma falha sem texto em %1</source>
+        <translation>The application server reported a failure without a text in %1</translation>
+    </message>
+    <message>
+        <source>O proxy exige usuário e senha (%1) para %2</source>
+        <translation>The proxy requires a user name and password (%1) for %2</translation>
+    </message>
+    <message>
+        <source>O servidor de aplicação respondeu %1 a %2</source>
+        <translation>The application server answered %1 to %2</translation>
+    </message>
+    <message>
+        <source>, um redirecionamento sem destino</source>
+        <translation>, a redirect without a target</translation>
+    </message>
+    <message>
+        <source>, que manda para %1</source>
+        <translation>, which sends to %1</translation>
+    </message>
+    <message>
+        <source>; redirecionamentos não são seguidos (levariam a senha a outro endereço)</source>
+        <translation>; redirects are not followed (they would take the password to another address)</translation>
+    </message>
+    <message>
+        <source>, parâmetro %1</source>
+        <translation>, parameter %1</translation>
+    </message>
+    <message>
+        <source>Resposta inválida do servidor de aplicação em %1%2: %3</source>
+        <translation>Invalid answer from the application server in %1%2: %3</translation>
+    </message>
+    <message>
+        <source>Resposta inválida do servidor de aplicação em %1: sem a lista &quot;result&quot;</source>
+        <translation>Invalid answer from the application server in %1: without the &quot;result&quot; list</translation>
+    </message>
+    <message>
+        <source>Resposta inválida do servidor de aplicação em %1: %2 valores, esperados %3</source>
+        <translation>Invalid answer from the application server in %1: %2 values, %3 expected</translation>
+    </message>
+    <message>
+        <source>Endereço inválido do servidor de aplicação: &apos;%1&apos;</source>
+        <translation>Invalid application server address: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>O usuário e a senha não são enviados ao servidor de aplicação %1:%2 sem TLS: use TLS, ou permita explicitamente o envio sem TLS</source>
+        <translation>The user name and password are not sent to the application server %1:%2 without TLS: use TLS, or explicitly allow sending without TLS</translation>
+    </message>
+    <message>
+        <source>A ligação com o servidor de aplicação só pode ser usada na thread que a criou</source>
+        <translation>The link to the application server can only be used on the thread that created it</translation>
+    </message>
+    <message>
+        <source>O servidor de aplicação não respondeu em %1 ms (%2)</source>
+        <translation>The application server did not answer within %1 ms (%2)</translation>
+    </message>
+    <message>
+        <source>Chamadas ao servidor de aplicação exigem uma aplicação Qt ativa</source>
+        <translation>Calls to the application server need a running Qt application</translation>
+    </message>
+    <message>
+        <source>Endereço inválido do servidor de aplicação: %1</source>
+        <translation>Invalid application server address: %1</translation>
+    </message>
+    <message>
+        <source>o stream da resposta não pôde ser gravado num arquivo temporário (%1)</source>
+        <translation>the answer&apos;s stream could not be written to a temporary file (%1)</translation>
+    </message>
+    <message>
+        <source>Falha na comunicação com o servidor de aplicação (%1): %2</source>
+        <translation>Communication with the application server failed (%1): %2</translation>
+    </message>
+    <message>
+        <source>, pelo proxy %1</source>
+        <translation>, through the proxy %1</translation>
+    </message>
+    <message>
+        <source>A resposta do servidor de aplicação passa do limite de %1 bytes (%2): %3</source>
+        <translation>The application server&apos;s answer passes the limit of %1 bytes (%2): %3</translation>
+    </message>
+    <message>
+        <source>A resposta do servidor de aplicação chegou incompleta (%1): %2</source>
+        <translation>The application server&apos;s answer arrived incomplete (%1): %2</translation>
+    </message>
+    <message>
+        <source>Resposta HTTP inválida do servidor de aplicação (%1): %2</source>
+        <translation>Invalid HTTP answer from the application server (%1): %2</translation>
+    </message>
+    <message>
+        <source>Conexão com o servidor de aplicação não informada</source>
+        <translation>No connection to the application server was given</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::DataSnap::TransporteJson</name>
+    <message>
+        <source>Valor inválido na chamada ao servidor de aplicação: %1</source>
+        <translation>Invalid value in the application server call: %1</translation>
+    </message>
+    <message>
+        <source>%1 não é Base64</source>
+        <translation>%1 is not Base64</translation>
+    </message>
+    <message>
+        <source>valor aninhado demais</source>
+        <translation>a value nested too deeply</translation>
+    </message>
+    <message>
+        <source>forma de variante desconhecida</source>
+        <translation>an unknown form of variant</translation>
+    </message>
+    <message>
+        <source>inteiro sem sinal grande demais</source>
+        <translation>an unsigned integer that is too large</translation>
+    </message>
+    <message>
+        <source>tipo %1 sem forma JSON</source>
+        <translation>the type %1 has no JSON form</translation>
+    </message>
+    <message>
+        <source>%1 não é JSON (%2)</source>
+        <translation>%1 is not JSON (%2)</translation>
+    </message>
+    <message>
+        <source>o pacote de dados não é um objeto</source>
+        <translation>the data packet is not an object</translation>
+    </message>
+    <message>
+        <source>o pacote de dados não tem campos e linhas</source>
+        <translation>the data packet does not have fields and rows</translation>
+    </message>
+    <message>
+        <source>linhas sem campos no pacote de dados</source>
+        <translation>rows without fields in the data packet</translation>
+    </message>
+    <message>
+        <source>linha do pacote de dados com %1 valores para %2 campos</source>
+        <translation>a row of the data packet with %1 values for %2 fields</translation>
+    </message>
+    <message>
+        <source>o valor %1 não cabe exatamente no campo %2 (%3)</source>
+        <translation>the value %1 does not fit exactly in the field %2 (%3)</translation>
+    </message>
+    <message>
+        <source>a lista de parâmetros</source>
+        <translation>the list of parameters</translation>
+    </message>
+    <message>
+        <source>a lista de parâmetros não é uma lista</source>
+        <translation>the list of parameters is not a list</translation>
+    </message>
+    <message>
+        <source>parâmetro sem nome ou valor</source>
+        <translation>a parameter without a name or value</translation>
+    </message>
+    <message>
+        <source>objeto aninhado demais</source>
+        <translation>an object nested too deeply</translation>
+    </message>
+    <message>
+        <source>o objeto não é um objeto JSON</source>
+        <translation>the object is not a JSON object</translation>
+    </message>
+    <message>
+        <source>objeto sem tipo, identificador ou campos</source>
+        <translation>an object without a type, identifier or fields</translation>
+    </message>
+    <message>
+        <source>identificador de objeto %1 repetido</source>
+        <translation>a repeated object identifier %1</translation>
+    </message>
+    <message>
+        <source>o tipo %1 não pôde ser criado</source>
+        <translation>the type %1 could not be created</translation>
+    </message>
+    <message>
+        <source>o campo %1 de %2 não aceita o valor %3</source>
+        <translation>the field %1 of %2 does not take the value %3</translation>
+    </message>
+    <message>
+        <source>referência a um objeto desconhecido</source>
+        <translation>a reference to an unknown object</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::ClientDataSet</name>
+    <message>
+        <source>Não é possível alterar os campos de um conjunto de dados aberto</source>
+        <translation>The fields of an open dataset cannot be changed</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; duplicado</source>
+        <translation>Duplicate field &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>Operação não permitida em um conjunto de dados fechado</source>
+        <translation>Operation not allowed on a closed dataset</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados está em edição</source>
+        <translation>The dataset is being edited</translation>
+    </message>
+    <message>
+        <source>Nenhum campo definido para o conjunto de dados</source>
+        <translation>No field defined for the dataset</translation>
+    </message>
+    <message>
+        <source>Nome do provedor não informado</source>
+        <translation>No provider name given</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados não tem provedor nem dados</source>
+        <translation>The dataset has neither a provider nor data</translation>
+    </message>
+    <message>
+        <source>Provedor &apos;%1&apos; não encontrado</source>
+        <translation>Provider &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>O comando não devolveu campos</source>
+        <translation>The command returned no fields</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados de origem está fechado</source>
+        <translation>The source dataset is closed</translation>
+    </message>
+    <message>
+        <source>Índice &apos;%1&apos; não encontrado</source>
+        <translation>Index &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>O conjunto de dados não está em modo de inclusão ou edição</source>
+        <translation>The dataset is not in insert or edit mode</translation>
+    </message>
+    <message>
+        <source>Campo %1 não existe</source>
+        <translation>Field %1 does not exist</translation>
+    </message>
+    <message>
+        <source>As linhas do conjunto de dados não estão na ordem em que foram carregadas</source>
+        <translation>The dataset&apos;s rows are not in the order they were loaded in</translation>
+    </message>
+    <message>
+        <source>As células não formam linhas inteiras do conjunto de dados</source>
+        <translation>The cells do not make whole rows of the dataset</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um valor inteiro válido</source>
+        <translation>&apos;%1&apos; is not a valid whole number</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data e hora válida</source>
+        <translation>&apos;%1&apos; is not a valid date and time</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::DbAccess</name>
+    <message>
+        <source>Conexão inválida: driver de banco de dados não carregado</source>
+        <translation>Invalid connection: database driver not loaded</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a conexão</source>
+        <translation>Could not open the connection</translation>
+    </message>
+    <message>
+        <source>0,%1 s</source>
+        <translation>0.%1 s</translation>
+    </message>
+    <message>
+        <source>O servidor não respondeu em %1 ao abrir a conexão</source>
+        <translation>The server did not answer within %1 while the connection was being opened</translation>
+    </message>
+    <message>
+        <source>O servidor não respondeu em %1; a conexão com ele foi encerrada</source>
+        <translation>The server did not answer within %1; the connection to it was closed</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a transação</source>
+        <translation>Could not start the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível confirmar a transação</source>
+        <translation>Could not commit the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível desfazer a transação</source>
+        <translation>Could not roll back the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar o comando</source>
+        <translation>Could not prepare the statement</translation>
+    </message>
+    <message>
+        <source>Falha ao executar o comando</source>
+        <translation>The statement failed</translation>
+    </message>
+    <message>
+        <source>O comando não foi executado</source>
+        <translation>The statement has not been executed</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um valor inteiro válido no campo %2</source>
+        <translation>&apos;%1&apos; is not a valid whole number in the field %2</translation>
+    </message>
+    <message>
+        <source>O valor %1 do campo %2 não cabe num inteiro de 32 bits</source>
+        <translation>The value %1 of the field %2 does not fit in a 32-bit integer</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::FilterParser</name>
+    <message>
+        <source>esperado &apos;and&apos;</source>
+        <translation>&apos;and&apos; expected</translation>
+    </message>
+    <message>
+        <source>esperado um campo</source>
+        <translation>a field expected</translation>
+    </message>
+    <message>
+        <source>esperado um valor</source>
+        <translation>a value expected</translation>
+    </message>
+    <message>
+        <source>esperado um operador de comparação</source>
+        <translation>a comparison operator expected</translation>
+    </message>
+    <message>
+        <source>texto sem aspas de fechamento</source>
+        <translation>a text without its closing quote</translation>
+    </message>
+    <message>
+        <source>valor inválido</source>
+        <translation>invalid value</translation>
+    </message>
+    <message>
+        <source>Filtro inválido (%1, posição %2): %3</source>
+        <translation>Invalid filter (%1, position %2): %3</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::NetworkWatch</name>
+    <message>
+        <source>Não foi possível iniciar a vigia das esperas pela rede: %1</source>
+        <translation>Could not start the watch over the waits on the network: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::Provider</name>
+    <message>
+        <source>O provedor &apos;%1&apos; não tem um conjunto de dados</source>
+        <translation>The provider &apos;%1&apos; has no dataset</translation>
+    </message>
+    <message>
+        <source>O provedor &apos;%1&apos; não aceita comandos do cliente</source>
+        <translation>The provider &apos;%1&apos; does not take commands from the client</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Error</name>
     <message>
         <source>Memória insuficiente para concluir a operação.</source>

@@ -1,6 +1,9 @@
 // The language of the texts: what a setting names, and the English translation installed for as
 // long as a Traducao lives (and Qt's own Portuguese texts only under Portuguese).
 
+#include "Error.h"
+#include "FilterParser.h"
+#include "HostLink.h"
 #include "Idioma.h"
 #include "PalavrasDoLog.h"
 #include "TraducaoQt.h"
@@ -8,17 +11,42 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <thread>
 
 using namespace Sentinela;
 
+// Makes a room's error and gives back its message.
+using Falha = std::function<QString()>;
+
 Q_DECLARE_METATYPE(std::optional<Sentinela::Idioma>)
+Q_DECLARE_METATYPE(Falha)
 
 namespace {
 
 QString traduzido(const char* contexto, const char* texto)
 {
     return QCoreApplication::translate(contexto, texto);
+}
+
+QString mensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const std::exception& error) {
+        return errorMessage(error);
+    }
+    return QStringLiteral("(no error)");
+}
+
+// What a host's worker thread gets: the message made on a thread of its own.
+QString numaThread(const Falha& falha)
+{
+    QString mensagem;
+    std::thread worker([&] { mensagem = falha(); });
+    worker.join();
+    return mensagem;
 }
 
 }  // namespace
@@ -83,6 +111,43 @@ private slots:
         QCOMPARE(idiomaDoPrograma(), std::optional<Idioma>());
         QCOMPARE(traduzido("Sentinela::ErrorBox", "Aviso"), QStringLiteral("Aviso"));
         QCOMPARE(palavraDoTipo(QStringLiteral("E")), QStringLiteral("Erro"));
+    }
+
+    // A room's error as the code makes it, on the main thread and on a worker (a host calls the
+    // library from its own threads): English while the translation lives, Portuguese again after.
+    void errosDasSalas_data()
+    {
+        QTest::addColumn<Falha>("falha");
+        QTest::addColumn<QString>("portugues");
+        QTest::addColumn<QString>("ingles");
+        QTest::newRow("appserver: a host link's port")
+            << Falha([] {
+                   return mensagemDe([] {
+                       DataSnap::HostLinkArguments link;
+                       link.host = QStringLiteral("servidor.exemplo");
+                       link.port = 70000;
+                       DataSnap::hostLinkSettings(link);
+                   });
+               })
+            << QStringLiteral("Porta inválida do servidor de aplicação: 70000")
+            << QStringLiteral("Invalid application server port: 70000");
+        QTest::newRow("db: a client dataset's filter without its value")
+            << Falha([] { return mensagemDe([] { Db::FilterParser::parse(QStringLiteral("TIPO =")); }); })
+            << QStringLiteral("Filtro inválido (esperado um valor, posição 7): TIPO =")
+            << QStringLiteral("Invalid filter (a value expected, position 7): TIPO =");
+    }
+    void errosDasSalas()
+    {
+        QFETCH(Falha, falha);
+        QFETCH(QString, portugues);
+        QFETCH(QString, ingles);
+        QCOMPARE(falha(), portugues);
+        {
+            const Traducao traducao(Idioma::Ingles);
+            QCOMPARE(falha(), ingles);
+            QCOMPARE(numaThread(falha), ingles);
+        }
+        QCOMPARE(numaThread(falha), portugues);
     }
 
     // Qt's own texts in Portuguese with the Portuguese texts, left as Qt's under English.
