@@ -760,7 +760,7 @@ int ClientDataSet::findKey(const QList<QVariant>& key) const
 {
     requireBrowse();
     if (m_indexKeys.empty())
-        throw DbError(QStringLiteral("O conjunto de dados não tem índice"));
+        throw DbError(Texto::tr("O conjunto de dados não tem índice"));
     const std::size_t used = std::min(std::size_t(key.size()), m_indexKeys.size());
     // The order of a row against the key: below 0 when it comes first.
     const auto order = [&](int storageRow) {
@@ -783,9 +783,9 @@ void ClientDataSet::setRowValues(int position, const QList<QVariant>& values)
 {
     requireBrowse();
     if (position < 0 || position >= recordCount())
-        throw DbError(QStringLiteral("Linha %1 não existe").arg(position));
+        throw DbError(Texto::tr("Linha %1 não existe").arg(position));
     if (values.size() != m_stride)
-        throw DbError(QStringLiteral("A linha não tem um valor por campo"));
+        throw DbError(Texto::tr("A linha não tem um valor por campo"));
     const int row = storageRowAt(position);
     std::copy(values.cbegin(), values.cend(), m_cells.begin() + qsizetype(row) * m_stride);
     if (m_bulkDepth == 0)
@@ -796,7 +796,7 @@ void ClientDataSet::removeRow(int position)
 {
     requireBrowse();
     if (position < 0 || position >= recordCount())
-        throw DbError(QStringLiteral("Linha %1 não existe").arg(position));
+        throw DbError(Texto::tr("Linha %1 não existe").arg(position));
     const int row = storageRowAt(position);
     const bool notify = m_bulkDepth == 0;
     if (notify)

@@ -1720,6 +1720,18 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>&apos;%1&apos; não é uma data e hora válida</source>
         <translation>&apos;%1&apos; is not a valid date and time</translation>
     </message>
+    <message>
+        <source>O conjunto de dados não tem índice</source>
+        <translation>The dataset has no index</translation>
+    </message>
+    <message>
+        <source>Linha %1 não existe</source>
+        <translation>Row %1 does not exist</translation>
+    </message>
+    <message>
+        <source>A linha não tem um valor por campo</source>
+        <translation>The row does not have one value per field</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::Db::DbAccess</name>
