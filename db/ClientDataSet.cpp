@@ -803,7 +803,8 @@ void ClientDataSet::removeRow(int position)
         beginRemoveRows({}, position, position);
     if (usesView())
         m_view.erase(m_view.begin() + position);
-    m_physical.erase(std::find(m_physical.begin(), m_physical.end(), row));
+    // Rows taken out are mostly the oldest, which stand at the end of the physical order.
+    m_physical.erase(std::next(std::find(m_physical.rbegin(), m_physical.rend(), row)).base());
     for (qsizetype f = 0; f < m_stride; ++f)
         m_cells[qsizetype(row) * m_stride + f] = QVariant();
     ++m_removed;

@@ -121,6 +121,18 @@ class TestAtualizacaoMonitor : public QObject {
         return steps.join(QLatin1Char('\n'));
     }
 
+    static QStringList rowsOf(const Db::ClientDataSet& cds)
+    {
+        QStringList rows;
+        for (int r = 0; r < cds.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < cds.fieldCount(); ++c)
+                cells << Db::displayText(cds.value(r, c));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -170,6 +182,41 @@ private slots:
             QVERIFY2(!steps.contains(QLatin1String("IX_LOG_OCORRENCIA_EXECUCAO"), Qt::CaseInsensitive),
                      qPrintable(steps + QStringLiteral("\n— ") + statement));
         }
+    }
+
+    // As the window moves on, the runs that started before its start leave the rows shown,
+    // without a read; what is left is what a whole read of the new window shows.
+    void windowMovesOn_data() { tickReadsThroughIndexes_data(); }
+    void windowMovesOn()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, form);
+        const LogDb* log = m_logs.get(backend);
+        if (!log)
+            QSKIP("server not available");
+        history(*log);
+        const bool firebird = backend == QLatin1String("firebird");
+        TParConsulta par;
+        par.TipoLog = form;
+        par.Minutos = 60;
+        par.Detalhado = true;
+        AtualizacaoMonitor atualizacao(log->db(), firebird);
+        Db::ClientDataSet shown;
+        AplicaMudancas(shown, atualizacao.atualiza(par, as(10, 0)));
+        const int before = shown.recordCount();
+        QCOMPARE(before, form == QLatin1String("C") ? 6 * 3 + 5 : 6);
+
+        // 9:02:30 to 10:02:30: the runs of 9:01 and 9:02 are gone.
+        MudancasMonitor mudancas = atualizacao.atualiza(par, as(10, 2, 30));
+        QVERIFY(!mudancas.completa);
+        QCOMPARE(mudancas.removidas.size(), form == QLatin1String("C") ? 2 * 4 : 2);
+        AplicaMudancas(shown, std::move(mudancas));
+
+        AtualizacaoMonitor whole(log->db(), firebird);
+        Db::ClientDataSet expected;
+        AplicaMudancas(expected, whole.atualiza(par, as(10, 2, 30)));
+        QCOMPARE(rowsOf(shown), rowsOf(expected));
+        QCOMPARE(shown.recordCount(), before - (form == QLatin1String("C") ? 8 : 2));
     }
 
     void tickReadsThroughIndexes_data()
