@@ -8,6 +8,13 @@
 //   monitor/refresh/<form>             the whole refresh the monitor's grid sees: BuscaLogDia,
 //                                      then a QTableView over cdsLogFinal laid out and painted
 //                                      (offscreen)
+//   monitor/tick/<form>                a tick after 10 rows were written (complete form: 10
+//                                      occurrences of a running run; summary form: 10 new
+//                                      runs): AtualizaLogDia, which reads what is new and
+//                                      applies it to cdsLogFinal in place (the writes are not
+//                                      timed)
+//   monitor/rawNew/complete            the floor of that tick: the 10 new occurrences read
+//                                      through sqlite3 with the monitor's columns
 //
 // The ratios at the end divide the first by the second.
 
@@ -234,6 +241,130 @@ void accessLayer(benchmark::State& state, bool complete)
     state.counters["rows"] = double(rows);
 }
 
+// Writes through sqlite3 on their own connection, as a host would.
+class Writer {
+public:
+    Writer()
+    {
+        check(sqlite3_open_v2(logFile().path().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr), m_db,
+              "open");
+        check(sqlite3_prepare_v2(m_db,
+                                 "insert into ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA, EXECUCAO, DESCRICAO, TIPO, "
+                                 "ENTRADA_SAIDA, DETALHADO) values (?, ?, ?, 'nova', 'N', 'S', 'N')",
+                                 -1, &m_occ, nullptr),
+              m_db, "prepare");
+        check(sqlite3_prepare_v2(m_db,
+                                 "insert into ITC_LOG_PROCESSO values (?, 'Integrador', 'Padrão', 'Nova', ?, ?, 'C')", -1,
+                                 &m_run, nullptr),
+              m_db, "prepare");
+    }
+    ~Writer()
+    {
+        sqlite3_finalize(m_occ);
+        sqlite3_finalize(m_run);
+        sqlite3_close(m_db);
+    }
+    void occurrences(int run, int count)
+    {
+        const std::string when = isoText(kNow.addSecs(-1)).toStdString();
+        sqlite3_exec(m_db, "begin", nullptr, nullptr, nullptr);
+        for (int i = 0; i < count; ++i) {
+            sqlite3_bind_int(m_occ, 1, run);
+            sqlite3_bind_int(m_occ, 2, ++m_sequence);
+            sqlite3_bind_text(m_occ, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(m_occ), m_db, "insert occurrence");
+            sqlite3_reset(m_occ);
+        }
+        sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
+    }
+    void runs(int count)
+    {
+        const std::string when = isoText(kNow.addSecs(-1)).toStdString();
+        sqlite3_exec(m_db, "begin", nullptr, nullptr, nullptr);
+        for (int i = 0; i < count; ++i) {
+            sqlite3_bind_int(m_run, 1, ++m_runNumber);
+            sqlite3_bind_text(m_run, 2, when.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_run, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+            check(sqlite3_step(m_run), m_db, "insert run");
+            sqlite3_reset(m_run);
+        }
+        sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
+    }
+    int sequence() const { return m_sequence; }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_occ = nullptr;
+    sqlite3_stmt* m_run = nullptr;
+    // Across the runs of a benchmark (Google Benchmark calls it more than once).
+    static inline int m_sequence = 1000;  // above the runs' own
+    static inline int m_runNumber = kRuns + 1000000;
+};
+
+constexpr int kNewRows = 10;
+
+void tick(benchmark::State& state, bool complete)
+{
+    Sentinela::TdmSentinela dm;
+    dm.setRelogio([] { return kNow; });
+    dm.ConexaoDB().setTipo(QStringLiteral("SQLite"));
+    dm.ConexaoDB().setDataBase(logFile().path());
+    dm.AbreBanco();
+    const Sentinela::TParConsulta par = params(complete, 0);
+    dm.AtualizaLogDia(par);  // the whole window, once
+    Writer writer;
+    qint64 read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (complete)
+            writer.occurrences(kRuns, kNewRows);  // the newest run is still running
+        else
+            writer.runs(kNewRows);
+        state.ResumeTiming();
+        dm.AtualizaLogDia(par);
+        read += dm.LinhasLidas();
+    }
+    state.counters["rows"] = dm.cdsLogFinal().recordCount();
+    state.counters["read"] = double(read) / double(state.iterations());
+}
+
+void rawNew(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(logFile().path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    // The monitor's occurrence columns, for the occurrences of one run above a sequence.
+    const std::string text = Sentinela::ComandoParteDoMonitor(Sentinela::ParteMonitor::Ocorrencias, params(true, 0), false,
+                                                              QStringLiteral("ILP.PROCESSO in (:p) and (ILO.PROCESSO = :p "
+                                                                             "and ILO.SEQUENCIA > :s)"))
+                                 .toStdString();
+    const std::string start = isoText(kNow.addSecs(-3600)).toStdString();
+    const std::string end = isoText(kNow).toStdString();
+    Writer writer;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int after = writer.sequence();
+        writer.occurrences(kRuns - 1, kNewRows);
+        state.ResumeTiming();
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(db, text.c_str(), -1, &stmt, nullptr), db, "prepare");
+        sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":dataini"), start.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":datafim"), end.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, sqlite3_bind_parameter_index(stmt, ":p"), kRuns - 1);
+        sqlite3_bind_int(stmt, sqlite3_bind_parameter_index(stmt, ":s"), after);
+        const int columns = sqlite3_column_count(stmt);
+        rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    state.counters["read"] = double(rows);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(accessLayer, complete, true)->Name("monitor/SqlDataSet/complete")->Unit(benchmark::kMillisecond);
@@ -253,6 +384,11 @@ BENCHMARK_CAPTURE(buscaLogDia, summary, false)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 
+// Last: they write to the log.
+BENCHMARK(rawNew)->Name("monitor/rawNew/complete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tick, complete, true)->Name("monitor/tick/complete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tick, summary, false)->Name("monitor/tick/summary")->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -271,6 +407,9 @@ int main(int argc, char** argv)
         {"monitor/BuscaLogDia/summary/0", "monitor/SqlDataSet/summary"},
         {"monitor/refresh/complete", "monitor/raw/complete"},
         {"monitor/refresh/summary", "monitor/raw/summary"},
+        {"monitor/tick/complete", "monitor/rawNew/complete"},
+        {"monitor/tick/complete", "monitor/BuscaLogDia/complete/0"},
+        {"monitor/tick/summary", "monitor/BuscaLogDia/summary/0"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -622,10 +622,15 @@ BENCHMARK_CAPTURE(writerJournaled, postgresql_autocommit, Kind::PostgreSQL, fals
 BENCHMARK_CAPTURE(qtByHand, postgresql_autocommit, Kind::PostgreSQL, false)->Name("qtByHand/postgresql/autocommit")->Iterations(kServerAutocommit);
 BENCHMARK_CAPTURE(postgresRaw, autocommit, false)->Name("postgresRaw/autocommit")->Iterations(kServerAutocommit);
 
+// The same 16,000 rows in all, by 1, 2, 8 and 16 threads.
 BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows)->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows/2)->Threads(2)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows/8)->Threads(8)->UseRealTime();
+BENCHMARK_CAPTURE(writerThreads, sqlite, Kind::SQLite)->Iterations(kThreadedRows/16)->Threads(16)->UseRealTime();
 BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows)->Threads(1)->UseRealTime();
+BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows/2)->Threads(2)->UseRealTime();
 BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows/8)->Threads(8)->UseRealTime();
+BENCHMARK(sqliteRawThreads)->Iterations(kThreadedRows/16)->Threads(16)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, firebird, Kind::Firebird)->Iterations(kServerAutocommit)->Threads(1)->UseRealTime();
 BENCHMARK_CAPTURE(writerThreads, firebird, Kind::Firebird)->Iterations(kServerAutocommit/8)->Threads(8)->UseRealTime();
 
@@ -655,9 +660,16 @@ int main(int argc, char** argv)
             {"writerJournaled/postgresql/autocommit", "writer/postgresql/autocommit"},
         },
         {
+            {"writerThreads/sqlite/real_time/threads:1", "sqliteRawThreads/real_time/threads:1"},
+            {"writerThreads/sqlite/real_time/threads:2", "sqliteRawThreads/real_time/threads:2"},
+            {"writerThreads/sqlite/real_time/threads:8", "sqliteRawThreads/real_time/threads:8"},
+            {"writerThreads/sqlite/real_time/threads:16", "sqliteRawThreads/real_time/threads:16"},
+            {"writerThreads/sqlite/real_time/threads:2", "writerThreads/sqlite/real_time/threads:1"},
+            {"sqliteRawThreads/real_time/threads:2", "sqliteRawThreads/real_time/threads:1"},
             {"writerThreads/sqlite/real_time/threads:8", "writerThreads/sqlite/real_time/threads:1"},
             {"sqliteRawThreads/real_time/threads:8", "sqliteRawThreads/real_time/threads:1"},
-            {"writerThreads/sqlite/real_time/threads:8", "sqliteRawThreads/real_time/threads:8"},
+            {"writerThreads/sqlite/real_time/threads:16", "writerThreads/sqlite/real_time/threads:1"},
+            {"sqliteRawThreads/real_time/threads:16", "sqliteRawThreads/real_time/threads:1"},
             {"writerThreads/firebird/real_time/threads:8", "writerThreads/firebird/real_time/threads:1"},
         });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -176,6 +176,7 @@ void ClientDataSet::createDataSet()
         throw DbError(Texto::tr("Nenhum campo definido para o conjunto de dados"));
     UpdateGuard guard(*this);
     m_cells.clear();
+    m_removed = 0;
     m_physical.clear();
     m_view.clear();
     m_buffer.clear();
@@ -222,6 +223,7 @@ void ClientDataSet::loadPacket(DataPacket&& packet)
     }
     m_stride = m_fields.size();
     m_cells = std::move(packet.cells);
+    m_removed = 0;
     m_physical.resize(std::size_t(m_cells.size() / m_stride));
     std::iota(m_physical.begin(), m_physical.end(), 0);
     m_buffer.clear();
@@ -233,6 +235,7 @@ void ClientDataSet::close()
 {
     UpdateGuard guard(*this);
     m_cells.clear();
+    m_removed = 0;
     m_cells.squeeze();
     m_physical.clear();
     m_view.clear();
@@ -247,6 +250,7 @@ void ClientDataSet::emptyDataSet()
     requireActive();
     UpdateGuard guard(*this);
     m_cells.clear();
+    m_removed = 0;
     m_physical.clear();
     m_view.clear();
     m_buffer.clear();
@@ -631,6 +635,7 @@ QList<QVariant> ClientDataSet::takeCells()
     UpdateGuard guard(*this);
     QList<QVariant> cells = std::move(m_cells);
     m_cells = QList<QVariant>();
+    m_removed = 0;
     cells.resize(qsizetype(m_physical.size()) * m_stride);
     m_physical.clear();
     m_view.clear();
@@ -645,6 +650,7 @@ void ClientDataSet::setRows(QList<QVariant>&& cells, bool reversed)
         throw DbError(Texto::tr("As células não formam linhas inteiras do conjunto de dados"));
     UpdateGuard guard(*this);
     m_cells = std::move(cells);
+    m_removed = 0;
     const int rows = int(m_cells.size() / m_stride);
     m_physical.resize(std::size_t(rows));
     if (reversed)
@@ -746,6 +752,95 @@ void ClientDataSet::postEdit()
     rebuildView();
     const auto found = std::find(m_view.begin(), m_view.end(), row);
     setCursor(found == m_view.end() ? m_cursor : int(found - m_view.begin()));
+}
+
+// --- Changing rows by key ------------------------------------------------------------------
+
+int ClientDataSet::findKey(const QList<QVariant>& key) const
+{
+    requireBrowse();
+    if (m_indexKeys.empty())
+        throw DbError(Texto::tr("O conjunto de dados não tem índice"));
+    const std::size_t used = std::min(std::size_t(key.size()), m_indexKeys.size());
+    // The order of a row against the key: below 0 when it comes first.
+    const auto order = [&](int storageRow) {
+        for (std::size_t k = 0; k < used; ++k) {
+            int o = compareValues(cell(storageRow, m_indexKeys[k].field), key.at(qsizetype(k)));
+            if (m_indexKeys[k].descending)
+                o = -o;
+            if (o != 0)
+                return o;
+        }
+        return 0;
+    };
+    const auto found = std::partition_point(m_view.begin(), m_view.end(), [&](int row) { return order(row) < 0; });
+    if (found == m_view.end() || order(*found) != 0)
+        return -1;
+    return int(found - m_view.begin());
+}
+
+void ClientDataSet::setRowValues(int position, const QList<QVariant>& values)
+{
+    requireBrowse();
+    if (position < 0 || position >= recordCount())
+        throw DbError(Texto::tr("Linha %1 não existe").arg(position));
+    if (values.size() != m_stride)
+        throw DbError(Texto::tr("A linha não tem um valor por campo"));
+    const int row = storageRowAt(position);
+    std::copy(values.cbegin(), values.cend(), m_cells.begin() + qsizetype(row) * m_stride);
+    if (m_bulkDepth == 0)
+        emit dataChanged(index(position, 0), index(position, fieldCount() - 1));
+}
+
+void ClientDataSet::removeRow(int position)
+{
+    requireBrowse();
+    if (position < 0 || position >= recordCount())
+        throw DbError(Texto::tr("Linha %1 não existe").arg(position));
+    const int row = storageRowAt(position);
+    const bool notify = m_bulkDepth == 0;
+    if (notify)
+        beginRemoveRows({}, position, position);
+    if (usesView())
+        m_view.erase(m_view.begin() + position);
+    // Rows taken out are mostly the oldest, which stand at the end of the physical order.
+    m_physical.erase(std::next(std::find(m_physical.rbegin(), m_physical.rend(), row)).base());
+    for (qsizetype f = 0; f < m_stride; ++f)
+        m_cells[qsizetype(row) * m_stride + f] = QVariant();
+    ++m_removed;
+    if (notify)
+        endRemoveRows();
+    if (m_cursor >= position && m_cursor > 0)
+        setCursor(m_cursor - 1);
+    else
+        setCursor(m_cursor);
+    if (m_removed > int(m_physical.size()) + 4096)
+        compact();
+}
+
+void ClientDataSet::compact()
+{
+    // The rows kept, in storage order, renumbered; the visible positions do not change.
+    const int rows = int(m_cells.size() / m_stride);
+    std::vector<int> kept(std::size_t(rows), -1);
+    for (const int row : m_physical)
+        kept[std::size_t(row)] = 0;
+    QList<QVariant> cells;
+    cells.reserve(qsizetype(m_physical.size()) * m_stride);
+    int next = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (kept[std::size_t(row)] < 0)
+            continue;
+        kept[std::size_t(row)] = next++;
+        for (qsizetype f = 0; f < m_stride; ++f)
+            cells.append(std::move(m_cells[qsizetype(row) * m_stride + f]));
+    }
+    m_cells = std::move(cells);
+    for (int& row : m_physical)
+        row = kept[std::size_t(row)];
+    for (int& row : m_view)
+        row = kept[std::size_t(row)];
+    m_removed = 0;
 }
 
 // --- Reading ---------------------------------------------------------------------------------

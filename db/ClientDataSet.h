@@ -110,6 +110,18 @@ public:
     // the storage step by step (which also leaves up to half of it unused).
     void reserve(int rows);
 
+    // --- Changing rows by key (a reader that applies what changed to the rows shown) -------
+    // The visible position of the row whose fields of the active index hold these values (in
+    // the index's order; fewer values: the first row that starts so), or -1. A binary search
+    // of the index: needs one (DbError otherwise).
+    int findKey(const QList<QVariant>& key) const;
+    // Replaces every value of the row at a visible position, which keeps its place: the values
+    // of the index's fields stay as they are. The views are told the row changed.
+    void setRowValues(int position, const QList<QVariant>& values);
+    // Takes the row at a visible position out; the views are told. Its cells are reused once
+    // the rows taken out outnumber the rows kept.
+    void removeRow(int position);
+
     // --- Moving whole results --------------------------------------------------------------
     // For readers that move a whole result into another dataset instead of copying it cell by
     // cell. takeCells hands over every cell, row after row in the physical order, and leaves
@@ -221,6 +233,7 @@ private:
     void postEdit();
     void beginBulk();
     void endBulk();
+    void compact();
 
     QList<FieldDef> m_fields;
     QHash<QString, int> m_fieldByName;  // upper-case name -> position
@@ -228,6 +241,7 @@ private:
     QList<QVariant> m_cells;          // row after row
     std::deque<int> m_physical;       // storage rows in their physical order
     std::vector<int> m_view;          // visible storage rows while an index or a filter is used
+    int m_removed = 0;                // storage rows taken out (removeRow), not yet reused
 
     State m_state = State::Inactive;
     int m_cursor = -1;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -149,42 +150,53 @@ QString databaseIdOf(const QSqlDatabase& db, Backend backend)
 // --- In-process wake-ups of SQLite writers ----------------------------------------------------
 //
 // SQLite lets one writer at a time into a database file. A call that finds it locked waits in
-// SQLite's busy handler; when the writer is another call of this process, that call tells the
-// waiters the moment it is done, so that the file never stands idle while they sleep. Writers of
-// other processes (and the host's own transactions) are noticed by polling.
+// SQLite's busy handler. While another call of this process is writing (its statement stepping,
+// or its own transaction between BEGIN IMMEDIATE and its end) the lock is about to come free:
+// the waiter gives up the processor and tries again, as SQLite's own writers of one process do
+// best, without sleeping. When no call of this process is writing (the holder is another
+// process, or a host's transaction), the waiter sleeps in short steps and is woken the moment a
+// write of this process ends. Writers are never put in a queue of the library's own: taking
+// turns on an in-process lock made every write a hand-off between threads (a wake-up and a
+// context switch each), and N threads wrote less than one.
 class WriterSignal {
 public:
-    // Called after every write of the process on the database: cheap when nobody waits.
+    // Called after every write of the process on the database: cheap when nobody sleeps.
     void notify()
     {
         ++m_generation;
-        if (m_waiting == 0)
+        if (m_sleeping == 0)
             return;
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);  // a waiter is either waiting or sees the change
+            const std::lock_guard<std::mutex> lock(m_mutex);  // a sleeper is either sleeping or sees the change
         }
         m_changed.notify_all();
     }
     quint64 generation() const { return m_generation; }
-    // Waits until a write after `seen` has ended (at most the given time); returns the count.
+    // Sleeps until a write after `seen` has ended (at most the given time); returns the count.
     quint64 waitPast(quint64 seen, int milliseconds)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_waiting;
+        ++m_sleeping;
         m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_generation != seen; });
-        --m_waiting;
+        --m_sleeping;
         return m_generation;
     }
 
-    // In-process writers of the database in autocommit, one at a time while they make progress:
-    // they then meet SQLite's lock far less often, each meeting costing a failed attempt and a
-    // wait. Never held while the database is waited for (the busy handler lets go of it).
-    std::timed_mutex gate;
+    // A write of this process begins or ends (an autocommit step, or an own transaction that
+    // holds the write lock); a waiter of this process begins or ends waiting for the lock.
+    void beginWrite() noexcept { ++m_writing; }
+    void endWrite() noexcept { --m_writing; }
+    void beginWait() noexcept { ++m_waiting; }
+    void endWait() noexcept { --m_waiting; }
+    // A write of this process is making progress: more writes under way than are waiting.
+    bool writerProgressing() const noexcept { return m_writing.load() > m_waiting.load(); }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::atomic<quint64> m_generation{0};  // sequentially consistent, with m_waiting
+    std::atomic<quint64> m_generation{0};  // sequentially consistent, with m_sleeping
+    std::atomic<int> m_sleeping{0};
+    std::atomic<int> m_writing{0};
     std::atomic<int> m_waiting{0};
 };
 
@@ -431,36 +443,57 @@ CallBudget::~CallBudget()
 struct Work::BusyWait {
     QDeadlineTimer deadline;
     std::shared_ptr<WriterSignal> writers;
-    quint64 seen = 0;  // writes of the process ended before the last attempt
-    bool gated = false;  // this call's write holds the gate
+    quint64 seen = 0;        // writes of the process ended before the last attempt
+    qint64 spunSince = -1;   // when this wait began giving up the processor (ms, steady clock)
+    bool waiting = false;    // counted among the process's waiters
 
-    // SQLite calls it after a failed attempt on a locked database. A write of this process
-    // that ended since the last attempt means: try again at once; else wait for the next one,
-    // or poll, for writers of other processes and the host's own transactions.
+    // SQLite calls it after a failed attempt on a locked database, and again after every retry
+    // that failed. A write of this process that ended since the last attempt means: try again
+    // at once. One still under way means: give up the processor and try again (it ends within
+    // a write's time; for at most kSpinMs without a write ending, in case it waits itself).
+    // Otherwise the holder is another process or the host's own transaction: sleep in short
+    // steps, woken early by the next write of this process that ends.
     static int handler(void* self, int attempt)
     {
         auto* wait = static_cast<BusyWait*>(self);
-        const bool gated = wait->gated;
-        if (gated) {
-            wait->writers->gate.unlock();  // never held while the database is waited for
-            wait->gated = false;
+        if (!wait->waiting) {
+            wait->writers->beginWait();
+            wait->waiting = true;
         }
         const qint64 left = wait->deadline.remainingTime();
-        if (left <= 0)
+        if (left <= 0) {
+            wait->stopWaiting();
             return 0;
+        }
         const quint64 now = wait->writers->generation();
         if (now != wait->seen) {
             wait->seen = now;
-        } else {
-            static constexpr int kSteps[] = {1, 2, 4, 8, 10};
-            const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
-            wait->seen = wait->writers->waitPast(now, int(std::min<qint64>(left, step)));
+            wait->spunSince = -1;
+            return 1;
         }
-        if (gated) {
-            const qint64 remaining = wait->deadline.remainingTime();
-            wait->gated = remaining > 0 && wait->writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
+        static constexpr qint64 kSpinMs = 20;
+        const qint64 clock = QDeadlineTimer::current().deadline();
+        if (wait->writers->writerProgressing() && (wait->spunSince < 0 || clock - wait->spunSince < kSpinMs)) {
+            if (wait->spunSince < 0)
+                wait->spunSince = clock;
+            std::this_thread::yield();
+            return 1;
         }
+        wait->spunSince = -1;
+        static constexpr int kSteps[] = {1, 2, 4, 8, 10};
+        const int step = kSteps[std::min<int>(attempt, int(std::size(kSteps)) - 1)];
+        wait->seen = wait->writers->waitPast(now, int(std::min<qint64>(left, step)));
         return 1;
+    }
+
+    // The statement that waited is done (or gave up).
+    void stopWaiting() noexcept
+    {
+        if (waiting) {
+            writers->endWait();
+            waiting = false;
+        }
+        spunSince = -1;
     }
 };
 
@@ -717,8 +750,10 @@ void Work::claimSqliteWriteLock()
     sqlite3* handle = m_session->sqlite;
     if (sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE)
         return;
-    if (sqlite3_exec(handle, "UPDATE ITC_LOG_OCORRENCIA SET PROCESSO = PROCESSO WHERE 0", nullptr, nullptr, nullptr) ==
-        SQLITE_OK)
+    const int rc = sqlite3_exec(handle, "UPDATE ITC_LOG_OCORRENCIA SET PROCESSO = PROCESSO WHERE 0", nullptr, nullptr, nullptr);
+    if (m_busy)
+        m_busy->stopWaiting();
+    if (rc == SQLITE_OK)
         return;
     const int extended = sqlite3_extended_errcode(handle);
     if (extended == SQLITE_BUSY_SNAPSHOT)
@@ -739,9 +774,15 @@ void Work::beginOwn(Scope scope)
         if (scope == Scope::Transaction) {
             // The write lock first: a transaction that read before it writes could find its
             // snapshot outdated by another writer and fail at once instead of waiting.
-            if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            const int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (m_busy)
+                m_busy->stopWaiting();
+            if (rc != SQLITE_OK)
                 throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(sqlite3_extended_errcode(handle)));
             m_ownTransaction = true;
+            // It holds the write lock until it ends: a write of the process all that time.
+            session.writers->beginWrite();
+            m_holdsSqliteWrite = true;
         }
         return;
     }
@@ -784,7 +825,10 @@ void Work::commit()
     switch (session.backend) {
     case Backend::Sqlite: {
         sqlite3* handle = session.sqlite;
-        if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        const int rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_busy)
+            m_busy->stopWaiting();
+        if (rc != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), sqliteKindOf(sqlite3_extended_errcode(handle)));
         finishSqliteWrite();
         break;
@@ -823,10 +867,9 @@ void Work::end() noexcept
     if (m_ownTransaction && !m_committed) {
         switch (session.backend) {
         case Backend::Sqlite:
-            if (sqlite3* handle = session.sqlite; handle && !sqlite3_get_autocommit(handle)) {
+            if (sqlite3* handle = session.sqlite; handle && !sqlite3_get_autocommit(handle))
                 sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-                finishSqliteWrite();
-            }
+            finishSqliteWrite();
             break;
         case Backend::Firebird:
             if (session.native)
@@ -850,6 +893,8 @@ void Work::end() noexcept
             break;
         }
     }
+    if (m_busy)
+        m_busy->stopWaiting();
     if (m_busyHandlerSet) {
         if (sqlite3* handle = session.sqlite)
             sqlite3_busy_timeout(handle, session.busyTimeoutMs);  // Qt's own handler again
@@ -905,8 +950,13 @@ Work& Work::outermost() noexcept
 
 void Work::finishSqliteWrite()
 {
-    if (m_session->writers)
-        m_session->writers->notify();
+    if (!m_session->writers)
+        return;
+    if (m_holdsSqliteWrite) {
+        m_holdsSqliteWrite = false;
+        m_session->writers->endWrite();
+    }
+    m_session->writers->notify();
 }
 
 qint64 Work::queryInteger(const Statement& statement, std::initializer_list<Value> values)
@@ -1041,23 +1091,22 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
             throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
         ++index;
     }
-    // A single write in autocommit takes the in-process gate (see WriterSignal::gate), as long
-    // as the call may wait; without it the write goes on ungated.
+    // A single write in autocommit is a write of the process while it steps (WriterSignal):
+    // the process's other writers that find the database locked meanwhile try again without
+    // sleeping.
     const Work* outermost = this;
     while (outermost->m_parent)
         outermost = outermost->m_parent;
     BusyWait* busy = outermost->m_busy.get();
-    const bool gated =
-        busy && (want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction;
-    if (gated) {
-        const qint64 remaining = busy->deadline.remainingTime();
-        busy->gated = remaining > 0 && session.writers->gate.try_lock_for(std::chrono::milliseconds(remaining));
-    }
+    const bool single = (want == Want::Insert || want == Want::Nothing) && !m_ownTransaction && !m_hostTransaction &&
+                        session.writers;
+    if (single)
+        session.writers->beginWrite();
     const int rc = sqlite3_step(stmt);
-    if (gated && busy->gated) {
-        busy->gated = false;
-        session.writers->gate.unlock();
-    }
+    if (single)
+        session.writers->endWrite();
+    if (busy)
+        busy->stopWaiting();
     Outcome outcome;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const int extended = sqlite3_extended_errcode(handle);

@@ -192,6 +192,7 @@ private:
     bool m_committed = false;
     bool m_wrote = false;  // of the outermost Work: a row written (a key refused is none)
     bool m_busyHandlerSet = false;
+    bool m_holdsSqliteWrite = false;  // an own SQLite transaction counted as a write of the process
     struct BusyWait;
     std::unique_ptr<BusyWait> m_busy;
 };

@@ -147,6 +147,37 @@ QString ComandoLogDia(const TParConsulta& par, bool firebird)
 }
 
 
+QString ComandoParteDoMonitor(ParteMonitor parte, const TParConsulta& par, bool firebird, const QString& condicao)
+{
+    const QString filtro = filtroDoPar(par);
+    QString comando;
+    switch (parte) {
+    case ParteMonitor::Processos:
+        // Every run asked for, with whether it belongs in the window: a run the window leaves
+        // out is still seen, so that its number is not taken for one not yet committed.
+        comando = QStringLiteral("select ILP.INICIO, ILP.PROCESSO, ILP.STATUS,\n"
+                                 "       case when ILP.INICIO between :dataini and :datafim ") +
+                  filtro + QStringLiteral(" then 'S' else 'N' end DENTRO\n  from ITC_LOG_PROCESSO ILP\n where ") +
+                  condicao + QLatin1Char('\n');
+        return comando;
+    case ParteMonitor::Resumo:
+        comando = QString::fromUtf8(kResumo) + filtro;
+        break;
+    case ParteMonitor::Ocorrencias:
+        comando = QString::fromUtf8(firebird ? kOcorrenciasFirebird : kOcorrencias) + filtro;
+        if (!par.Detalhado)
+            comando += QStringLiteral(" and ILO.DETALHADO = 'N' ");
+        break;
+    case ParteMonitor::Encerramento:
+        comando = QString::fromUtf8(firebird ? kEncerramentoFirebird : kEncerramento).mid(int(qstrlen("union\n"))) + filtro;
+        comando.replace(QStringLiteral(":dataini2"), QStringLiteral(":dataini"));
+        comando.replace(QStringLiteral(":datafim2"), QStringLiteral(":datafim"));
+        break;
+    }
+    comando += QStringLiteral(" and ") + condicao + QLatin1Char('\n');
+    return comando;
+}
+
 QString ComandoModulosDoLog()
 {
     return QStringLiteral("Select distinct MODULO   from ITC_LOG_PROCESSO ") + QStringLiteral(" order by MODULO ");

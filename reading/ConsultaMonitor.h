@@ -39,6 +39,18 @@ struct TParConsulta {
 // tables' types). Throws Db::DbError when a list is not a list of string literals.
 QString ComandoLogDia(const TParConsulta& par, bool firebird);
 
+// The pieces of a refresh that reads only what is new (AtualizacaoMonitor.h), each narrowed by
+// the filter lists of par and by one more condition on ILP (the runs) or ILO (the occurrences):
+// - Processos: INICIO, PROCESSO, STATUS and DENTRO ('S' when the run belongs in the window and
+//   passes the filter, else 'N') of the runs the condition names, whatever their module;
+// - Resumo: the summary form's rows;
+// - Ocorrencias: the complete form's occurrence rows (DETALHADO = 'N' only, unless par.Detalhado);
+// - Encerramento: the complete form's closing rows of runs that are no longer running.
+// Every piece has the bound parameters :dataini and :datafim, the window's ends; its columns
+// are those of ComandoLogDia's rows of that kind, with the same types. No order.
+enum class ParteMonitor { Processos, Resumo, Ocorrencias, Encerramento };
+QString ComandoParteDoMonitor(ParteMonitor parte, const TParConsulta& par, bool firebird, const QString& condicao);
+
 // The statements of the monitor's filter lists, from ITC_LOG_PROCESSO, each value once and in
 // order: the modules; the processes of the modules given (of all when none); the configurations
 // of the modules and processes given. The lists given are bodies of IN lists as in TParConsulta;

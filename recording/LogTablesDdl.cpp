@@ -74,6 +74,12 @@ QStringList logTablesDdl(LogDatabaseKind kind)
     }
     ddl << QStringLiteral("CREATE UNIQUE INDEX IX_LOG_OCORRENCIA_SEQ ON ITC_LOG_OCORRENCIA (PROCESSO, SEQUENCIA)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_OCORRENCIA_EXECUCAO ON ITC_LOG_OCORRENCIA (EXECUCAO)");
+    if (kind == LogDatabaseKind::PostgreSQL) {
+        // The last time of a run (the monitor's closing rows): without it PostgreSQL answers
+        // max(EXECUCAO) of one run by walking IX_LOG_OCORRENCIA_EXECUCAO down from the newest
+        // occurrence of all, past the later rows of every other run.
+        ddl << QStringLiteral("CREATE INDEX IX_LOG_OCORRENCIA_FIM ON ITC_LOG_OCORRENCIA (PROCESSO, EXECUCAO)");
+    }
     ddl << QStringLiteral("CREATE INDEX IX_LOG_SQL_PECA ON ITC_LOG_SQL (PROCESSO, SEQUENCIA, CONTADOR)");
     ddl << QStringLiteral("CREATE INDEX IX_LOG_XML_OCORRENCIA ON ITC_LOG_XML (PROCESSO, SEQUENCIA)");
     return ddl;

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>Sentinela::AtualizacaoMonitor</name>
+    <message>
+        <source>O comando do monitor não tem as colunas da chave das linhas.</source>
+        <translation>The monitor&apos;s statement lacks the columns of its rows&apos; key.</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Cli</name>
     <message>
         <source>opção desconhecida: %1</source>
@@ -2094,6 +2101,18 @@ Only reads the log. One follower of the log serves every open page. Without --li
         <source>&apos;%1&apos; não é uma data e hora válida</source>
         <translation>&apos;%1&apos; is not a valid date and time</translation>
     </message>
+    <message>
+        <source>O conjunto de dados não tem índice</source>
+        <translation>The dataset has no index</translation>
+    </message>
+    <message>
+        <source>Linha %1 não existe</source>
+        <translation>Row %1 does not exist</translation>
+    </message>
+    <message>
+        <source>A linha não tem um valor por campo</source>
+        <translation>The row does not have one value per field</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::Db::DbAccess</name>
@@ -2667,6 +2686,14 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Erro ao tentar realizar conexão com o Banco de Dados!</source>
         <translation>Error while trying to connect to the Database!</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>O monitor não tem conexão com o banco de dados.</source>
+        <translation>The monitor has no connection to the database.</translation>
     </message>
 </context>
 <context>

@@ -128,7 +128,7 @@ private slots:
                     unique << q.value(0).toString();
             }
             QCOMPARE(unique, (QStringList{u"ix_log_ocorrencia_seq"_qs, u"ix_log_processo_processo"_qs}));
-            QCOMPARE(indexes, 6);  // the keys and the readers' four
+            QCOMPARE(indexes, 7);  // the keys and the readers' five (IX_LOG_OCORRENCIA_FIM among them)
         }
         Test::dropConnection(name);
     }

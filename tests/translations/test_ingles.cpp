@@ -234,6 +234,7 @@ private slots:
         for (int forma : {0, 1}) {
             QTest::mouseClick(janela.rgblogItens->button(forma), Qt::LeftButton);
             QTest::mouseClick(janela.jvbtbtnatualizalog, Qt::LeftButton);
+            QTRY_VERIFY(!janela.atualizando());  // the refresh reads off the window's thread
             QTRY_VERIFY(janela.dataModule()->cdsLogFinal().recordCount() > 0);
             semPortugues(textosDaJanela(&janela), forma == 0 ? "the monitor, complete" : "the monitor, summary");
             const QStringList palavras = palavrasDasGrades(&janela);
@@ -242,6 +243,7 @@ private slots:
         }
         QTest::mouseClick(janela.rgblogItens->button(0), Qt::LeftButton);
         QTest::mouseClick(janela.jvbtbtnatualizalog, Qt::LeftButton);
+        QTRY_VERIFY(!janela.atualizando());
         const QStringList palavras = palavrasDasGrades(&janela);
         QVERIFY2(palavras.contains(QStringLiteral("Error")) && palavras.contains(QStringLiteral("SQL")),
                  qPrintable(palavras.join(QLatin1Char(','))));

@@ -7,7 +7,13 @@
 // of the log, it asks of the readers' room (ConsultaMonitor.h, ConsultaLog.h) on its datasets.
 // Its one visible act, the warning of a failed AbreBanco, goes through a handler its window
 // sets.
+//
+// Threads: the data module lives on the windows' thread, and so do its datasets and ConexaoDB.
+// The monitor's refresh can also run off that thread (IniciaAtualizacao): on a worker thread the
+// data module owns, with the worker's own connection to the same database (a Qt connection
+// belongs to the thread that opened it), built and closed there.
 
+#include "AtualizacaoMonitor.h"
 #include "ClientDataSet.h"
 #include "ConsultaMonitor.h"
 #include "DbAccess.h"
@@ -23,6 +29,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QThread;
 
 namespace Sentinela {
 
@@ -51,6 +60,28 @@ public:
     // Errors of the database reach the caller as Db::DbError.
     void BuscaLogDia(const TParConsulta& par);
 
+    // The monitor's refresh: brings cdsLogFinal up to date with what changed since the last
+    // one (AtualizacaoMonitor.h), rows added, changed and taken out in place, so that the grids
+    // keep their rows; the whole window again when the parameters or the connection changed,
+    // or cdsLogFinal was closed. Index "TOTIDX"; after a whole read on its first row. Errors
+    // of the database reach the caller as Db::DbError; cdsLogFinal is then as before.
+    void AtualizaLogDia(const TParConsulta& par);
+    // The same refresh off the caller's thread: the worker reads what changed (on its own
+    // connection, opened with ConexaoDB's settings, again after AbreBanco), and
+    // AtualizacaoPronta tells the caller on its thread, which then applies it to cdsLogFinal
+    // (AplicaAtualizacao) at the moment it chooses. One at a time: false, and nothing done,
+    // while one is under way. The clock is read here, when it starts.
+    bool IniciaAtualizacao(const TParConsulta& par);
+    bool AtualizacaoEmAndamento() const noexcept { return FEmAndamento; }
+    // Applies what the last refresh read to cdsLogFinal (as AtualizaLogDia does); nothing when
+    // nothing arrived. Db::DbError when it cannot be applied; the next refresh then reads the
+    // whole window.
+    void AplicaAtualizacao();
+
+    // The rows the database returned for the last AtualizaLogDia (or BuscaLogDia, or the
+    // refresh last applied).
+    qint64 LinhasLidas() const noexcept { return FLinhasLidas; }
+
     // Binds sdsLog and sdsAux (and so cdsAux) to a connection: ConexaoDB's after AbreBanco,
     // or a host's connection for the search window.
     void AtribuiConexao(const QSqlDatabase& db);
@@ -74,7 +105,13 @@ public:
     // The local clock BuscaLogDia reads (replaceable for exact time windows).
     void setRelogio(std::function<QDateTime()> clock) { FRelogio = std::move(clock); }
 
+signals:
+    // The refresh started by IniciaAtualizacao is done: erro empty when it read what changed
+    // (AplicaAtualizacao applies it), else the reason it failed.
+    void AtualizacaoPronta(const QString& erro);
+
 private:
+    class Trabalho;
     void DataModuleCreate();
     void DataModuleDestroy() noexcept;
 
@@ -88,6 +125,17 @@ private:
     bool FLigadoAConexaoDB = false;  // the datasets are bound to ConexaoDB's connection
     std::function<void(const QString&)> FAviso;
     std::function<QDateTime()> FRelogio;
+    QSqlDatabase FBanco;                               // the connection sdsLog and sdsAux are bound to
+    std::unique_ptr<AtualizacaoMonitor> FAtualizacao;  // on FBanco
+    qint64 FLinhasLidas = 0;
+    // The refresh off the windows' thread.
+    std::unique_ptr<QThread> FThread;
+    QObject* FNoThread = nullptr;  // lives on FThread: the target of the worker's calls
+    std::shared_ptr<Trabalho> FTrabalho;  // used on FThread only
+    std::optional<MudancasMonitor> FChegou;
+    bool FEmAndamento = false;
+    bool FReiniciar = false;
+    quint64 FGeracao = 0;  // counts AbreBanco: the worker opens its connection again
 };
 
 // The current data module of the process: set by its creator (the monitor window, the search

@@ -114,6 +114,7 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : QDialog(parent)
         showError(nullptr, texto, QMessageBox::Warning);
     });
     setDmSentinela(FdmSentinela.get());
+    connect(FdmSentinela.get(), &TdmSentinela::AtualizacaoPronta, this, &TfrmMonitor::atualizacaoChegou);
     bLcProcessando = true;
 }
 
@@ -129,9 +130,16 @@ TfrmMonitor::~TfrmMonitor()
     }
     tmrIntervalo->stop();
     dtsLog->setDataSet(nullptr);
+    if (FdmSentinela)
+        FdmSentinela->disconnect(this);
     if (dmSentinela() == FdmSentinela.get())
         setDmSentinela(nullptr);
     FdmSentinela.reset();
+}
+
+bool TfrmMonitor::atualizando() const
+{
+    return FdmSentinela && FdmSentinela->AtualizacaoEmAndamento();
 }
 
 bool TfrmMonitor::conectado() const
@@ -177,15 +185,7 @@ void TfrmMonitor::FormShow()
             CarregaModulos();
             FListasCarregadas = true;
         });
-        protegido([this] {
-            try {
-                AtualizaLog();
-                FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-            } catch (const std::exception& error) {
-                mostraFalha(errorMessage(error));
-                throw;
-            }
-        });
+        pedeAtualizacao(Origem::Abertura);
     } else {
         // No working connection: the window opens with empty lists; "Configurar Conexão"
         // repairs it and the timer picks the new connection up.
@@ -218,6 +218,8 @@ void TfrmMonitor::FormClose()
     if (FMostrado)
         protegido([this] { GravaConfiguracao(); });
     dtsLog->setDataSet(nullptr);
+    if (FdmSentinela)
+        FdmSentinela->disconnect(this);
     if (dmSentinela() == FdmSentinela.get())
         setDmSentinela(nullptr);
     FdmSentinela.reset();
@@ -279,8 +281,76 @@ void TfrmMonitor::AtualizaLog(bool buscar)
         tmrIntervalo->start();
     if (!buscar)
         return;
-    CursorOcupado ocupado;
-    FdmSentinela->BuscaLogDia(par);
+    FdmSentinela->IniciaAtualizacao(par);
+}
+
+void TfrmMonitor::pedeAtualizacao(Origem origem)
+{
+    if (!FdmSentinela)
+        return;
+    if (atualizando()) {
+        // One refresh at a time: this one follows the one under way.
+        FPendente = origem;
+        return;
+    }
+    FOrigem = origem;
+    QString erro;
+    try {
+        AtualizaLog();
+        return;
+    } catch (const std::exception& error) {
+        erro = errorMessage(error);
+    } catch (...) {
+        erro = tr("Erro desconhecido.");
+    }
+    atualizacaoChegou(erro);
+}
+
+void TfrmMonitor::atualizacaoChegou(const QString& recebido)
+{
+    if (!FdmSentinela || FFechado)
+        return;
+    const Origem origem = FOrigem;
+    QString erro = recebido;
+    if (erro.isEmpty()) {
+        // The grids are redrawn once, when the new rows are in.
+        cxgrdMonitorCompleto->setUpdatesEnabled(false);
+        cxgrdLogResumido->setUpdatesEnabled(false);
+        try {
+            if (conectado()) {
+                atualizaMantendoPosicao();
+                mostraAtualizado();
+            } else {
+                semConexao();
+            }
+        } catch (const std::exception& error) {
+            erro = errorMessage(error);
+        } catch (...) {
+            erro = tr("Erro desconhecido.");
+        }
+        cxgrdMonitorCompleto->setUpdatesEnabled(true);
+        cxgrdLogResumido->setUpdatesEnabled(true);
+    }
+    if (origem == Origem::Timer) {
+        bLcProcessando = false;
+        if (!tmrIntervalo->isActive() && !pausado())
+            tmrIntervalo->start();
+    }
+    if (erro.isEmpty()) {
+        if (origem == Origem::Timer)
+            FErroTimerMostrado = false;
+    } else {
+        mostraFalha(erro);
+        // A timed refresh that keeps failing is reported once, until one succeeds again; the
+        // timer goes on meanwhile, and the status line keeps saying it fails.
+        if (origem != Origem::Timer || !FErroTimerMostrado) {
+            if (origem == Origem::Timer)
+                FErroTimerMostrado = true;
+            showError(this, erro);
+        }
+    }
+    if (const std::optional<Origem> pendente = std::exchange(FPendente, std::nullopt); pendente && FdmSentinela)
+        pedeAtualizacao(*pendente);
 }
 
 void TfrmMonitor::MostraPainelDoLog()
@@ -356,7 +426,7 @@ void TfrmMonitor::atualizaMantendoPosicao()
     const QString chaveTopo = noTopo || noFim ? QString() : chaveDaLinha(*antes, dtsLog->dataSet(), valorVertical);
     const int valorHorizontal = horizontal->value();
 
-    AtualizaLog();
+    FdmSentinela->AplicaAtualizacao();
     FHoraAtualizacao = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     MostraPainelDoLog();
 
@@ -393,44 +463,19 @@ void TfrmMonitor::tmrIntervaloTimer()
 {
     if (pausado())
         return;  // a tick already under way when the user paused
-    // The grids are redrawn once, when the new result is complete.
-    cxgrdMonitorCompleto->setUpdatesEnabled(false);
-    cxgrdLogResumido->setUpdatesEnabled(false);
-    QString erro;
-    if (!bLcProcessando && FdmSentinela) {
-        tmrIntervalo->stop();
-        bLcProcessando = true;
-        try {
-            if (conectado()) {
-                atualizaMantendoPosicao();
-                mostraAtualizado();
-                FErroTimerMostrado = false;
-            } else {
-                AtualizaLog(false);
-                MostraPainelDoLog();
-                semConexao();
-            }
-        } catch (const std::exception& error) {
-            erro = errorMessage(error);
-        } catch (...) {
-            erro = tr("Erro desconhecido.");
-        }
-        bLcProcessando = false;
-        // Already on since AtualizaLog, just before its query: the next tick stays due one
-        // interval after the query began (start() would restart the interval from now).
-        if (!tmrIntervalo->isActive() && !pausado())
-            tmrIntervalo->start();
+    // A tick never starts while the one before (or a refresh the button asked for) runs.
+    if (bLcProcessando || !FdmSentinela || atualizando())
+        return;
+    if (!conectado()) {
+        AtualizaLog(false);
+        MostraPainelDoLog();
+        semConexao();
+        return;
     }
-    cxgrdMonitorCompleto->setUpdatesEnabled(true);
-    cxgrdLogResumido->setUpdatesEnabled(true);
-    if (!erro.isEmpty())
-        mostraFalha(erro);
-    // A query that keeps failing is reported once, until a refresh succeeds again; the
-    // timer goes on meanwhile, and the status line keeps saying it fails.
-    if (!erro.isEmpty() && !FErroTimerMostrado) {
-        FErroTimerMostrado = true;
-        showError(this, erro);
-    }
+    bLcProcessando = true;
+    // AtualizaLog turns the timer on just before the query: the next tick stays due one
+    // interval after the query began.
+    pedeAtualizacao(Origem::Timer);
 }
 
 bool TfrmMonitor::pausado() const
@@ -548,15 +593,7 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
         showError(this, texto);
         return;
     }
-    protegido([this] {
-        try {
-            atualizaMantendoPosicao();
-            mostraAtualizado();
-        } catch (const std::exception& error) {
-            mostraFalha(errorMessage(error));
-            throw;
-        }
-    });
+    pedeAtualizacao(Origem::Botao);
 }
 
 void TfrmMonitor::btnConexaoClick()

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -46,6 +47,9 @@ public:
 
     // True while the window is set up and while a timed refresh runs.
     bool bLcProcessando = false;
+    // True while a refresh reads the database (on the data module's worker: the window goes
+    // on answering meanwhile).
+    bool atualizando() const;
 
     // Replaces how "Pesquisar em logs anteriores" opens the search window (by default the
     // modal TfrmPesquisaLog on the current data module, with empty preselections).
@@ -133,12 +137,16 @@ private:
     void CarregaProcessos();
     void CarregaConfiguracoes();
     void AtualizaLog();
-    void AtualizaLog(bool buscar);  // false: everything but the query
+    void AtualizaLog(bool buscar);  // false: everything but the query, which starts off the window's thread
+    // Who asked for the refresh under way: how its failure is shown.
+    enum class Origem { Abertura, Timer, Botao };
+    void pedeAtualizacao(Origem origem);
+    void atualizacaoChegou(const QString& erro);
     void LeConfiguracao();
     void GravaConfiguracao();
     void MostraPainelDoLog();
 
-    // A refresh that keeps the selected row and the reader's place in the visible grid: the
+    // Applies the refresh that arrived, keeping the selected row and the reader's place in the visible grid: the
     // row at its top stays there as new rows come in front, a grid scrolled to its top or its
     // bottom stays there, and the horizontal position is kept. A grid that comes into view
     // shows its first rows.
@@ -164,6 +172,8 @@ private:
     bool FListasCarregadas = false;
     bool FErroTimerMostrado = false;  // a failing timed refresh shows its error once
     QString FHoraAtualizacao;         // time of the last good refresh, "hh:mm:ss"
+    Origem FOrigem = Origem::Abertura;  // of the refresh under way
+    std::optional<Origem> FPendente;    // a refresh asked for while one was under way
 };
 
 namespace MonitorUi {

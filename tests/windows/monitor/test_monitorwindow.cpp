@@ -32,6 +32,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace Sentinela;
 using namespace WindowsTest;
 
@@ -92,10 +96,24 @@ struct Monitor {
         window->setWindowState(Qt::WindowNoState);
         window->resize(1100, 560);
         window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        return QTest::qWaitForWindowExposed(window.get()) && settled();
+    }
+    // The refresh under way (off the window's thread) has arrived.
+    bool settled() const
+    {
+        return QTest::qWaitFor([this] { return !window->atualizando(); }, 20000);
     }
     void selectView(int item) { QTest::mouseClick(window->rgblogItens->button(item), Qt::LeftButton); }
-    void refresh() { QTest::mouseClick(window->jvbtbtnatualizalog, Qt::LeftButton); }
+    void refresh()
+    {
+        QTest::mouseClick(window->jvbtbtnatualizalog, Qt::LeftButton);
+        QVERIFY(settled());
+    }
+    void tick()
+    {
+        window->tmrIntervaloTimer();
+        QVERIFY(settled());
+    }
     QTableView* complete() const { return window->gdrMonitorCompleto; }
     // The view row whose dataset values match, or -1.
     int rowWhere(const QString& field, const QVariant& value, const QString& field2 = {}, const QVariant& value2 = {}) const
@@ -176,6 +194,9 @@ private slots:
     void pauseStopsTheTimedRefresh();
     void durationsInTheSummary();
     void rejectedDocumentReportedInPortuguese();
+    void windowAnswersDuringASlowTick();
+    void tickReadsWhatIsNew_data();
+    void tickReadsWhatIsNew();
     void screenshot();
 };
 
@@ -620,7 +641,7 @@ void TestMonitorWindow::noWorkingConnection()
     // A tick with no connection stays quiet.
     {
         ModalHandler boxes;
-        m.window->tmrIntervaloTimer();
+        m.tick();
         QTest::qWait(20);
         QVERIFY(boxes.texts.isEmpty());
         QVERIFY(m.window->tmrIntervalo->isActive());
@@ -638,7 +659,7 @@ void TestMonitorWindow::noWorkingConnection()
     QVERIFY(handler.texts.isEmpty());
     QCOMPARE(leConfiguracaoMonitor(caminhoConfiguracaoMonitor())->DataBase, sample.log.path);
     QCOMPARE(m.window->cbbModulos->itemCount(), 2);
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
 }
 
@@ -685,7 +706,7 @@ void TestMonitorWindow::timedRefreshFailureShownOnce()
     {
         ModalHandler boxes;
         for (int i = 0; i < 3; ++i) {
-            m.window->tmrIntervaloTimer();
+            m.tick();
             QVERIFY(m.window->tmrIntervalo->isActive());
             QVERIFY(!m.window->bLcProcessando);
         }
@@ -697,10 +718,10 @@ void TestMonitorWindow::timedRefreshFailureShownOnce()
     }
     // Once a refresh works again, a new failure is reported again.
     QVERIFY(sample.log.exec(QStringLiteral("alter table ITC_LOG_PROCESSO_FORA rename to ITC_LOG_PROCESSO")));
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QVERIFY(sample.log.exec(QStringLiteral("alter table ITC_LOG_PROCESSO rename to ITC_LOG_PROCESSO_FORA")));
     ModalHandler boxes;
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QTest::qWait(20);
     QCOMPARE(boxes.texts.size(), 1);
     // The button's refresh reports its error too, and the window stays open.
@@ -718,13 +739,13 @@ void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
     Monitor m;
     QVERIFY(m.show());
     QCOMPARE(m.window->tmrIntervalo->interval(), 1000);
-    // BuscaLogDia reads the clock twice: the query takes at least 700 ms.
+    // The refresh reads the clock at least once: the query takes at least 700 ms.
     m.window->dataModule()->setRelogio([] {
-        QThread::msleep(350);
+        QThread::msleep(700);
         return QDateTime::currentDateTime();
     });
     m.window->tmrIntervalo->stop();
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QVERIFY(m.window->tmrIntervalo->isActive());
     const int remaining = m.window->tmrIntervalo->remainingTime();
     QVERIFY2(remaining >= 0 && remaining <= 400, qPrintable(QString::number(remaining)));
@@ -771,7 +792,7 @@ void TestMonitorWindow::refreshKeepsSelectedRow()
     // New runs arrive in front of the rows shown.
     sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"),
                    {{"N", "a"}, {"N", "b"}});
-    m.window->tmrIntervaloTimer();
+    m.tick();
     const QModelIndex current = m.complete()->currentIndex();
     QVERIFY(current.isValid());
     QCOMPARE(current.row(), m.rowWhere(QStringLiteral("TIPO"), "Erro"));
@@ -925,7 +946,7 @@ void TestMonitorWindow::refreshKeepsThePlaceOrFollows()
         return log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "a"}, {"N", "b"}});
     };
     const auto tick = [&m] {
-        m.window->tmrIntervaloTimer();
+        m.tick();
         QApplication::processEvents();
     };
     // The rows shown are those the scroll bars say: the top row at the vertical value (one row
@@ -1108,7 +1129,7 @@ void TestMonitorWindow::failedConnectionAfterOkClearsTheGrid()
     QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 0);
     QVERIFY2(m.status("lblAtualizacao").startsWith(QStringLiteral("Sem conexão com o banco de dados")),
              qPrintable(m.status("lblAtualizacao")));
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 0);
     // "Atualizar Log" says there is no connection instead of querying nothing.
     m.selectView(0);
@@ -1120,7 +1141,7 @@ void TestMonitorWindow::failedConnectionAfterOkClearsTheGrid()
 
     database = sample.log.path;
     QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QVERIFY(m.complete()->model()->rowCount() > 0);
     QVERIFY(m.status("lblAtualizacao").startsWith(QStringLiteral("Atualizado às ")));
     QCOMPARE(handler.texts.size(), 3);
@@ -1166,7 +1187,7 @@ void TestMonitorWindow::statusLine()
     QString mensagem;
     {
         ModalHandler boxes;
-        m.window->tmrIntervaloTimer();
+        m.tick();
         QTRY_COMPARE(boxes.texts.size(), 1);
         mensagem = boxes.texts.first();
     }
@@ -1174,7 +1195,7 @@ void TestMonitorWindow::statusLine()
     QVERIFY2(falha.startsWith(QStringLiteral("Falha na atualização às ")), qPrintable(falha));
     QVERIFY2(falha.endsWith(QStringLiteral(": ") + mensagem.section(u'\n', 0, 0).trimmed()), qPrintable(falha + " / " + mensagem));
     m.window->dataModule()->AbreBanco();
-    m.window->tmrIntervaloTimer();
+    m.tick();
     QVERIFY2(hora.match(m.status("lblAtualizacao")).hasMatch(), qPrintable(m.status("lblAtualizacao")));
 }
 
@@ -1197,7 +1218,7 @@ void TestMonitorWindow::pauseStopsTheTimedRefresh()
     QVERIFY(!m.window->tmrIntervalo->isActive());
     QVERIFY2(m.status("lblAtualizacao").startsWith(QStringLiteral("Pausado")), qPrintable(m.status("lblAtualizacao")));
     sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "a"}});
-    m.window->tmrIntervaloTimer();  // a tick already under way changes nothing
+    m.tick();  // a tick already under way changes nothing
     QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
     m.window->trIntervalo->setValue(75);
     QCOMPARE(m.window->pnltempo->text(), QStringLiteral("1:15 min "));
@@ -1209,6 +1230,7 @@ void TestMonitorWindow::pauseStopsTheTimedRefresh()
 
     sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Outra"), QStringLiteral("Matriz"), {{"N", "a"}});
     QTest::mouseClick(pausa, Qt::LeftButton);
+    QVERIFY(m.settled());
     QVERIFY(!pausa->isChecked());
     QCOMPARE(pausa->text(), QStringLiteral("Pausar"));
     QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 5);
@@ -1257,6 +1279,139 @@ void TestMonitorWindow::durationsInTheSummary()
 
 // A configuration document the XML parser rejects: the window says why, in Portuguese, and
 // opens without a connection.
+// The database work of a tick runs off the window's thread: while a tick waits 2 s for a log
+// another program holds locked, the window's timers run and what the user types goes in; the
+// tick then brings the rows in.
+void TestMonitorWindow::windowAnswersDuringASlowTick()
+{
+    Sample sample;
+    writeDocument(sample.log);
+    Monitor m;
+    QVERIFY(m.show());
+    m.selectView(1);
+    m.refresh();
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 3);
+    sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "a"}});
+
+    // Another program holds the file locked for 2 s (SQLite then makes every reader wait).
+    std::atomic<bool> locked{false};
+    std::thread holder([&] {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            other.setDatabaseName(sample.log.path);
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            locked = false;
+            QVERIFY(lock.exec(QStringLiteral("commit")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    });
+    while (!locked)
+        std::this_thread::yield();
+
+    bool answered = false;
+    bool duringTheTick = false;
+    bool stillLocked = false;
+    QTimer::singleShot(50, m.window.get(), [&] {
+        QTest::keyClicks(m.window->edtReg, QStringLiteral("7"));
+        answered = true;
+        stillLocked = locked;
+        duringTheTick = m.window->atualizando();
+    });
+    m.window->edtReg->clear();
+    m.window->edtReg->setFocus();
+    m.window->tmrIntervaloTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    holder.join();
+    QVERIFY2(stillLocked && duringTheTick, "the window answered only after the tick");
+    QCOMPARE(m.window->edtReg->text(), QStringLiteral("7"));
+    QVERIFY(m.settled());
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), 4);
+}
+
+void TestMonitorWindow::tickReadsWhatIsNew_data()
+{
+    QTest::addColumn<int>("view");  // 0 complete, 1 summary
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::addColumn<int>("mostRead");
+    QTest::newRow("complete: an occurrence") << 0 << "occurrence" << 1 << 2;
+    QTest::newRow("complete: a run closes") << 0 << "close" << 1 << 2;
+    QTest::newRow("complete: a new run") << 0 << "run" << 2 << 4;
+    QTest::newRow("complete: nothing") << 0 << "none" << 0 << 1;
+    QTest::newRow("summary: an occurrence") << 1 << "occurrence" << 0 << 1;
+    QTest::newRow("summary: a run closes") << 1 << "close" << 0 << 2;
+    QTest::newRow("summary: a new run") << 1 << "run" << 1 << 3;
+}
+
+// A tick reads what was written since the last one, not the window again: on a window of some
+// 170 rows, a new occurrence costs the running run's row and the occurrence. What it reads
+// still shows as a whole refresh would show it.
+void TestMonitorWindow::tickReadsWhatIsNew()
+{
+    QFETCH(int, view);
+    QFETCH(QString, change);
+    QFETCH(int, rowsAdded);
+    QFETCH(int, mostRead);
+    Sample sample;
+    for (int i = 0; i < 40; ++i)
+        sample.log.run(QStringLiteral("Estoque"), QStringLiteral("Contagem"), QStringLiteral("Matriz"),
+                       {{"N", "um"}, {"N", "dois"}, {"N", "três"}});
+    writeDocument(sample.log, 30, true);
+    Monitor m;
+    QVERIFY(m.show());
+    m.selectView(view);
+    m.window->edtReg->clear();  // every row of the window
+    m.refresh();
+    QTableView* grid = view == 0 ? m.window->gdrMonitorCompleto : m.window->gdrLogResumido;
+    const int before = grid->model()->rowCount();
+    QVERIFY(before >= 41);
+    m.tick();  // the first tick after the whole read
+    QSqlDatabase conexao = sample.log.db();
+    if (change == QLatin1String("occurrence")) {
+        int32_t sequencia = 2;
+        GravaOcorrencia(conexao, sample.run3, sequencia, QStringLiteral("Mais um título"), QStringLiteral("N"),
+                        QStringLiteral("S"), QStringLiteral("N"));
+    } else if (change == QLatin1String("close")) {
+        EncerraProcesso(conexao, sample.run3, QStringLiteral("C"));
+    } else if (change == QLatin1String("run")) {
+        sample.log.run(QStringLiteral("Financeiro"), QStringLiteral("Nova"), QStringLiteral("Matriz"), {{"N", "novo"}});
+    }
+    m.tick();
+    const qint64 read = m.window->dataModule()->LinhasLidas();
+    QVERIFY2(read <= mostRead, qPrintable(QStringLiteral("the tick read %1 rows").arg(read)));
+    QCOMPARE(grid->model()->rowCount(), before + rowsAdded);
+
+    // The same rows as a whole read of the window.
+    QStringList seen;
+    const Db::ClientDataSet& ds = m.window->dataModule()->cdsLogFinal();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            cells << Db::displayText(ds.value(r, c));
+        seen << cells.join(QLatin1Char('|'));
+    }
+    m.window->dataModule()->BuscaLogDia(
+        [&] {
+            TParConsulta par;
+            par.TipoLog = view == 0 ? QStringLiteral("C") : QStringLiteral("R");
+            par.Minutos = m.window->edtmin->value();
+            par.Detalhado = true;
+            return par;
+        }());
+    QStringList whole;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            cells << Db::displayText(ds.value(r, c));
+        whole << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(seen, whole);
+}
+
 void TestMonitorWindow::rejectedDocumentReportedInPortuguese()
 {
     QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
