@@ -2252,7 +2252,7 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
     <message>
         <source>Cancelar</source>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Cancelando...</source>
