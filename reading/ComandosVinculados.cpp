@@ -94,17 +94,7 @@ ComandoVinculado ComandoPesquisaVinculado(const TFiltroPesquisa& filtro, const Q
     comMarcas.Modulos = marcadores(filtro.Modulos, QStringLiteral("modulo"), valores);
     comMarcas.Processos = marcadores(filtro.Processos, QStringLiteral("processo"), valores);
     comMarcas.Configuracoes = marcadores(filtro.Configuracoes, QStringLiteral("configuracao"), valores);
-    if (!RetiraBrancos(filtro.Mensagem).isEmpty()) {
-        // The search writes the pattern of the typed text: '%', the text in capitals (a to z),
-        // '%'. The marker has no letter a to z and no blank.
-        Valor v;
-        v.nome = QStringLiteral("mensagem");
-        v.marcador = kMarca + QString(kMarca);
-        v.literal = Db::quoted(QLatin1Char('%') + v.marcador + QLatin1Char('%'));
-        v.texto = QLatin1Char('%') + MaiusculasAscii(filtro.Mensagem) + QLatin1Char('%');
-        comMarcas.Mensagem = v.marcador;
-        valores << v;
-    }
+    // The message is a parameter of the statement already (":mensagem", AtribuiParametros).
     return vincula(ComandoPesquisa(comMarcas, tipoConexao), valores);
 }
 

@@ -36,7 +36,7 @@ ComandoVinculado ComandoLogDiaVinculado(const TParConsulta& par, const QStringLi
                                         bool firebird);
 
 // The search statement of these filters for a kind of connection (Db::driverName); its date
-// parameters are the search's (dataini and datafim, when the filter has the dates). The host's
+// parameters (dataini, datafim) and the message's (mensagem) are bound by AtribuiParametros. The host's
 // lists of the filter are not taken. Throws Db::DbError as described above.
 ComandoVinculado ComandoPesquisaVinculado(const TFiltroPesquisa& filtro, const QString& tipoConexao);
 

@@ -146,13 +146,11 @@ std::vector<SearchRow> readSearch(const QSqlDatabase& db, const SearchRequest& r
     TFiltroPesquisa filtro = request.filter;
     filtro.QtdRegistros = QString::number(searchLimit(request));
     const ComandoVinculado comando = ComandoPesquisaVinculado(filtro, Db::driverName(db));
+    PreparaConexao(db);
     Db::SqlDataSet sds(db);
     sds.setCommandText(comando.texto);
     bindAll(sds, comando);
-    if (filtro.DataIni.isValid())
-        sds.setParamDateTime(QStringLiteral("dataini"), filtro.DataIni);
-    if (filtro.DataFim.isValid())
-        sds.setParamDateTime(QStringLiteral("datafim"), filtro.DataFim);
+    AtribuiParametros(sds, filtro, TipoBancoDe(Db::driverName(db)));
     sds.open();
     const Columns column(sds.fields());
     int index[kSearchFieldCount];
