@@ -75,6 +75,7 @@ void TdmSentinela::AtribuiConexao(const QSqlDatabase& db)
     FsdsAux = std::make_unique<Db::SqlDataSet>(db);
     FdspAux->setDataSet(FsdsAux.get());
     FLigadoAConexaoDB = false;
+    FNomeConexaoLeitura = db.connectionName();
 }
 
 void TdmSentinela::AbreBanco() noexcept

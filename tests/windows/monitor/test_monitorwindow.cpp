@@ -361,6 +361,8 @@ void TestMonitorWindow::doubleClick()
         if (!viewer)
             return false;
         ++opened;
+        if (!QTest::qWaitFor([viewer] { return viewer->leituraTerminada(); }, 30000))
+            qWarning("the viewer did not end its reading");
         viewerTipo = viewer->sPbTipo;
         viewerProcesso = viewer->iPbProcesso;
         viewerSequencia = viewer->iPbSequencia;

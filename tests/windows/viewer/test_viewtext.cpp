@@ -32,6 +32,8 @@ struct Shown {
         viewer->iPbSequencia = sequencia;
         viewer->show();
         QVERIFY2(QTest::qWaitForWindowExposed(viewer.get()), "viewer not shown");
+        // The text is read by a worker: the window shows it when the worker is done.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->leituraTerminada(), 30000);
     }
 };
 
