@@ -1365,6 +1365,13 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
 </context>
 <context>
+    <name>Sentinela::TextoOcorrencia</name>
+    <message>
+        <source>Sem conexão com o banco de dados para ler o texto da ocorrência.</source>
+        <translation>No database connection to read the occurrence&apos;s text.</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::TfrmConfigConexao</name>
     <message>
         <source>Configuração de Conexão</source>
@@ -1766,6 +1773,58 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Nenhum módulo de dados ativo para ler o texto da ocorrência.</source>
         <translation>No data module is active to read the occurrence&apos;s text.</translation>
+    </message>
+    <message>
+        <source>Lendo o texto da ocorrência...</source>
+        <translation>Reading the occurrence&apos;s text...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>&amp;Anterior</source>
+        <translation>&amp;Previous</translation>
+    </message>
+    <message>
+        <source>&amp;Próxima</source>
+        <translation>&amp;Next</translation>
+    </message>
+    <message>
+        <source>&amp;Copiar</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Copia o texto inteiro</source>
+        <translation>Copies the whole text</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido ao ler o texto da ocorrência.</source>
+        <translation>Unknown error reading the occurrence&apos;s text.</translation>
+    </message>
+    <message>
+        <source>Texto de %1 caracteres.</source>
+        <translation>Text of %1 characters.</translation>
+    </message>
+    <message>
+        <source>Documento de %1, recuado e colorido.</source>
+        <translation>Document of %1, indented and coloured.</translation>
+    </message>
+    <message>
+        <source>Documento de %1 que não é um XML válido: mostrado como foi gravado.</source>
+        <translation>Document of %1 that is not valid XML: shown as it was written.</translation>
+    </message>
+    <message>
+        <source>Linhas de mais de %1 caracteres continuam na linha seguinte.</source>
+        <translation>Lines longer than %1 characters go on on the next line.</translation>
+    </message>
+    <message>
+        <source>Texto não encontrado</source>
+        <translation>Text not found</translation>
     </message>
 </context>
 <context>
