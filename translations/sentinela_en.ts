@@ -1365,6 +1365,33 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     </message>
 </context>
 <context>
+    <name>Sentinela::TesteConexao</name>
+    <message>
+        <source>Informe o caminho do arquivo SQLite do log.</source>
+        <translation>Enter the path of the log&apos;s SQLite file.</translation>
+    </message>
+    <message>
+        <source>O arquivo %1 não existe.</source>
+        <translation>The file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 não é um arquivo.</source>
+        <translation>%1 is not a file.</translation>
+    </message>
+    <message>
+        <source>O arquivo não é um banco de dados SQLite: %1</source>
+        <translation>The file is not an SQLite database: %1</translation>
+    </message>
+    <message>
+        <source>O banco de dados não tem as tabelas do log (faltam %1).</source>
+        <translation>The database does not have the log&apos;s tables (%1 missing).</translation>
+    </message>
+    <message>
+        <source>Conexão sem driver definido: escolha o tipo de banco de dados</source>
+        <translation>Connection without a driver: choose the kind of database</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::TextoOcorrencia</name>
     <message>
         <source>Sem conexão com o banco de dados para ler o texto da ocorrência.</source>
@@ -1408,6 +1435,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Erro ao tentar realizar conexão com o Banco de Dados!</source>
         <translation>Error while trying to connect to the Database!</translation>
+    </message>
+    <message>
+        <source>Testando a conexão (até %1 s)...</source>
+        <translation>Testing the connection (%1 s at most)...</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido ao testar a conexão.</source>
+        <translation>Unknown error testing the connection.</translation>
     </message>
 </context>
 <context>

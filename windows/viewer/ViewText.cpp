@@ -7,6 +7,7 @@
 #include "RecuoXml.h"
 #include "TextoGrande.h"
 #include "TextoOcorrencia.h"
+#include "TrabalhoDeFundo.h"
 #include "udmSentinela.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <QStringConverter>
 #include <QTextBrowser>
@@ -351,8 +351,8 @@ void TfrmViewText::FormShow()
     auto leitura = std::make_shared<Leitura>();
     leitura->xml = sPbTipo == QLatin1String("XML");
     FLeitura = leitura;
-    QThread* worker = QThread::create([leitura, conexao, driver, tipo = sPbTipo, processo = iPbProcesso,
-                                       sequencia = iPbSequencia] {
+    const auto trabalho = [leitura, conexao, driver, tipo = sPbTipo, processo = iPbProcesso,
+                           sequencia = iPbSequencia] {
         try {
             leitura->lido = LeTextoDaOcorrencia(conexao, driver, tipo, processo, sequencia, kEsperaConexaoMs,
                                                 leitura->cancelado);
@@ -364,9 +364,8 @@ void TfrmViewText::FormShow()
         } catch (...) {
             leitura->erro = tr("Erro desconhecido ao ler o texto da ocorrência.");
         }
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, leitura] {
+    };
+    const auto terminou = [this, leitura] {
         if (leitura != FLeitura)
             return;
         FTimerProgresso->stop();
@@ -383,10 +382,10 @@ void TfrmViewText::FormShow()
         }
         FLeitura.reset();
         emit leituraConcluida();
-    });
+    };
     QApplication::setOverrideCursor(Qt::BusyCursor);
     FTimerProgresso->start();
-    worker->start();
+    iniciaTrabalhoDeFundo(trabalho, this, terminou);
 }
 
 void TfrmViewText::Mostra(Leitura& leitura)

@@ -737,7 +737,7 @@ void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
 void TestMonitorWindow::firstQueryFailureWithTimerOn()
 {
     LogDb log;
-    QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_OCORRENCIA")));
+    // Every log table is there (the opening checks it), one without the columns the query reads.
     QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_PROCESSO")));
     QVERIFY(log.exec(QStringLiteral(
         "create table ITC_LOG_PROCESSO (PROCESSO integer, MODULO varchar(50), DESCRICAO varchar(400), "
