@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -156,6 +157,15 @@ void TfrmMonitor::protegido(const std::function<void()>& work)
 int TfrmMonitor::tipoLogSelecionado() const
 {
     return rgblogItens->checkedId();
+}
+
+void TfrmMonitor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmMonitor::setVisible(bool visible)

@@ -177,6 +177,8 @@ private slots:
     void durationsInTheSummary();
     void rejectedDocumentReportedInPortuguese();
     void screenshot();
+    void escapeKeepsTheWindow_data();
+    void escapeKeepsTheWindow();
 };
 
 void TestMonitorWindow::searchButtonOpensSearchWindow()
@@ -1296,6 +1298,60 @@ void TestMonitorWindow::screenshot()
     m.complete()->setCurrentIndex(m.complete()->model()->index(2, 4));
     QTest::qWait(50);
     QVERIFY(m.window->grab().save(folder + QStringLiteral("/monitor.png")));
+}
+
+// Escape while typing in a filter edit empties that edit (every row back), and nowhere in the
+// window does it close the monitor (before, it closed at once, the ticks, filters and form
+// lost); the close button still does.
+void TestMonitorWindow::escapeKeepsTheWindow_data()
+{
+    QTest::addColumn<int>("vista");  // 0 "Completo", 1 "Resumido"
+    QTest::newRow("complete form") << 0;
+    QTest::newRow("summary form") << 1;
+}
+
+void TestMonitorWindow::escapeKeepsTheWindow()
+{
+    QFETCH(int, vista);
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.activate());
+    m.selectView(vista);
+    m.refresh();
+    FilterRowGrid* grid = vista == 0 ? m.window->cxgrdMonitorCompleto : m.window->cxgrdLogResumido;
+    const int todas = grid->view()->model()->rowCount();
+    QVERIFY(todas > 1);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* candidate : grid->filterEdits())
+        if (candidate->isVisible() && !edit)
+            edit = candidate;
+    QVERIFY(edit);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("zzz"));
+    QCOMPARE(grid->view()->model()->rowCount(), 0);
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(m.window->isVisible());
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(grid->view()->model()->rowCount(), todas);
+    QVERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Escape);  // an empty edit
+    QVERIFY(m.window->isVisible());
+    for (QWidget* focused : {static_cast<QWidget*>(grid->view()), static_cast<QWidget*>(m.window->edtReg),
+                             static_cast<QWidget*>(m.window->jvbtbtnatualizalog)}) {
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY2(m.window->isVisible(), qPrintable(focused->objectName()));
+    }
+    QVERIFY(m.window->dataModule());
+    QVERIFY(m.window->tmrIntervalo->isActive());
+    // The close button still closes it.
+    m.window->close();
+    QVERIFY(!m.window->isVisible());
+    QVERIFY(!m.window->dataModule());
 }
 
 QTEST_MAIN(TestMonitorWindow)
