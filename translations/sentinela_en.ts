@@ -1887,6 +1887,14 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <source>&apos;%1&apos; não é uma data válida</source>
         <translation>&apos;%1&apos; is not a valid date</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data válida: a data continua %2.</source>
+        <translation>&apos;%1&apos; is not a valid date: the date stays %2.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data válida: o campo ficou sem data.</source>
+        <translation>&apos;%1&apos; is not a valid date: the field is left without a date.</translation>
+    </message>
 </context>
 <context>
     <name>TDropDown</name>
@@ -1904,6 +1912,22 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>Número inválido!</source>
         <translation>Invalid number!</translation>
+    </message>
+    <message>
+        <source>Este número não tem casas decimais: &apos;%1&apos; não cabe nele.</source>
+        <translation>This number has no decimal places: &apos;%1&apos; does not fit in it.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um número válido: o ponto separa os milhares, de três em três dígitos.</source>
+        <translation>&apos;%1&apos; is not a valid number: the dot parts the thousands, three digits at a time.</translation>
+    </message>
+    <message>
+        <source>O número admite no máximo %1 dígito(s) antes da vírgula: &apos;%2&apos; não cabe.</source>
+        <translation>The number takes at most %1 digit(s) before the decimal comma: &apos;%2&apos; does not fit.</translation>
+    </message>
+    <message>
+        <source>O número admite no máximo %1 casa(s) decimal(is): &apos;%2&apos; não cabe.</source>
+        <translation>The number takes at most %1 decimal place(s): &apos;%2&apos; does not fit.</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,6 +72,8 @@ private slots:
     void popupFechaAoPerderAtivacao();
     void enabledESetFocus();
     void calendarioEmPortugues();
+    void dataInvalidaDita_data();
+    void dataInvalidaDita();
 };
 
 void TestDatePicker::valoresIniciais()
@@ -396,6 +399,43 @@ void TestDatePicker::calendarioEmPortugues()
     const auto* vista = calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(vista);
     QCOMPARE(vista->model()->index(0, 0).data().toString(), QStringLiteral("dom."));
+}
+
+// A text that is no date goes back to the date before, and the user is told so, under the
+// picker, in Portuguese (before, it went back without a word); a valid date says nothing.
+void TestDatePicker::dataInvalidaDita_data()
+{
+    QTest::addColumn<QDate>("antes");
+    QTest::addColumn<QString>("digitos");
+    QTest::addColumn<bool>("sai");  // by leaving the picker, else by Enter
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("31/02/2024 by Enter") << Natal << "31022024" << false
+                                         << "'31/02/2024' não é uma data válida: a data continua 25/12/2023.";
+    QTest::newRow("half typed, by leaving") << Natal << "1503" << true
+                                            << "'15/03/    ' não é uma data válida: a data continua 25/12/2023.";
+    QTest::newRow("no date before") << QDate() << "99992024" << true
+                                    << "'99/99/2024' não é uma data válida: o campo ficou sem data.";
+    QTest::newRow("a valid date says nothing") << Natal << "15032024" << false << "";
+}
+
+void TestDatePicker::dataInvalidaDita()
+{
+    QFETCH(QDate, antes);
+    QFETCH(QString, digitos);
+    QFETCH(bool, sai);
+    QFETCH(QString, aviso);
+    Form f;
+    f.picker->SetDate(antes);
+    f.digita(digitos);
+    if (sai)
+        f.outro->setFocus(Qt::TabFocusReason);
+    else
+        QTest::keyClick(f.picker->Edit(), Qt::Key_Return);
+    QCOMPARE(f.picker->MensagemData(), aviso);
+    if (!aviso.isEmpty()) {
+        QCOMPARE(f.picker->Date(), antes);
+        QCOMPARE(QToolTip::text(), aviso);
+    }
 }
 
 QTEST_MAIN(TestDatePicker)
