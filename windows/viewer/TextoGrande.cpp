@@ -12,6 +12,9 @@ namespace Sentinela {
 
 namespace {
 
+// The blank left of the text, in pixels.
+constexpr int kMargem = 4;
+
 // What a piece of a painted XML line is.
 enum class Peca { Texto, Marca, Nome, Atributo, Valor, Comentario };
 
@@ -184,7 +187,7 @@ void TextoGrande::ajustaBarras()
     v->setPageStep(visiveis);
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    const int largura = fm.horizontalAdvance(QLatin1Char('M')) * (m_maisLonga + 1);
+    const int largura = fm.horizontalAdvance(QLatin1Char('M')) * (m_maisLonga + 1) + 2 * kMargem;
     h->setRange(0, std::max(0, largura - viewport()->width()));
     h->setPageStep(viewport()->width());
     h->setSingleStep(fm.horizontalAdvance(QLatin1Char('M')) * 4);
@@ -244,7 +247,7 @@ void TextoGrande::pintaLinha(QPainter& painter, qsizetype linha, int y)
         --fim;
     const QStringView texto = QStringView(m_texto).mid(inicio, fim - inicio);
     const QFontMetrics fm = painter.fontMetrics();
-    int x = -horizontalScrollBar()->value();
+    int x = kMargem - horizontalScrollBar()->value();
     const int base = y + fm.ascent();
 
     // The mark of the find behind the characters it covers.

@@ -311,6 +311,19 @@ TfrmViewText::~TfrmViewText()
     }
 }
 
+void TfrmViewText::done(int result)
+{
+    if (FLeitura) {
+        FLeitura->cancelado = true;
+        FLeitura.reset();
+        FTimerProgresso->stop();
+        pnlProgresso->hide();
+        FLeituraTerminada = true;
+        QApplication::restoreOverrideCursor();
+    }
+    QDialog::done(result);
+}
+
 QString TfrmViewText::ComandoTexto(const QString& tipo, int processo, int sequencia)
 {
     return ComandoTextoDaOcorrencia(tipo, processo, sequencia);
@@ -399,7 +412,8 @@ void TfrmViewText::Mostra(Leitura& leitura)
     QString& texto = leitura.lido.texto;
 
     if (texto.size() > kTextoComum) {
-        const QString tamanho = QLocale(QLocale::Portuguese, QLocale::Brazil).formattedDataSize(texto.size());
+        const QString tamanho = QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                   .formattedDataSize(texto.size(), 1, QLocale::DataSizeSIFormat);
         QString aviso;
         if (!leitura.xml) {
             aviso = tr("Texto de %1 caracteres.").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(texto.size()));

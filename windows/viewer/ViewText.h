@@ -96,6 +96,8 @@ public:
 public slots:
     void Copiar1Click();
     void MenuItem1Click();
+    // Closing the window while the worker reads lets go of the reading: what it reads is dropped.
+    void done(int result) override;
 
 signals:
     void leituraConcluida();

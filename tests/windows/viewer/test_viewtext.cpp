@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
+#include <QTcpServer>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -98,6 +100,7 @@ private slots:
     void largeTexts();
     void findRow_data();
     void findRow();
+    void slowReadingCancelled();
 };
 
 void TestViewText::statementPieces_data()
@@ -446,6 +449,45 @@ void TestViewText::findRow()
     QCOMPARE(copiado, viewer.textoMostrado());
     QVERIFY(copiado.contains(QStringLiteral("AGULHA")) && copiado.contains(QStringLiteral("Agulha")));
     QCOMPARE(copiado.count(QStringLiteral("palheiro")), texto.count(QStringLiteral("palheiro")));
+}
+
+// A reading that takes more than a second (here a server that takes the connection and never
+// answers): the window says it is reading, with a "Cancelar" that closes it at once; nothing
+// is said afterwards when the worker gives up by itself.
+void TestViewText::slowReadingCancelled()
+{
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("viewer_mudo"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(mudo.serverPort());
+        db.setDatabaseName(QStringLiteral("log"));
+        db.setUserName(QStringLiteral("sentinela"));
+        DataModule module;
+        module.dm->AtribuiConexao(db);
+        ModalHandler boxes;
+        TfrmViewText viewer;
+        viewer.sPbTipo = QStringLiteral("XML");
+        viewer.iPbProcesso = 1;
+        viewer.iPbSequencia = 1;
+        QElapsedTimer relogio;
+        relogio.start();
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(relogio.elapsed() < 2000);
+        QVERIFY(!viewer.leituraTerminada());
+        QVERIFY(viewer.pnlProgresso->isHidden());  // not in the first second
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.pnlProgresso->isVisible(), 5000);
+        QVERIFY(viewer.btnCancelar->isVisible());
+        QCOMPARE(viewer.btnCancelar->text(), QStringLiteral("Cancelar"));
+        QTest::mouseClick(viewer.btnCancelar, Qt::LeftButton);
+        QVERIFY(!viewer.isVisible());
+        QCOMPARE(viewer.result(), int(QDialog::Rejected));
+        QTest::qWait(11000);  // the worker's own bound (10 s) has come and gone
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("viewer_mudo"));
 }
 
 QTEST_MAIN(TestViewText)
