@@ -4,6 +4,7 @@
 #include "DatePicker.h"
 #include "EditNumero.h"
 #include "ModalHelper.h"
+#include "PaletaEscura.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -72,6 +73,8 @@ private slots:
     void popupFechaAoPerderAtivacao();
     void enabledESetFocus();
     void calendarioEmPortugues();
+    void cabecalhoDoCalendario_data();
+    void cabecalhoDoCalendario();
     void dataInvalidaDita_data();
     void dataInvalidaDita();
 };
@@ -399,6 +402,35 @@ void TestDatePicker::calendarioEmPortugues()
     const auto* vista = calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(vista);
     QCOMPARE(vista->model()->index(0, 0).data().toString(), QStringLiteral("dom."));
+}
+
+// The names of the weekdays read on their row, under the light palette and under a dark one
+// (before, white on white there).
+void TestDatePicker::cabecalhoDoCalendario_data()
+{
+    QTest::addColumn<bool>("escura");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+void TestDatePicker::cabecalhoDoCalendario()
+{
+    QFETCH(bool, escura);
+    const WindowsTest::PaletaDaAplicacao paleta(escura ? WindowsTest::paletaEscura() : QApplication::palette());
+    TDropDown popup;
+    popup.Mostra(0, 0, QDate(2024, 2, 29));
+    const auto* vista = popup.Calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(vista && vista->model());
+    for (int coluna = 0; coluna < 7; ++coluna) {
+        const QModelIndex dia = vista->model()->index(0, coluna);
+        const QColor texto = dia.data(Qt::ForegroundRole).value<QBrush>().color();
+        const QColor fundo = dia.data(Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY2(WindowsTest::contraste(texto, fundo) >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(dia.data().toString(), texto.name(), fundo.name())));
+    }
+    if (escura && !qEnvironmentVariableIsEmpty("SENTINELA_SCREENSHOTS"))
+        QVERIFY(popup.grab().save(qEnvironmentVariable("SENTINELA_SCREENSHOTS") + QStringLiteral("/controls-calendario-escuro.png")));
+    popup.hide();
 }
 
 // A text that is no date goes back to the date before, and the user is told so, under the

@@ -3,6 +3,7 @@
 
 #include "ConfigConexao.h"
 #include "ConfiguracaoMonitor.h"
+#include "PaletaEscura.h"
 #include "ViewText.h"
 #include "WindowsFixture.h"
 #include "monitor.h"
@@ -177,6 +178,8 @@ private slots:
     void durationsInTheSummary();
     void rejectedDocumentReportedInPortuguese();
     void screenshot();
+    void darkPalette_data();
+    void darkPalette();
     void escapeKeepsTheWindow_data();
     void escapeKeepsTheWindow();
 };
@@ -1298,6 +1301,51 @@ void TestMonitorWindow::screenshot()
     m.complete()->setCurrentIndex(m.complete()->model()->index(2, 4));
     QTest::qWait(50);
     QVERIFY(m.window->grab().save(folder + QStringLiteral("/monitor.png")));
+}
+
+// Under a dark palette every row of both forms reads: the first and the closing rows of a run,
+// on their light green and blue, in dark text (before, the palette's white text on them).
+void TestMonitorWindow::darkPalette_data()
+{
+    QTest::addColumn<int>("vista");
+    QTest::newRow("complete form") << 0;
+    QTest::newRow("summary form") << 1;
+}
+
+void TestMonitorWindow::darkPalette()
+{
+    QFETCH(int, vista);
+    const PaletaDaAplicacao escura(paletaEscura());
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 90, true);
+    Monitor m;
+    QVERIFY(m.show());
+    m.window->resize(1280, 600);
+    m.selectView(vista);
+    m.refresh();
+    QTableView* view = vista == 0 ? m.window->gdrMonitorCompleto : m.window->gdrLogResumido;
+    QAbstractItemModel* model = view->model();
+    QVERIFY(model->rowCount() > 0);
+    int coloridas = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QVariant fundo = cell.data(Qt::BackgroundRole);
+            const QVariant frente = cell.data(Qt::ForegroundRole);
+            const QColor corFundo = fundo.isValid() ? fundo.value<QBrush>().color() : view->palette().color(QPalette::Base);
+            const QColor corTexto = frente.isValid() ? frente.value<QBrush>().color() : view->palette().color(QPalette::Text);
+            coloridas += fundo.isValid() ? 1 : 0;
+            QVERIFY2(contraste(corTexto, corFundo) >= 3.0,
+                     qPrintable(QStringLiteral("row %1 column %2: %3 on %4").arg(row).arg(column).arg(corTexto.name(),
+                                                                                             corFundo.name())));
+        }
+    }
+    if (vista == 0)
+        QVERIFY(coloridas > 0);  // the first and closing rows were there to see
+    if (!screenshotFolder().isEmpty())
+        QVERIFY(m.window->grab().save(screenshotFolder() +
+                                      (vista == 0 ? QStringLiteral("/monitor-escuro-completo.png")
+                                                  : QStringLiteral("/monitor-escuro-resumido.png"))));
 }
 
 // Escape while typing in a filter edit empties that edit (every row back), and nowhere in the
