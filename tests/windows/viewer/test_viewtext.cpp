@@ -47,6 +47,14 @@ struct Shown {
     }
 };
 
+// Under AddressSanitizer the memory is the sanitizer's (shadow, and a quarantine that keeps what
+// is freed): the figures say nothing of the viewer's there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMedeMemoria = false;
+#else
+constexpr bool kMedeMemoria = true;
+#endif
+
 // The resident memory of the process, in bytes (after giving back what the allocator keeps).
 qint64 memoriaResidente()
 {
@@ -368,13 +376,15 @@ void TestViewText::largeTexts()
             QVERIFY(viewer.txtGrande->linhas() > 100'000);
         }
         const qint64 durante = memoriaResidente() - antes;
-        QVERIFY2(durante < 40 * texto.size() + 64'000'000, qPrintable(QString::number(durante)));
+        if (kMedeMemoria)
+            QVERIFY2(durante < 40 * texto.size() + 64'000'000, qPrintable(QString::number(durante)));
         if (!screenshotFolder().isEmpty() && analisa)
             QVERIFY(viewer.grab().save(screenshotFolder() + QStringLiteral("/viewtext-5mb.png")));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 depois = memoriaResidente() - antes;
-    QVERIFY2(depois < 4 * texto.size() + 16'000'000, qPrintable(QString::number(depois)));
+    if (kMedeMemoria)
+        QVERIFY2(depois < 4 * texto.size() + 16'000'000, qPrintable(QString::number(depois)));
 }
 
 // Ctrl+F opens the find row; Enter and F3 find the next place, Shift+Enter and Shift+F3 the one
