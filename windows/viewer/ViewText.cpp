@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDomDocument>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,10 +42,16 @@ namespace Sentinela {
 
 namespace {
 
-QFont fonteTahoma11()
+// The fixed-pitch font of the system at the size of the application's font: a host that sets a
+// larger font gets larger text here too.
+QFont fonteFixa()
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont aplicacao = QApplication::font();
+    if (aplicacao.pointSizeF() > 0)
+        font.setPointSizeF(aplicacao.pointSizeF());
+    else if (aplicacao.pixelSize() > 0)
+        font.setPixelSize(aplicacao.pixelSize());
     return font;
 }
 
@@ -150,7 +157,6 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewText"));
     setWindowTitle(tr("Visualizador XML/SQL"));
-    setFont(fonteTahoma11());
     resize(521, 463);
 
     auto* layout = new QVBoxLayout(this);
@@ -170,9 +176,10 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
     edtSQL->setReadOnly(true);
     edtSQL->setAcceptRichText(false);
     edtSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edtSQL->setFont(fonteTahoma11());
+    edtSQL->setFont(fonteFixa());
     edtSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     txtGrande = new TextoGrande(area);
+    txtGrande->setFont(fonteFixa());
     txtGrande->setObjectName(QStringLiteral("txtGrande"));
     txtGrande->setContextMenuPolicy(Qt::CustomContextMenu);
     areaLayout->addWidget(wbView, 0, 0);

@@ -109,6 +109,7 @@ private slots:
     void findRow_data();
     void findRow();
     void slowReadingCancelled();
+    void followsTheHostsFont();
 };
 
 void TestViewText::statementPieces_data()
@@ -498,6 +499,24 @@ void TestViewText::slowReadingCancelled()
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("viewer_mudo"));
+}
+
+// The viewer's texts are as large as the host's font (before, 11 pixels whatever it was).
+void TestViewText::followsTheHostsFont()
+{
+    const QFont antes = QApplication::font();
+    QFont grande = antes;
+    grande.setPointSize(17);
+    QApplication::setFont(grande);
+    {
+        TfrmViewText viewer;
+        QCOMPARE(viewer.font().pointSize(), 17);
+        QCOMPARE(viewer.btnClienteOk->font().pointSize(), 17);
+        QCOMPARE(viewer.edtSQL->font().pointSize(), 17);
+        QCOMPARE(viewer.txtGrande->font().pointSize(), 17);
+        QVERIFY(viewer.btnClienteOk->sizeHint().height() > 30);  // no fixed height holds it in
+    }
+    QApplication::setFont(antes);
 }
 
 QTEST_MAIN(TestViewText)
