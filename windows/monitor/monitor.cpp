@@ -528,7 +528,12 @@ void TfrmMonitor::mostraConexao()
         return;
     }
     QString banco = conexao.DataBase();
-    if (!conexao.Host().isEmpty())
+    // Only the kinds that reach their server by Host name it (an SQLite file or a Firebird
+    // database has its place in DataBase; a Host left from another kind's settings is none).
+    const QString tipo = MaiusculasAscii(conexao.Tipo());
+    const bool usaHost = tipo == QLatin1String("POSTGRESQL") || tipo == QLatin1String("SQL SERVER") ||
+                         tipo == QLatin1String("INFORMIX");
+    if (usaHost && !conexao.Host().isEmpty())
         banco = conexao.Host() + QStringLiteral(" / ") + banco;
     lblConexao->setText(conexao.Tipo() + QStringLiteral(" · ") + banco);
 }

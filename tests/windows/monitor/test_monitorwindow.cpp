@@ -178,6 +178,7 @@ private slots:
     void durationsInTheSummary();
     void rejectedDocumentReportedInPortuguese();
     void screenshot();
+    void statusLineWithoutStaleHost();
     void darkPalette_data();
     void darkPalette();
     void escapeKeepsTheWindow_data();
@@ -1301,6 +1302,23 @@ void TestMonitorWindow::screenshot()
     m.complete()->setCurrentIndex(m.complete()->model()->index(2, 4));
     QTest::qWait(50);
     QVERIFY(m.window->grab().save(folder + QStringLiteral("/monitor.png")));
+}
+
+// An SQLite log after a PostgreSQL setting: the document still holds the server's host, which the
+// status line does not name (before: "SQLite · servidor-pg:5432 / /tmp/.../log.db").
+void TestMonitorWindow::statusLineWithoutStaleHost()
+{
+    Sample sample;
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    ConfiguracaoMonitor values;
+    values.Tipo = QStringLiteral("SQLite");
+    values.Host = QStringLiteral("servidor-pg:5432");
+    values.DataBase = sample.log.path;
+    values.DMS = QStringLiteral("1");
+    gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.status("lblConexao"), QStringLiteral("SQLite · ") + sample.log.path);
 }
 
 // Under a dark palette every row of both forms reads: the first and the closing rows of a run,
