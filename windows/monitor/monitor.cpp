@@ -297,6 +297,8 @@ void TfrmMonitor::MostraPainelDoLog()
 {
     pnlLogCompleto->setVisible(tipoLogSelecionado() == 0);
     pnlLogResumido->setVisible(pnlLogCompleto->isHidden());
+    // The detail acts on the complete form only, also before the first click on the form.
+    chkDetalhado->setEnabled(tipoLogSelecionado() == 0);
 }
 
 namespace {

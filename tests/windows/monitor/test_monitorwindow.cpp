@@ -179,6 +179,7 @@ private slots:
     void rejectedDocumentReportedInPortuguese();
     void screenshot();
     void statusLineWithoutStaleHost();
+    void detailSwitchFollowsTheForm();
     void darkPalette_data();
     void darkPalette();
     void escapeKeepsTheWindow_data();
@@ -1319,6 +1320,22 @@ void TestMonitorWindow::statusLineWithoutStaleHost()
     Monitor m;
     QVERIFY(m.show());
     QCOMPARE(m.status("lblConexao"), QStringLiteral("SQLite · ") + sample.log.path);
+}
+
+// "Exibir Log Detalhado" acts on the complete form only: it is enabled with it and disabled with
+// the summary, from the first show on (before, enabled at first in the summary form).
+void TestMonitorWindow::detailSwitchFollowsTheForm()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.window->chkDetalhado->isEnabled(), m.window->tipoLogSelecionado() == 0);
+    for (const int vista : {0, 1, 0, 1}) {
+        m.selectView(vista);
+        QCOMPARE(m.window->tipoLogSelecionado(), vista);
+        QCOMPARE(m.window->chkDetalhado->isEnabled(), vista == 0);
+    }
 }
 
 // Under a dark palette every row of both forms reads: the first and the closing rows of a run,
