@@ -579,6 +579,12 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
 void TfrmMonitor::btnConexaoClick()
 {
     protegido([this] {
+        // Which log the settings name: another one gets its own lists.
+        const auto qualLog = [this] {
+            const TBD& c = FdmSentinela->ConexaoDB();
+            return QStringList{c.Tipo(), c.Host(), c.DataBase(), c.UserName()};
+        };
+        const QStringList antes = qualLog();
         {
             TfrmConfigConexao dialogo(this);
             dialogo.exec();
@@ -588,7 +594,14 @@ void TfrmMonitor::btnConexaoClick()
         mostraConexao();
         if (FMostrado && !conectado())
             semConexao();
-        // A window that opened without a connection gets its lists once one works.
+        if (qualLog() != antes && FListasCarregadas) {
+            cbbModulos->clearItems();
+            cbbProcessos->clearItems();
+            cbbConfiguracao->clearItems();
+            FListasCarregadas = false;
+        }
+        // A window that opened without a connection, or that changed logs, gets its lists once
+        // one works.
         if (!FListasCarregadas && FMostrado && !bLcProcessando && conectado()) {
             CarregaModulos();
             FListasCarregadas = true;

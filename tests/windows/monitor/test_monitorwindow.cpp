@@ -180,6 +180,7 @@ private slots:
     void screenshot();
     void statusLineWithoutStaleHost();
     void detailSwitchFollowsTheForm();
+    void listsFollowTheNewDatabase();
     void darkPalette_data();
     void darkPalette();
     void escapeKeepsTheWindow_data();
@@ -1336,6 +1337,49 @@ void TestMonitorWindow::detailSwitchFollowsTheForm()
         QCOMPARE(m.window->tipoLogSelecionado(), vista);
         QCOMPARE(m.window->chkDetalhado->isEnabled(), vista == 0);
     }
+}
+
+// After the dialog switches to another log, the module, process and configuration lists are that
+// log's (before, the old database's names stayed); "Cancelar" keeps them, ticks included.
+void TestMonitorWindow::listsFollowTheNewDatabase()
+{
+    Sample sample;
+    LogDb outro(QStringLiteral("outro"));
+    outro.run(QStringLiteral("Estoque"), QStringLiteral("Sincronização de saldos"), QStringLiteral("Depósito"),
+              {{"N", "Iniciando processamento"}});
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    const auto itens = [](MonitorUi::CheckListDropDown* lista) {
+        QStringList textos;
+        for (int i = 0; i < lista->itemCount(); ++i)
+            textos << lista->itemTextAt(i);
+        return textos;
+    };
+    QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+    m.window->cbbModulos->setTicked(0, true);
+    QString banco;
+    bool ok = false;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmConfigConexao*>(modal);
+        if (!dialog)
+            return false;
+        if (!banco.isEmpty())
+            dialog->edtDatabaseT->setText(banco);
+        (ok ? dialog->btnClienteOk : dialog->btnClienteCancel)->click();
+        return true;
+    });
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);  // "Cancelar"
+    QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+    QVERIFY(m.window->cbbModulos->isTicked(0));
+
+    banco = outro.path;
+    ok = true;
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
+    QVERIFY2(handler.texts.isEmpty(), qPrintable(handler.texts.join(u'|')));
+    QCOMPARE(itens(m.window->cbbModulos), QStringList{QStringLiteral("Estoque")});
+    QCOMPARE(itens(m.window->cbbProcessos), QStringList{QStringLiteral("Sincronização de saldos")});
+    QCOMPARE(itens(m.window->cbbConfiguracao), QStringList{QStringLiteral("Depósito")});
 }
 
 // Under a dark palette every row of both forms reads: the first and the closing rows of a run,
