@@ -181,6 +181,7 @@ private slots:
     void statusLineWithoutStaleHost();
     void detailSwitchFollowsTheForm();
     void listsFollowTheNewDatabase();
+    void f5Refreshes();
     void darkPalette_data();
     void darkPalette();
     void escapeKeepsTheWindow_data();
@@ -1380,6 +1381,24 @@ void TestMonitorWindow::listsFollowTheNewDatabase()
     QCOMPARE(itens(m.window->cbbModulos), QStringList{QStringLiteral("Estoque")});
     QCOMPARE(itens(m.window->cbbProcessos), QStringList{QStringLiteral("Sincronização de saldos")});
     QCOMPARE(itens(m.window->cbbConfiguracao), QStringList{QStringLiteral("Depósito")});
+}
+
+// F5 does what "Atualizar Log" does (before, nothing).
+void TestMonitorWindow::f5Refreshes()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.activate());
+    m.selectView(1);
+    m.refresh();
+    const int antes = m.window->gdrLogResumido->model()->rowCount();
+    sample.log.run(QStringLiteral("Estoque"), QStringLiteral("Sincronização de saldos"), QStringLiteral("Matriz"),
+                   {{"N", "Iniciando processamento"}});
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), antes);
+    QTest::keyClick(m.window.get(), Qt::Key_F5);
+    QTRY_COMPARE(m.window->gdrLogResumido->model()->rowCount(), antes + 1);
 }
 
 // Under a dark palette every row of both forms reads: the first and the closing rows of a run,
