@@ -535,7 +535,9 @@ bool TBD::Abrir() noexcept
         if (auto conexao = ConexaoDoTipo(FTipo, FHost, FDataBase, FUserName, FPasswd))
             FConexao = std::move(conexao);
         FConexao->setAfterConnect([this] { DefineIdioma(); });
-        FConexao->Open();
+        // No server keeps the opening waiting past the login time (Firebird's client alone
+        // would wait 180 s for a server that does not answer).
+        FConexao->Open(QDeadlineTimer(qint64(std::max(1, driverSetup().loginTimeoutSeconds)) * 1000));
         result = true;
     } catch (const std::exception& error) {
         FMensagemErro = errorMessage(error);

@@ -156,7 +156,8 @@ public:
     void setTipo(const QString& value) { FTipo = value; }
 
     // Builds the connection of the kind in Tipo (a Tipo of no known kind keeps the connection
-    // already there) and opens it. False on failure, with the reason in MensagemErro.
+    // already there) and opens it, waiting for the server at most DriverSetup's login time.
+    // False on failure, with the reason in MensagemErro.
     bool Abrir() noexcept;
     // Closes the connection; returns Conectado afterwards (false once closed).
     bool Fechar();

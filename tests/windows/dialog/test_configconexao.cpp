@@ -28,6 +28,7 @@ private slots:
     void silentServer_data();
     void silentServer();
     void cancelledTest();
+    void okOnSilentServer();
     void okOnSomethingThatIsNoLog_data();
     void okOnSomethingThatIsNoLog();
     void okReopensOpenConnection();
@@ -334,6 +335,29 @@ void TestConfigConexao::cancelledTest()
     QVERIFY(dialog.isVisible());
     QTest::qWait(TfrmConfigConexao::kPrazoTesteMs + 2000);  // the worker's own end has come and gone
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+}
+
+// "Ok" on a Firebird server that does not answer: the monitor's opening waits the settings' login
+// time, not the client's 180 s, and says the server did not answer.
+void TestConfigConexao::okOnSilentServer()
+{
+    ServidorMudo mudo;
+    const DriverSetup antes = driverSetup();
+    DriverSetup curto = antes;
+    curto.loginTimeoutSeconds = 3;
+    setDriverSetup(curto);
+    DataModule module;
+    TfrmConfigConexao dialog;
+    mudo.preenche(dialog, QStringLiteral("firebird"));
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    const qint64 esperou = relogio.elapsed();
+    setDriverSetup(antes);
+    QVERIFY2(esperou < 30000, qPrintable(QString::number(esperou)));
+    QCOMPARE(module.avisos.size(), 1);
+    QVERIFY2(module.avisos.first().contains(QStringLiteral("O servidor não respondeu")), qPrintable(module.avisos.first()));
+    QVERIFY(!module.dm->ConexaoDB().Conectado());
 }
 
 // "Ok" on a mistyped SQLite path or on a database that is no log: the monitor's connection is
