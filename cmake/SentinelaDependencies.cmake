@@ -35,6 +35,13 @@ if(NOT SENTINELA_FIREBIRD_INCLUDE_DIR)
   list(APPEND _sentinela_missing "os cabeçalhos do cliente Firebird (firebird-dev)")
 endif()
 
+# The readers of the command line and the windows stop a search on the server through the
+# clients' own calls (the recording core links no client).
+find_library(FBCLIENT_LIBRARY NAMES fbclient)
+if(NOT FBCLIENT_LIBRARY)
+  list(APPEND _sentinela_missing "a biblioteca do cliente Firebird (firebird-dev)")
+endif()
+
 # The command line: watch posts to receivers, serve is a web server.
 find_package(Qt6 6.4 QUIET COMPONENTS Network HttpServer)
 if(NOT Qt6Network_FOUND)
@@ -60,12 +67,8 @@ endif()
 
 if(SENTINELA_TESTS)
   find_package(Qt6 6.4 QUIET COMPONENTS Test)
-  find_library(FBCLIENT_LIBRARY NAMES fbclient)
   if(NOT Qt6Test_FOUND)
     list(APPEND _sentinela_missing "Qt 6 Test (qt6-base-dev), para os testes")
-  endif()
-  if(NOT FBCLIENT_LIBRARY)
-    list(APPEND _sentinela_missing "a biblioteca do cliente Firebird (firebird-dev), para os testes")
   endif()
 endif()
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTextCharFormat>
 
 TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
 {
@@ -44,6 +45,13 @@ TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessW
 
 void TDropDown::Mostra(int X, int Y, const QDate& Data)
 {
+    // The weekdays' row in the button colours of the palette in force: the calendar's own is
+    // the alternate base with the text colour, white on white under a dark palette that leaves
+    // the alternate base light.
+    QTextCharFormat cabecalho = Calendario->headerTextFormat();
+    cabecalho.setBackground(Calendario->palette().color(QPalette::Button));
+    cabecalho.setForeground(Calendario->palette().color(QPalette::ButtonText));
+    Calendario->setHeaderTextFormat(cabecalho);
     Calendario->setSelectedDate(Data.isValid() ? Data : QDate::currentDate());
     move(X, Y);
     show();

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QToolButton>
 
 namespace {
@@ -174,6 +175,7 @@ void TDatePicker::Change() { emit OnChange(); }
 void TDatePicker::ConverteTexto()
 {
     const QString texto = EditText();
+    FMensagemData.clear();
     if (texto.isEmpty() || texto == MascaraEmBranco()) {
         FDate = QDate();
     } else {
@@ -189,6 +191,12 @@ void TDatePicker::ConverteTexto()
             if (levanta) {
                 FDate = QDate();
                 throw EConvertError(tr("'%1' não é uma data válida").arg(texto));
+            }
+            if (!OnDateConvertError) {
+                FMensagemData = FDate.isValid() ? tr("'%1' não é uma data válida: a data continua %2.")
+                                                      .arg(texto, FDate.toString(FormatoData))
+                                                : tr("'%1' não é uma data válida: o campo ficou sem data.").arg(texto);
+                QToolTip::showText(mapToGlobal(QPoint(0, height())), FMensagemData, this);
             }
             FDate = local;
             FEdit->setText(FDate.isValid() ? FDate.toString(FormatoData) : QString());

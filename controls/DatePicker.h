@@ -83,7 +83,11 @@ public:
 
     // Converts the typed text into Date (run on leaving the picker and on Enter). Throws
     // EConvertError when the text is no date and the OnDateConvertError handler asks for it.
+    // A text that is no date, and that no handler turns into one, goes back to the date before,
+    // and a tip under the picker says so (MensagemData).
     void ConverteTexto();
+    // What the last conversion told the user (empty when the text was a date).
+    const QString& MensagemData() const noexcept { return FMensagemData; }
     // The pop-up's close handler.
     void FechaPopup(QObject* Sender, const QDate& Data);
 
@@ -129,6 +133,7 @@ private:
     QDate FDate;
     QPointer<TVelkoTabelaORM> FTabelaORM;
     QString FNomeCampo;
+    QString FMensagemData;
     QColor FHeaderColor;
     QColor FCalendarColor;
     QColor FFooterColor;

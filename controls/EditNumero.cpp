@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -276,6 +278,7 @@ void TEditNumero::EscreveTexto(const QString& valor, const QLocale& local, bool 
         naopassou = true;
         clear();
         naopassou = false;
+        FTextoAceito.clear();
         return;
     }
     QString semPontos = valor;
@@ -285,9 +288,10 @@ void TEditNumero::EscreveTexto(const QString& valor, const QLocale& local, bool 
     const double numero = ConverteFloat(semPontos, local, &ok);
     if (!ok)
         throw EConvertError(ErroFloat(semPontos));
-    // While the edit has focus the thousands separators stay out: typing refuses the '.',
-    // and a number shown with them would be taken apart by the check that follows.
+    // While the edit has focus the thousands separators stay out.
+    FEscrevendo = true;
     setText(FormataFloat(StMascara, numero, local, !editando));
+    FEscrevendo = false;
     FValue = numero;
 }
 
@@ -335,15 +339,12 @@ void TEditNumero::Change()
     if (naopassou)
         return;
     emit OnChange();
-    if (saindo || !editando)
+    if (saindo || !editando) {
+        FTextoAceito = text();
         return;
+    }
 
     const QString t = Text();
-    const bool aceitaVirgula = StMascara.contains(u'.');
-    const auto permitido = [aceitaVirgula](QChar c) {
-        return c == u'-' || EhDigito(c) || (aceitaVirgula && c == u',');
-    };
-
     if (t.contains(u'-') && !t.startsWith(u'-')) {
         try {
             SetText(t.left(t.size() - 1));
@@ -352,28 +353,76 @@ void TEditNumero::Change()
         }
         return;
     }
-    for (const QChar c : t) {
-        if (!permitido(c)) {
-            EnviaBackspace();
-            return;
-        }
-    }
-    if (StMascara.isEmpty())
+    if (FEscrevendo) {
+        FTextoAceito = text();
         return;
+    }
+    // One key typed may leave a group of thousands still short; a paste may not.
+    const bool umaTecla = text().size() == FTextoAceito.size() + 1;
+    const QString motivo = MotivoDaRecusa(t, umaTecla);
+    if (!motivo.isEmpty()) {
+        Recusa(motivo);
+        return;
+    }
+    FTextoAceito = text();
+    FMensagemRecusa.clear();
+}
+
+QString TEditNumero::MotivoDaRecusa(const QString& t, bool digitando) const
+{
+    if (t.isEmpty())
+        return {};
+    const bool aceitaVirgula = StMascara.contains(u'.');
+    // The sign is no digit, and its place is the minus rule's (Change).
+    QString corpo = t;
+    corpo.remove(u'-');
+    for (const QChar c : corpo)
+        if (!EhDigito(c) && c != u',' && c != u'.')
+            return tr("'%1' não é um número válido").arg(t);
+    if (corpo.count(u',') > 1)
+        return tr("'%1' não é um número válido").arg(t);
+    const qsizetype virgula = corpo.indexOf(u',');
+    if (virgula >= 0 && !aceitaVirgula)
+        return tr("Este número não tem casas decimais: '%1' não cabe nele.").arg(t);
+    const QString inteira = virgula >= 0 ? corpo.left(virgula) : corpo;
+    const QString decimal = virgula >= 0 ? corpo.mid(virgula + 1) : QString();
+    if (decimal.contains(u'.'))
+        return tr("'%1' não é um número válido").arg(t);
 
     int capInteiros = 0, capDecimais = 0;
     CapacidadesDaMascara(StMascara, capInteiros, capDecimais);
-    const qsizetype virgula = t.indexOf(u',');
-    if (virgula < 0) {
-        if (t.size() > capInteiros)
-            EnviaBackspace();
-        return;
+    const bool semLimite = StMascara.isEmpty();
+    if (inteira.contains(u'.')) {
+        // Thousands parted by dots, three digits a group after the first: while typing, the last
+        // group may still be short, not once the comma follows it.
+        static const QRegularExpression completo(QStringLiteral("^\\d{1,3}(\\.\\d{3})+$"));
+        static const QRegularExpression curto(QStringLiteral("^\\d{1,3}(\\.\\d{3})*\\.\\d{0,2}$"));
+        const bool agrupado = completo.match(inteira).hasMatch() ||
+                              (digitando && virgula < 0 && curto.match(inteira).hasMatch());
+        if (!agrupado || (!semLimite && capInteiros < 4))
+            return tr("'%1' não é um número válido: o ponto separa os milhares, de três em três dígitos.").arg(t);
     }
-    const QString decimais = t.mid(virgula + 1, 20);
-    if (decimais.size() > capDecimais)
-        EnviaBackspace();
-    if (virgula + 1 > capInteiros + 1)
-        EnviaBackspace();
+    if (semLimite)
+        return {};
+    const int inteiros = int(inteira.size() - inteira.count(u'.'));
+    if (inteiros > capInteiros)
+        return tr("O número admite no máximo %1 dígito(s) antes da vírgula: '%2' não cabe.").arg(capInteiros).arg(t);
+    if (decimal.size() > capDecimais)
+        return tr("O número admite no máximo %1 casa(s) decimal(is): '%2' não cabe.").arg(capDecimais).arg(t);
+    return {};
+}
+
+void TEditNumero::Recusa(const QString& motivo)
+{
+    // The change goes as a whole: the text is the one before it, the caret where it was.
+    const int depois = cursorPosition();
+    const int posicao = std::max(0, depois - int(text().size() - FTextoAceito.size()));
+    naopassou = true;
+    setText(FTextoAceito);
+    naopassou = false;
+    setCursorPosition(std::min(posicao, int(FTextoAceito.size())));
+    FMensagemRecusa = motivo;
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), motivo, this);
 }
 
 void TEditNumero::focusInEvent(QFocusEvent* evento)
@@ -413,6 +462,16 @@ void TEditNumero::DoExit()
     saindo = true;
     editando = false;
     const QString texto = Text();
+    // A group of thousands left short ("1.23") is no number: said, not read as another one.
+    if (!texto.isEmpty() && texto.contains(u'.')) {
+        const QString motivo = MotivoDaRecusa(texto, false);
+        if (!motivo.isEmpty()) {
+            FMensagemRecusa = motivo;
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), motivo, this);
+            EscreveTexto(QString(), QLocale());
+            return;
+        }
+    }
     if (StMascara.isEmpty() || texto.isEmpty() || StMascara.contains(u':'))
         return;
     try {

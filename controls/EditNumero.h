@@ -4,6 +4,12 @@
 // decimal digits to what its edit mask allows, formats the number with the mask when focus
 // leaves, and opens a calculator when Ctrl is pressed twice in a row.
 //
+// What the user types or pastes is kept whole or refused, never changed: a number in the
+// Brazilian form ("1.234,56", "-3,25") that the mask holds stays as written; anything else (a
+// digit past the mask's room, decimals where the mask has none, a dot that does not part
+// thousands) is refused as a whole, the text stays as it was, and the edit says why in a tip
+// under it (MensagemRecusa). The sign is no digit.
+//
 // TCalculadora: the small calculator dialog used by the edit (shown modally) and by the
 // currency edit's drop-down (shown as a pop-up).
 
@@ -115,6 +121,9 @@ public:
     // separators, the first comma the decimal separator; anything unreadable gives 0.
     Q_INVOKABLE double ValorFloat() const;
 
+    // Why the user's last change was refused, in Portuguese; empty once a change is taken.
+    const QString& MensagemRecusa() const noexcept { return FMensagemRecusa; }
+
     // The calculator while it is shown (for the window that drives it), else null.
     TCalculadora* Calculadora() const { return FCalculadora.get(); }
 
@@ -151,6 +160,10 @@ private:
     void EscreveTexto(const QString& valor, const QLocale& local, bool semMilhares = true);
     void NormalizaMascara();
     void EnviaBackspace();
+    // Why the text typed while editing cannot stand (empty when it can); digitando: one key
+    // typed, which may leave the last group of thousands short.
+    QString MotivoDaRecusa(const QString& texto, bool digitando) const;
+    void Recusa(const QString& motivo);
     void AbreCalculadora();
 
     Qt::Alignment FAlignment = Qt::AlignRight;
@@ -168,5 +181,8 @@ private:
     std::unique_ptr<TCalculadora> FCalculadora;
     QPointer<TVelkoTabelaORM> FTabelaORM;
     QString FNomeCampo;
+    QString FTextoAceito;     // the text as the last change the edit took left it
+    QString FMensagemRecusa;
+    bool FEscrevendo = false; // the program writes the text: nothing to refuse
     Sentinela::TraducaoQt FTraducaoQt;  // its context menu in Portuguese
 };

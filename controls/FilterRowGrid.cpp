@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
@@ -55,6 +56,7 @@ QLineEdit* FilterRowGrid::addFilterEdit(int column)
     const int index = int(m_edits.size());
     connect(edit, &QLineEdit::textChanged, this,
             [this, index](const QString& text) { applyFilter(m_columns.at(index), text); });
+    edit->installEventFilter(this);
     m_edits << edit;
     m_columns << column;
     if (!m_heightSet && m_edits.size() == 1)
@@ -126,6 +128,17 @@ void FilterRowGrid::applyFilter(int column, const QString& text)
 
 bool FilterRowGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape in an edit of the filter row empties it (every row back) and goes no further: it
+    // does not reach the window, which would take it for its own close.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_edits.contains(edit)) {
+            edit->clear();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
         placeFilterEdits();
     return QWidget::eventFilter(watched, event);

@@ -10,7 +10,8 @@
 // in stays in view; the current row stays current while it passes, and when it is filtered
 // out (or there was none) the first row left becomes current, in a column in view. Then it
 // reports the text by filterChanged, for what the window shows beyond the grid (a total, the
-// current row's details).
+// current row's details). Escape in an edit empties it, and goes no further (a dialog would
+// close on it).
 //
 // Thread: the thread of the windows. The grid owns its view, the filter row and its edits;
 // the model it shows is the caller's.

@@ -4,6 +4,7 @@
 #include "VelkoTabelaORM.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QKeyEvent>
@@ -430,7 +431,10 @@ void TcxMoedaEdit::EditValueChanged()
     TcxCustomCalcEdit::EditValueChanged();
     if (!fNegativoVermelho)
         return;
+    // A positive value in the text colour the edit would have (a dark palette's light one), a
+    // negative one in red.
+    const QPalette herdada = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     QPalette paleta = palette();
-    paleta.setColor(QPalette::Text, Value() < 0 ? QColor(Qt::red) : QColor(Qt::black));
+    paleta.setColor(QPalette::Text, Value() < 0 ? QColor(Qt::red) : herdada.color(QPalette::Text));
     setPalette(paleta);
 }

@@ -232,6 +232,11 @@ void TSQLConnection::release() noexcept
 
 void TSQLConnection::Open()
 {
+    Open(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void TSQLConnection::Open(QDeadlineTimer deadline, bool somenteLeitura)
+{
     const DriverSetup setup = driverSetup();
     QtConnectionSetup qt;
     qt.userName = paramValue(QStringLiteral("User_Name"));
@@ -295,6 +300,8 @@ void TSQLConnection::Open()
     } else if (kind == QLatin1String("SQLITE")) {
         qt.qtDriver = QStringLiteral("QSQLITE");
         qt.databaseName = database;
+        if (somenteLeitura)
+            qt.connectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
     } else if (kind == QLatin1String("POSTGRESQL")) {
         // The driver quotes every value it puts into libpq's connection string.
         std::tie(qt.hostName, qt.port) = postgresHostPort(paramValue(QStringLiteral("HostName")));
@@ -326,7 +333,9 @@ void TSQLConnection::Open()
     db.setUserName(qt.userName);
     db.setPassword(qt.password);
     db.setConnectOptions(qt.connectOptions);
-    if (!db.open()) {
+    if (!deadline.isForever()) {
+        Db::openBounded(db, deadline);
+    } else if (!db.open()) {
         const QString reason = db.lastError().text().trimmed();
         throw Db::DbError(reason.isEmpty() ? Texto::tr("Não foi possível abrir a conexão") : reason);
     }
@@ -478,6 +487,25 @@ std::unique_ptr<TSQLConnection> ConexaoSQLite(const QString& database)
     return c;
 }
 
+std::unique_ptr<TSQLConnection> ConexaoDoTipo(const QString& tipo, const QString& host, const QString& database,
+                                              const QString& user, const QString& password)
+{
+    const QString kind = MaiusculasAscii(tipo);
+    if (kind == QLatin1String("ORACLE"))
+        return ConexaoOracle(database, user, password);
+    if (kind == QLatin1String("SQL SERVER"))
+        return ConexaoSQLServer(host, database, user, password);
+    if (kind == QLatin1String("FIREBIRD"))
+        return ConexaoFirebird(database, user, password);
+    if (kind == QLatin1String("INFORMIX"))
+        return ConexaoInformix(host, database, user, password);
+    if (kind == QLatin1String("SQLITE"))
+        return ConexaoSQLite(database);
+    if (kind == QLatin1String("POSTGRESQL"))
+        return ConexaoPostgreSQL(host, database, user, password);
+    return nullptr;
+}
+
 // --- TBD -----------------------------------------------------------------------------------
 
 TBD::TBD()
@@ -504,21 +532,12 @@ bool TBD::Abrir() noexcept
     try {
         if (FConectado)
             Fechar();
-        const QString kind = MaiusculasAscii(FTipo);
-        if (kind == QLatin1String("ORACLE"))
-            FConexao = ConexaoOracle(FDataBase, FUserName, FPasswd);
-        else if (kind == QLatin1String("SQL SERVER"))
-            FConexao = ConexaoSQLServer(FHost, FDataBase, FUserName, FPasswd);
-        else if (kind == QLatin1String("FIREBIRD"))
-            FConexao = ConexaoFirebird(FDataBase, FUserName, FPasswd);
-        else if (kind == QLatin1String("INFORMIX"))
-            FConexao = ConexaoInformix(FHost, FDataBase, FUserName, FPasswd);
-        else if (kind == QLatin1String("SQLITE"))
-            FConexao = ConexaoSQLite(FDataBase);
-        else if (kind == QLatin1String("POSTGRESQL"))
-            FConexao = ConexaoPostgreSQL(FHost, FDataBase, FUserName, FPasswd);
+        if (auto conexao = ConexaoDoTipo(FTipo, FHost, FDataBase, FUserName, FPasswd))
+            FConexao = std::move(conexao);
         FConexao->setAfterConnect([this] { DefineIdioma(); });
-        FConexao->Open();
+        // No server keeps the opening waiting past the login time (Firebird's client alone
+        // would wait 180 s for a server that does not answer).
+        FConexao->Open(QDeadlineTimer(qint64(std::max(1, driverSetup().loginTimeoutSeconds)) * 1000));
         result = true;
     } catch (const std::exception& error) {
         FMensagemErro = errorMessage(error);

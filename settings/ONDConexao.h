@@ -22,6 +22,7 @@
 // for the monitor and the search); the connection is Qt's and follows its one-thread rule. TBD
 // owns its TSQLConnection and removes the Qt connection when it goes.
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,10 @@ public:
     // Opens the connection with the current settings. Throws Db::DbError with the driver's
     // own reason; an unconfigured connection fails with a message of its own.
     void Open();
+    // The same, waiting for the server at most until the deadline (Db::openBounded): a server
+    // that does not answer fails with "O servidor não respondeu em N s ...". An SQLite file is
+    // opened read-only when somenteLeitura, and so is neither created nor written.
+    void Open(QDeadlineTimer deadline, bool somenteLeitura = false);
     // Closes the connection when open; never throws.
     void Close() noexcept;
     bool Connected() const;
@@ -118,6 +123,9 @@ std::unique_ptr<TSQLConnection> ConexaoPostgreSQL(const QString& host, const QSt
                                                   const QString& password);
 // The embedded default: DataBase is the path of an SQLite file.
 std::unique_ptr<TSQLConnection> ConexaoSQLite(const QString& database);
+// The builder of the kind tipo names (as TBD::Tipo, compared in capitals); null for no known kind.
+std::unique_ptr<TSQLConnection> ConexaoDoTipo(const QString& tipo, const QString& host, const QString& database,
+                                              const QString& user, const QString& password);
 
 // The library's own database connection.
 class TBD {
@@ -148,7 +156,8 @@ public:
     void setTipo(const QString& value) { FTipo = value; }
 
     // Builds the connection of the kind in Tipo (a Tipo of no known kind keeps the connection
-    // already there) and opens it. False on failure, with the reason in MensagemErro.
+    // already there) and opens it, waiting for the server at most DriverSetup's login time.
+    // False on failure, with the reason in MensagemErro.
     bool Abrir() noexcept;
     // Closes the connection; returns Conectado afterwards (false once closed).
     bool Fechar();

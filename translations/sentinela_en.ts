@@ -2693,6 +2693,40 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::TesteConexao</name>
+    <message>
+        <source>Informe o caminho do arquivo SQLite do log.</source>
+        <translation>Enter the path of the log&apos;s SQLite file.</translation>
+    </message>
+    <message>
+        <source>O arquivo %1 não existe.</source>
+        <translation>The file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 não é um arquivo.</source>
+        <translation>%1 is not a file.</translation>
+    </message>
+    <message>
+        <source>O arquivo não é um banco de dados SQLite: %1</source>
+        <translation>The file is not an SQLite database: %1</translation>
+    </message>
+    <message>
+        <source>O banco de dados não tem as tabelas do log (faltam %1).</source>
+        <translation>The database does not have the log&apos;s tables (%1 missing).</translation>
+    </message>
+    <message>
+        <source>Conexão sem driver definido: escolha o tipo de banco de dados</source>
+        <translation>Connection without a driver: choose the kind of database</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::TextoOcorrencia</name>
+    <message>
+        <source>Sem conexão com o banco de dados para ler o texto da ocorrência.</source>
+        <translation>No database connection to read the occurrence&apos;s text.</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::TfrmConfigConexao</name>
     <message>
         <source>Configuração de Conexão</source>
@@ -2729,6 +2763,14 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Erro ao tentar realizar conexão com o Banco de Dados!</source>
         <translation>Error while trying to connect to the Database!</translation>
+    </message>
+    <message>
+        <source>Testando a conexão (até %1 s)...</source>
+        <translation>Testing the connection (%1 s at most)...</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido ao testar a conexão.</source>
+        <translation>Unknown error testing the connection.</translation>
     </message>
 </context>
 <context>
@@ -3111,6 +3153,58 @@ Only reads the log. One follower of the log serves every open page. Without --li
         <source>Nenhum módulo de dados ativo para ler o texto da ocorrência.</source>
         <translation>No data module is active to read the occurrence&apos;s text.</translation>
     </message>
+    <message>
+        <source>Lendo o texto da ocorrência...</source>
+        <translation>Reading the occurrence&apos;s text...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>&amp;Anterior</source>
+        <translation>&amp;Previous</translation>
+    </message>
+    <message>
+        <source>&amp;Próxima</source>
+        <translation>&amp;Next</translation>
+    </message>
+    <message>
+        <source>&amp;Copiar</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Copia o texto inteiro</source>
+        <translation>Copies the whole text</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido ao ler o texto da ocorrência.</source>
+        <translation>Unknown error reading the occurrence&apos;s text.</translation>
+    </message>
+    <message>
+        <source>Texto de %1 caracteres.</source>
+        <translation>Text of %1 characters.</translation>
+    </message>
+    <message>
+        <source>Documento de %1, recuado e colorido.</source>
+        <translation>Document of %1, indented and coloured.</translation>
+    </message>
+    <message>
+        <source>Documento de %1 que não é um XML válido: mostrado como foi gravado.</source>
+        <translation>Document of %1 that is not valid XML: shown as it was written.</translation>
+    </message>
+    <message>
+        <source>Linhas de mais de %1 caracteres continuam na linha seguinte.</source>
+        <translation>Lines longer than %1 characters go on on the next line.</translation>
+    </message>
+    <message>
+        <source>Texto não encontrado</source>
+        <translation>Text not found</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::Web::AccessTokens</name>
@@ -3414,6 +3508,14 @@ Only reads the log. One follower of the log serves every open page. Without --li
         <source>&apos;%1&apos; não é uma data válida</source>
         <translation>&apos;%1&apos; is not a valid date</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data válida: a data continua %2.</source>
+        <translation>&apos;%1&apos; is not a valid date: the date stays %2.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é uma data válida: o campo ficou sem data.</source>
+        <translation>&apos;%1&apos; is not a valid date: the field is left without a date.</translation>
+    </message>
 </context>
 <context>
     <name>TDropDown</name>
@@ -3431,6 +3533,22 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Número inválido!</source>
         <translation>Invalid number!</translation>
+    </message>
+    <message>
+        <source>Este número não tem casas decimais: &apos;%1&apos; não cabe nele.</source>
+        <translation>This number has no decimal places: &apos;%1&apos; does not fit in it.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; não é um número válido: o ponto separa os milhares, de três em três dígitos.</source>
+        <translation>&apos;%1&apos; is not a valid number: the dot parts the thousands, three digits at a time.</translation>
+    </message>
+    <message>
+        <source>O número admite no máximo %1 dígito(s) antes da vírgula: &apos;%2&apos; não cabe.</source>
+        <translation>The number takes at most %1 digit(s) before the decimal comma: &apos;%2&apos; does not fit.</translation>
+    </message>
+    <message>
+        <source>O número admite no máximo %1 casa(s) decimal(is): &apos;%2&apos; não cabe.</source>
+        <translation>The number takes at most %1 decimal place(s): &apos;%2&apos; does not fit.</translation>
     </message>
 </context>
 <context>

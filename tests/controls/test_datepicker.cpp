@@ -4,6 +4,7 @@
 #include "DatePicker.h"
 #include "EditNumero.h"
 #include "ModalHelper.h"
+#include "PaletaEscura.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,6 +73,10 @@ private slots:
     void popupFechaAoPerderAtivacao();
     void enabledESetFocus();
     void calendarioEmPortugues();
+    void cabecalhoDoCalendario_data();
+    void cabecalhoDoCalendario();
+    void dataInvalidaDita_data();
+    void dataInvalidaDita();
 };
 
 void TestDatePicker::valoresIniciais()
@@ -396,6 +402,72 @@ void TestDatePicker::calendarioEmPortugues()
     const auto* vista = calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(vista);
     QCOMPARE(vista->model()->index(0, 0).data().toString(), QStringLiteral("dom."));
+}
+
+// The names of the weekdays read on their row, under the light palette and under a dark one
+// (before, white on white there).
+void TestDatePicker::cabecalhoDoCalendario_data()
+{
+    QTest::addColumn<bool>("escura");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+void TestDatePicker::cabecalhoDoCalendario()
+{
+    QFETCH(bool, escura);
+    const WindowsTest::PaletaDaAplicacao paleta(escura ? WindowsTest::paletaEscura() : QApplication::palette());
+    TDropDown popup;
+    popup.Mostra(0, 0, QDate(2024, 2, 29));
+    const auto* vista = popup.Calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(vista && vista->model());
+    for (int coluna = 0; coluna < 7; ++coluna) {
+        const QModelIndex dia = vista->model()->index(0, coluna);
+        const QColor texto = dia.data(Qt::ForegroundRole).value<QBrush>().color();
+        const QColor fundo = dia.data(Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY2(WindowsTest::contraste(texto, fundo) >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(dia.data().toString(), texto.name(), fundo.name())));
+    }
+    if (escura && !qEnvironmentVariableIsEmpty("SENTINELA_SCREENSHOTS"))
+        QVERIFY(popup.grab().save(qEnvironmentVariable("SENTINELA_SCREENSHOTS") + QStringLiteral("/controls-calendario-escuro.png")));
+    popup.hide();
+}
+
+// A text that is no date goes back to the date before, and the user is told so, under the
+// picker, in Portuguese (before, it went back without a word); a valid date says nothing.
+void TestDatePicker::dataInvalidaDita_data()
+{
+    QTest::addColumn<QDate>("antes");
+    QTest::addColumn<QString>("digitos");
+    QTest::addColumn<bool>("sai");  // by leaving the picker, else by Enter
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("31/02/2024 by Enter") << Natal << "31022024" << false
+                                         << "'31/02/2024' não é uma data válida: a data continua 25/12/2023.";
+    QTest::newRow("half typed, by leaving") << Natal << "1503" << true
+                                            << "'15/03/    ' não é uma data válida: a data continua 25/12/2023.";
+    QTest::newRow("no date before") << QDate() << "99992024" << true
+                                    << "'99/99/2024' não é uma data válida: o campo ficou sem data.";
+    QTest::newRow("a valid date says nothing") << Natal << "15032024" << false << "";
+}
+
+void TestDatePicker::dataInvalidaDita()
+{
+    QFETCH(QDate, antes);
+    QFETCH(QString, digitos);
+    QFETCH(bool, sai);
+    QFETCH(QString, aviso);
+    Form f;
+    f.picker->SetDate(antes);
+    f.digita(digitos);
+    if (sai)
+        f.outro->setFocus(Qt::TabFocusReason);
+    else
+        QTest::keyClick(f.picker->Edit(), Qt::Key_Return);
+    QCOMPARE(f.picker->MensagemData(), aviso);
+    if (!aviso.isEmpty()) {
+        QCOMPARE(f.picker->Date(), antes);
+        QCOMPARE(QToolTip::text(), aviso);
+    }
 }
 
 QTEST_MAIN(TestDatePicker)

@@ -7,7 +7,10 @@
 #include "TraducaoQt.h"
 #include "cxCurrencyCalcEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +88,8 @@ private slots:
     void janelaDestruidaComCalculadoraAberta();
     void entradaComBrancosNaoPerdeNumero();
     void alinhamentoPadraoADireita();
+    void formaBrasileira_data();
+    void formaBrasileira();
 };
 
 void TestEditNumero::digitacao_data()
@@ -464,6 +469,75 @@ void TestEditNumero::alinhamentoPadraoADireita()
     QVERIFY(edit.alignment() & Qt::AlignRight);
     edit.SetAlignment(Qt::AlignHCenter);
     QVERIFY(edit.alignment() & Qt::AlignHCenter);
+}
+
+// A number typed or pasted the way a Brazilian writes it is kept whole or refused, and a refusal
+// is said in Portuguese, never a silent change: before, "-3,25" in 0.00 came out "-0,25" (the
+// sign took the one integer place), a pasted "1.234,56" came out "1" or "1,00", and a digit
+// past the mask's room just vanished.
+void TestEditNumero::formaBrasileira_data()
+{
+    QTest::addColumn<QString>("mascara");
+    QTest::addColumn<bool>("cola");       // pasted at once, else typed key by key
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("digitado");  // text while the edit has focus
+    QTest::addColumn<QString>("saida");     // text after focus leaves
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<bool>("recusa");     // the edit said why it refused something
+
+    QTest::newRow("0.00: -3,25 typed") << "0.00" << false << "-3,25" << "-3,25" << "-3,25" << -3.25 << false;
+    QTest::newRow("0.00: -3,25 pasted") << "0.00" << true << "-3,25" << "-3,25" << "-3,25" << -3.25 << false;
+    QTest::newRow("#,##0.00: 1.234,56 pasted") << "#,##0.00" << true << "1.234,56" << "1.234,56" << "1.234,56"
+                                             << 1234.56 << false;
+    QTest::newRow("#,##0.00: 1.234,56 typed") << "#,##0.00" << false << "1.234,56" << "1.234,56" << "1.234,56"
+                                            << 1234.56 << false;
+    QTest::newRow("###,##0.00: 123.456,78 pasted") << "###,##0.00" << true << "123.456,78" << "123.456,78"
+                                                 << "123.456,78" << 123456.78 << false;
+    QTest::newRow("empty mask: 1.234,56 pasted, no decimals here") << "" << true << "1.234,56" << "" << "" << 0.0
+                                                                 << true;
+    QTest::newRow("0.00: 1.234,56 pasted, more than the mask holds") << "0.00" << true << "1.234,56" << "" << ""
+                                                                   << 0.0 << true;
+    QTest::newRow("#,##0.00: 1.234.567,89 pasted, more than the mask holds")
+        << "#,##0.00" << true << "1.234.567,89" << "" << "" << 0.0 << true;
+    QTest::newRow("#,##0.00: 12.34 pasted, no thousands group") << "#,##0.00" << true << "12.34" << "" << ""
+                                                               << 0.0 << true;
+    QTest::newRow("#,##0.00: 1.23 typed and left, a short group") << "#,##0.00" << false << "1.23" << "1.23" << ""
+                                                                  << 0.0 << false;
+    QTest::newRow("0.00: 12 typed, the 2 refused and said") << "0.00" << false << "12" << "1" << "1,00" << 1.0
+                                                           << true;
+    QTest::newRow("0.00: 1,567 typed, the 7 refused and said") << "0.00" << false << "1,567" << "1,56" << "1,56"
+                                                              << 1.56 << true;
+}
+
+void TestEditNumero::formaBrasileira()
+{
+    QFETCH(QString, mascara);
+    QFETCH(bool, cola);
+    QFETCH(QString, entrada);
+    QFETCH(QString, digitado);
+    QFETCH(QString, saida);
+    QFETCH(double, valor);
+    QFETCH(bool, recusa);
+
+    Form f(mascara);
+    f.entra();
+    if (cola) {
+        QApplication::clipboard()->setText(entrada);
+        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(f.edit, entrada);
+    }
+    QCOMPARE(f.edit->Text(), digitado);
+    QCOMPARE(!f.edit->MensagemRecusa().isEmpty(), recusa);
+    if (recusa) {
+        QVERIFY2(f.edit->MensagemRecusa().contains(QStringLiteral("número")), qPrintable(f.edit->MensagemRecusa()));
+        QCOMPARE(QToolTip::text(), f.edit->MensagemRecusa());
+    }
+    f.sai();
+    QCOMPARE(f.edit->Text(), saida);
+    QCOMPARE(f.edit->Value(), valor);
+    if (!digitado.isEmpty() && saida.isEmpty())  // left as no number: said, not read as another
+        QVERIFY(!f.edit->MensagemRecusa().isEmpty());
 }
 
 QTEST_MAIN(TestEditNumero)

@@ -3,6 +3,7 @@
 
 #include "EditNumero.h"
 #include "cxCurrencyCalcEdit.h"
+#include "PaletaEscura.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -56,6 +57,7 @@ private slots:
     void limiteDeCaracteres_data();
     void limiteDeCaracteres();
     void negativoVermelho();
+    void paletaEscura();
     void zeraComEscapeEDelete_data();
     void zeraComEscapeEDelete();
     void somenteLeituraIgnoraDigitos();
@@ -354,6 +356,35 @@ void TestMoedaEdit::valorArmazenadoAcompanhaDigitacao()
     QCOMPARE(armazenado.at(0).at(0).toDouble(), 0.01);
     QCOMPARE(armazenado.at(1).at(0).toDouble(), 0.12);
     QCOMPARE(armazenado.at(2).at(0).toDouble(), 0.0);
+}
+
+// Under a dark palette a positive value reads in the palette's text colour (before, black on the
+// dark field), a negative one in red that still reads there.
+void TestMoedaEdit::paletaEscura()
+{
+    const WindowsTest::PaletaDaAplicacao escura(WindowsTest::paletaEscura());
+    Form f;
+    f.edit->SetAceitaNegativo(true);
+    f.edit->SetValue(1234.5);
+    QTest::keyClicks(f.edit, "5");
+    QVERIFY(f.edit->Value() > 0);
+    const QColor fundo = f.edit->palette().color(QPalette::Base);
+    QVERIFY2(WindowsTest::contraste(corDoTexto(f.edit), fundo) >= 4.5, qPrintable(corDoTexto(f.edit).name()));
+    QTest::keyClicks(f.edit, ".");
+    QVERIFY(f.edit->Value() < 0);
+    QVERIFY2(WindowsTest::contraste(corDoTexto(f.edit), fundo) >= 3.0, qPrintable(corDoTexto(f.edit).name()));
+    QTest::keyClicks(f.edit, ".");
+    QVERIFY2(WindowsTest::contraste(corDoTexto(f.edit), fundo) >= 4.5, qPrintable(corDoTexto(f.edit).name()));
+    if (!qEnvironmentVariableIsEmpty("SENTINELA_SCREENSHOTS")) {
+        auto* negativo = new TcxMoedaEdit(&f.janela);
+        negativo->SetAceitaNegativo(true);
+        negativo->SetValue(-42.1);
+        f.janela.layout()->addWidget(negativo);
+        f.janela.adjustSize();
+        QTest::qWait(20);
+        QVERIFY(f.janela.grab().save(qEnvironmentVariable("SENTINELA_SCREENSHOTS") +
+                                     QStringLiteral("/controls-moedaedit-escuro.png")));
+    }
 }
 
 QTEST_MAIN(TestMoedaEdit)

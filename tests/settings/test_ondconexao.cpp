@@ -527,10 +527,11 @@ void TestOndConexao::failsWithinTimeout_data()
     QTest::addColumn<QStringList>("reasons");  // the failure's reason holds one of these
     const QStringList sqlServer{"Unable to connect", "timeout"};
     QTest::newRow("SQL Server, closed port") << "SQL Server" << false << sqlServer;
-    QTest::newRow("SQL Server, port that accepts and never answers") << "SQL Server" << true << sqlServer;
+    // A server that takes the connection and never answers is said to be silent.
+    const QStringList mudo{"O servidor não respondeu"};
+    QTest::newRow("SQL Server, port that accepts and never answers") << "SQL Server" << true << mudo;
     QTest::newRow("PostgreSQL, closed port") << "PostgreSQL" << false << QStringList{"Connection refused"};
-    QTest::newRow("PostgreSQL, port that accepts and never answers")
-        << "PostgreSQL" << true << QStringList{"timeout expired"};
+    QTest::newRow("PostgreSQL, port that accepts and never answers") << "PostgreSQL" << true << mudo;
 }
 
 void TestOndConexao::failsWithinTimeout()

@@ -1,6 +1,7 @@
 #include "udmSentinela.h"
 
 #include "Error.h"
+#include "TesteConexao.h"
 #include "Textos.h"
 
 #include <QPointer>
@@ -135,6 +136,7 @@ void TdmSentinela::AtribuiConexao(const QSqlDatabase& db)
     FsdsAux = std::make_unique<Db::SqlDataSet>(db);
     FdspAux->setDataSet(FsdsAux.get());
     FLigadoAConexaoDB = false;
+    FNomeConexaoLeitura = db.connectionName();
 }
 
 void TdmSentinela::AbreBanco() noexcept
@@ -148,15 +150,42 @@ void TdmSentinela::AbreBanco() noexcept
             FsdsLog.reset();
             FsdsAux.reset();
         }
-        const bool aberto = FConexaoDB->Abrir();
+        // Only a log is opened: an SQLite path that names no file is not opened (that would
+        // create an empty one), and a database without the log's tables is let go of. Either
+        // way the connection is left unconfigured, so that no dataset opens the database of
+        // before again under the new settings.
+        QString motivo;
+        try {
+            ExigeArquivoSQLite(FConexaoDB->Tipo(), FConexaoDB->DataBase());
+        } catch (const std::exception& e) {
+            motivo = errorMessage(e);
+        }
+        bool aberto = motivo.isEmpty() && FConexaoDB->Abrir();
+        if (motivo.isEmpty() && !aberto)
+            motivo = FConexaoDB->MensagemErro();
+        if (aberto) {
+            try {
+                const QStringList faltam = TabelasDoLogQueFaltam(FConexaoDB->database());
+                if (!faltam.isEmpty())
+                    motivo = TextoTabelasQueFaltam(faltam);
+            } catch (const std::exception& e) {
+                motivo = errorMessage(e);
+            }
+            aberto = motivo.isEmpty();
+        }
+        if (!aberto && motivo.isEmpty())
+            motivo = FConexaoDB->MensagemErro();
+        if (!aberto && FConexaoDB->Conectado())
+            FConexaoDB->Fechar();
+        if (!aberto)
+            FConexaoDB->setConexao(nullptr);
         ++FGeracao;
         if (aberto || FLigadoAConexaoDB || !FsdsLog) {
             AtribuiConexao(FConexaoDB->database());
             FLigadoAConexaoDB = true;
         }
         if (!aberto)
-            FAviso(tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") +
-                   FConexaoDB->MensagemErro());
+            FAviso(tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") + motivo);
     } catch (const std::exception& e) {
         qWarning("AbreBanco: %s", qUtf8Printable(errorMessage(e)));
     } catch (...) {

@@ -85,6 +85,9 @@ public:
     // Binds sdsLog and sdsAux (and so cdsAux) to a connection: ConexaoDB's after AbreBanco,
     // or a host's connection for the search window.
     void AtribuiConexao(const QSqlDatabase& db);
+    // The Qt name of the connection the datasets are bound to (empty when none), for a worker
+    // that reads on a clone of it (QSqlDatabase::cloneDatabase) instead of on the window's thread.
+    const QString& NomeConexaoLeitura() const noexcept { return FNomeConexaoLeitura; }
 
     // The monitor's filter lists, from ITC_LOG_PROCESSO, each value once and in order: the
     // modules; the processes of the modules given (of all when none); the configurations of
@@ -122,7 +125,8 @@ private:
     Db::DataSetProvider* FdspAux = nullptr;
     Db::ClientDataSet* FcdsAux = nullptr;
     Db::ClientDataSet* FcdsLogFinal = nullptr;
-    bool FLigadoAConexaoDB = false;  // the datasets are bound to ConexaoDB's connection
+    bool FLigadoAConexaoDB = false;
+    QString FNomeConexaoLeitura;  // the datasets are bound to ConexaoDB's connection
     std::function<void(const QString&)> FAviso;
     std::function<QDateTime()> FRelogio;
     QSqlDatabase FBanco;                               // the connection sdsLog and sdsAux are bound to

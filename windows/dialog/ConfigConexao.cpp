@@ -2,6 +2,8 @@
 
 #include "ErrorBox.h"
 #include "ONDConexao.h"
+#include "TesteConexao.h"
+#include "TrabalhoDeFundo.h"
 #include "udmSentinela.h"
 
 #include <QApplication>
@@ -127,7 +129,16 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
     banco->addWidget(rgbDMS);
 
     auto* teste = new QHBoxLayout;
+    lblTeste = new QLabel(grpBaanco);
+    lblTeste->setObjectName(QStringLiteral("lblTeste"));
+    lblTeste->hide();
+    teste->addWidget(lblTeste, 1);
     teste->addStretch();
+    btnCancelarTeste = new QPushButton(tr("Cancelar"), grpBaanco);
+    btnCancelarTeste->setObjectName(QStringLiteral("btnCancelarTeste"));
+    btnCancelarTeste->setAutoDefault(false);
+    btnCancelarTeste->hide();
+    teste->addWidget(btnCancelarTeste);
     btnConexao = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), tr("Testar Conexão"),
                                  grpBaanco);
     btnConexao->setObjectName(QStringLiteral("btnConexao"));
@@ -162,11 +173,18 @@ TfrmConfigConexao::TfrmConfigConexao(QWidget* owner) : QDialog(owner)
         setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(btnConexao, &QPushButton::clicked, this, &TfrmConfigConexao::btnConexaoClick);
+    connect(btnCancelarTeste, &QPushButton::clicked, this, &TfrmConfigConexao::btnCancelarTesteClick);
     connect(btnClienteOk, &QPushButton::clicked, this, &TfrmConfigConexao::btnClienteOkClick);
     connect(btnClienteCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
 }
+
+// What the worker hands over; the dialog reads it only once the worker has ended.
+struct TfrmConfigConexao::Teste {
+    bool ok = false;
+    QString motivo;
+};
 
 TfrmConfigConexao::~TfrmConfigConexao() = default;
 
@@ -218,29 +236,63 @@ void TfrmConfigConexao::FormCreate()
 
 void TfrmConfigConexao::btnConexaoClick()
 {
-    // A connection of the dialog's own: the monitor's connection is not touched.
-    const auto teste = std::make_unique<TBD>();
-    teste->setTipo(tipoDoItem(tipoSelecionado()));
-    teste->setHost(edtHostT->text());
-    teste->setDataBase(edtDatabaseT->text());
-    teste->setUserName(edtUsuarioT->text());
-    teste->setPasswd(edtSenhaT->text());
-    bool aberta = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        aberta = teste->Abrir();
-        QApplication::restoreOverrideCursor();
-    }
-    if (aberta)
-        showError(this, tr("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Information);
-    else
-        showError(this, tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") + teste->MensagemErro(),
-                  QMessageBox::Warning);
-    teste->Fechar();
+    if (FTeste)
+        return;
+    // A connection of the worker's own: the monitor's connection is not touched.
+    const ConexaoDigitada digitada{tipoDoItem(tipoSelecionado()), edtHostT->text(), edtDatabaseT->text(),
+                                   edtUsuarioT->text(), edtSenhaT->text()};
+    auto teste = std::make_shared<Teste>();
+    FTeste = teste;
+    lblTeste->setText(tr("Testando a conexão (até %1 s)...").arg(kPrazoTesteMs / 1000));
+    lblTeste->show();
+    btnCancelarTeste->show();
+    btnConexao->setEnabled(false);
+    iniciaTrabalhoDeFundo(
+        [teste, digitada] {
+            try {
+                TestaConexaoDoLog(digitada, QDeadlineTimer(kPrazoTesteMs));
+                teste->ok = true;
+            } catch (const std::exception& error) {
+                teste->motivo = errorMessage(error);
+            } catch (...) {
+                teste->motivo = tr("Erro desconhecido ao testar a conexão.");
+            }
+        },
+        this,
+        [this, teste] {
+            if (teste != FTeste)
+                return;  // let go of by "Cancelar"
+            fimDoTeste();
+            if (teste->ok)
+                showError(this, tr("Conexão com o Banco de Dados realizada com sucesso!"), QMessageBox::Information);
+            else
+                showError(this, tr("Erro ao tentar realizar conexão com o Banco de Dados!") + QStringLiteral("\r\n") +
+                                    teste->motivo,
+                          QMessageBox::Warning);
+            emit testeConcluido();
+        });
+}
+
+void TfrmConfigConexao::btnCancelarTesteClick()
+{
+    if (!FTeste)
+        return;
+    fimDoTeste();
+    emit testeConcluido();
+}
+
+void TfrmConfigConexao::fimDoTeste()
+{
+    FTeste.reset();
+    lblTeste->hide();
+    btnCancelarTeste->hide();
+    btnConexao->setEnabled(true);
 }
 
 void TfrmConfigConexao::btnClienteOkClick()
 {
+    if (FTeste)
+        fimDoTeste();
     if (TdmSentinela* dm = dmSentinela()) {
         TBD& conexao = dm->ConexaoDB();
         if (conexao.Conectado())

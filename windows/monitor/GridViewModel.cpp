@@ -165,10 +165,16 @@ QVariant GridViewModel::data(const QModelIndex& index, int role) const
         return temUltimo && fieldValue(index.row(), QStringLiteral("ULTIMO_REGISTRO")).toString() == QLatin1String("S");
     };
     switch (role) {
-    case Qt::ForegroundRole:
+    case Qt::ForegroundRole: {
+        // The first and the closing rows have a light background of their own: their text is
+        // dark whatever the palette (a dark one's text is light).
+        const bool clara = encerramento() || primeira();
         if (temTipo && fieldValue(index.row(), QStringLiteral("TIPO")).toString() == QLatin1String("Erro"))
-            return QColor(255, 0, 0);
+            return clara ? QColor(176, 0, 0) : QColor(255, 0, 0);
+        if (clara)
+            return QColor(Qt::black);
         return {};
+    }
     case Qt::BackgroundRole:
         if (encerramento())
             return inactiveCaptionColour();

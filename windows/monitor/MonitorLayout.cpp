@@ -145,6 +145,7 @@ void TfrmMonitor::CriaControles()
     jvbtbtnatualizalog->setMaximumHeight(37);
     jvbtbtnatualizalog->setFont(tahoma(12, true));
     jvbtbtnatualizalog->setAutoDefault(false);
+    jvbtbtnatualizalog->setShortcut(QKeySequence::Refresh);  // F5, as everywhere
     {
         QPalette palette = jvbtbtnatualizalog->palette();
         palette.setColor(QPalette::ButtonText, kTeal);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -164,6 +165,15 @@ void TfrmMonitor::protegido(const std::function<void()>& work)
 int TfrmMonitor::tipoLogSelecionado() const
 {
     return rgblogItens->checkedId();
+}
+
+void TfrmMonitor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmMonitor::setVisible(bool visible)
@@ -357,6 +367,8 @@ void TfrmMonitor::MostraPainelDoLog()
 {
     pnlLogCompleto->setVisible(tipoLogSelecionado() == 0);
     pnlLogResumido->setVisible(pnlLogCompleto->isHidden());
+    // The detail acts on the complete form only, also before the first click on the form.
+    chkDetalhado->setEnabled(tipoLogSelecionado() == 0);
 }
 
 namespace {
@@ -563,7 +575,12 @@ void TfrmMonitor::mostraConexao()
         return;
     }
     QString banco = conexao.DataBase();
-    if (!conexao.Host().isEmpty())
+    // Only the kinds that reach their server by Host name it (an SQLite file or a Firebird
+    // database has its place in DataBase; a Host left from another kind's settings is none).
+    const QString tipo = MaiusculasAscii(conexao.Tipo());
+    const bool usaHost = tipo == QLatin1String("POSTGRESQL") || tipo == QLatin1String("SQL SERVER") ||
+                         tipo == QLatin1String("INFORMIX");
+    if (usaHost && !conexao.Host().isEmpty())
         banco = conexao.Host() + QStringLiteral(" / ") + banco;
     lblConexao->setText(conexao.Tipo() + QStringLiteral(" · ") + banco);
 }
@@ -599,6 +616,12 @@ void TfrmMonitor::jvbtbtnatualizalogClick()
 void TfrmMonitor::btnConexaoClick()
 {
     protegido([this] {
+        // Which log the settings name: another one gets its own lists.
+        const auto qualLog = [this] {
+            const TBD& c = FdmSentinela->ConexaoDB();
+            return QStringList{c.Tipo(), c.Host(), c.DataBase(), c.UserName()};
+        };
+        const QStringList antes = qualLog();
         {
             TfrmConfigConexao dialogo(this);
             dialogo.exec();
@@ -608,7 +631,14 @@ void TfrmMonitor::btnConexaoClick()
         mostraConexao();
         if (FMostrado && !conectado())
             semConexao();
-        // A window that opened without a connection gets its lists once one works.
+        if (qualLog() != antes && FListasCarregadas) {
+            cbbModulos->clearItems();
+            cbbProcessos->clearItems();
+            cbbConfiguracao->clearItems();
+            FListasCarregadas = false;
+        }
+        // A window that opened without a connection, or that changed logs, gets its lists once
+        // one works.
         if (!FListasCarregadas && FMostrado && !bLcProcessando && conectado()) {
             CarregaModulos();
             FListasCarregadas = true;

@@ -127,6 +127,8 @@ public slots:
 
 protected:
     void setVisible(bool visible) override;
+    // Escape closes no monitor: the window closes by its close button (or a host's close()).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Creates the controls and lays them out (MonitorLayout.cpp).

@@ -4,6 +4,10 @@
 #include "DbAccess.h"
 #include "ErrorBox.h"
 #include "Platform.h"
+#include "RecuoXml.h"
+#include "TextoGrande.h"
+#include "TextoOcorrencia.h"
+#include "TrabalhoDeFundo.h"
 #include "udmSentinela.h"
 
 #include <QAction>
@@ -12,11 +16,21 @@
 #include <QClipboard>
 #include <QDomDocument>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
+#include <QTimer>
 #include <QStringConverter>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -28,20 +42,21 @@ namespace Sentinela {
 
 namespace {
 
-QFont fonteTahoma11()
+// The fixed-pitch font of the system at the size of the application's font: a host that sets a
+// larger font gets larger text here too.
+QFont fonteFixa()
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont aplicacao = QApplication::font();
+    if (aplicacao.pointSizeF() > 0)
+        font.setPointSizeF(aplicacao.pointSizeF());
+    else if (aplicacao.pixelSize() > 0)
+        font.setPixelSize(aplicacao.pixelSize());
     return font;
 }
 
-// The busy cursor while the text is read.
-struct CursorOcupado {
-    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
+// How long the worker waits for the server to take its connection.
+constexpr int kEsperaConexaoMs = 10000;
 
 // Colours of the document view, after the usual XML view of a browser.
 const char kCorMarca[] = "#0000ff";     // < > </ />
@@ -142,7 +157,6 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewText"));
     setWindowTitle(tr("Visualizador XML/SQL"));
-    setFont(fonteTahoma11());
     resize(521, 463);
 
     auto* layout = new QVBoxLayout(this);
@@ -162,12 +176,86 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
     edtSQL->setReadOnly(true);
     edtSQL->setAcceptRichText(false);
     edtSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edtSQL->setFont(fonteTahoma11());
+    edtSQL->setFont(fonteFixa());
     edtSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    txtGrande = new TextoGrande(area);
+    txtGrande->setFont(fonteFixa());
+    txtGrande->setObjectName(QStringLiteral("txtGrande"));
+    txtGrande->setContextMenuPolicy(Qt::CustomContextMenu);
     areaLayout->addWidget(wbView, 0, 0);
     areaLayout->addWidget(edtSQL, 0, 0);
+    areaLayout->addWidget(txtGrande, 0, 0);
     wbView->hide();
+    txtGrande->hide();
     layout->addWidget(area, 1);
+
+    // The row of the reading that takes long.
+    pnlProgresso = new QFrame(this);
+    pnlProgresso->setObjectName(QStringLiteral("pnlProgresso"));
+    auto* progresso = new QHBoxLayout(pnlProgresso);
+    lblProgresso = new QLabel(tr("Lendo o texto da ocorrência..."), pnlProgresso);
+    pgbProgresso = new QProgressBar(pnlProgresso);
+    pgbProgresso->setRange(0, 0);
+    btnCancelar = new QPushButton(tr("Cancelar"), pnlProgresso);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    progresso->addWidget(lblProgresso);
+    progresso->addWidget(pgbProgresso, 1);
+    progresso->addWidget(btnCancelar);
+    pnlProgresso->hide();
+    layout->addWidget(pnlProgresso);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    FTimerProgresso = new QTimer(this);
+    FTimerProgresso->setSingleShot(true);
+    FTimerProgresso->setInterval(1000);
+    connect(FTimerProgresso, &QTimer::timeout, this, [this] {
+        if (!FLeituraTerminada)
+            pnlProgresso->show();
+    });
+
+    // The find row.
+    pnlProcura = new QFrame(this);
+    pnlProcura->setObjectName(QStringLiteral("pnlProcura"));
+    auto* procuraLayout = new QHBoxLayout(pnlProcura);
+    procuraLayout->setContentsMargins(4, 2, 4, 2);
+    auto* rotulo = new QLabel(tr("&Localizar:"), pnlProcura);
+    edtProcura = new QLineEdit(pnlProcura);
+    edtProcura->setObjectName(QStringLiteral("edtProcura"));
+    rotulo->setBuddy(edtProcura);
+    btnAnterior = new QPushButton(tr("&Anterior"), pnlProcura);
+    btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
+    btnProxima = new QPushButton(tr("&Próxima"), pnlProcura);
+    btnProxima->setObjectName(QStringLiteral("btnProxima"));
+    btnAnterior->setAutoDefault(false);
+    btnProxima->setAutoDefault(false);
+    lblProcura = new QLabel(pnlProcura);
+    lblProcura->setObjectName(QStringLiteral("lblProcura"));
+    procuraLayout->addWidget(rotulo);
+    procuraLayout->addWidget(edtProcura, 1);
+    procuraLayout->addWidget(btnAnterior);
+    procuraLayout->addWidget(btnProxima);
+    procuraLayout->addWidget(lblProcura);
+    pnlProcura->hide();
+    layout->addWidget(pnlProcura);
+    connect(btnProxima, &QPushButton::clicked, this, [this] { procura(edtProcura->text(), false); });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { procura(edtProcura->text(), true); });
+    connect(edtProcura, &QLineEdit::textEdited, this, [this] { lblProcura->clear(); });
+    auto* atalhoProcura = new QShortcut(QKeySequence::Find, this);
+    connect(atalhoProcura, &QShortcut::activated, this, &TfrmViewText::abreProcura);
+    auto* atalhoProxima = new QShortcut(QKeySequence::FindNext, this);
+    connect(atalhoProxima, &QShortcut::activated, this, [this] {
+        if (edtProcura->text().isEmpty())
+            abreProcura();
+        else
+            procura(edtProcura->text(), false);
+    });
+    auto* atalhoAnterior = new QShortcut(QKeySequence::FindPrevious, this);
+    connect(atalhoAnterior, &QShortcut::activated, this, [this] {
+        if (edtProcura->text().isEmpty())
+            abreProcura();
+        else
+            procura(edtProcura->text(), true);
+    });
 
     pmcopyweb = new QMenu(this);
     pmcopyweb->setObjectName(QStringLiteral("pmcopyweb"));
@@ -184,20 +272,64 @@ TfrmViewText::TfrmViewText(QWidget* parent) : QDialog(parent)
     connect(Copiar1, &QAction::triggered, this, &TfrmViewText::Copiar1Click);
     connect(edtSQL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmCopySQL->popup(edtSQL->viewport()->mapToGlobal(pos)); });
+    connect(txtGrande, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmCopySQL->popup(txtGrande->viewport()->mapToGlobal(pos)); });
 
     pnlBotoes = new QFrame(this);
     pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
     pnlBotoes->setFrameShape(QFrame::StyledPanel);
-    pnlBotoes->setFixedHeight(41);
+    auto* botoes = new QHBoxLayout(pnlBotoes);
+    botoes->setContentsMargins(8, 6, 8, 6);
+    lblAviso = new QLabel(pnlBotoes);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setWordWrap(true);
+    btnCopiar = new QPushButton(tr("&Copiar"), pnlBotoes);
+    btnCopiar->setObjectName(QStringLiteral("btnCopiar"));
+    btnCopiar->setAutoDefault(false);
+    btnCopiar->setToolTip(tr("Copia o texto inteiro"));
+    connect(btnCopiar, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(textoMostrado()); });
     btnClienteOk = new QPushButton(QStringLiteral("Ok"), pnlBotoes);
     btnClienteOk->setObjectName(QStringLiteral("btnClienteOk"));
-    btnClienteOk->setGeometry(220, 8, 75, 25);
     btnClienteOk->setDefault(true);
     connect(btnClienteOk, &QPushButton::clicked, this, &QDialog::accept);
+    botoes->addWidget(lblAviso, 1);
+    botoes->addWidget(btnCopiar);
+    botoes->addWidget(btnClienteOk);
     layout->addWidget(pnlBotoes);
 }
 
-TfrmViewText::~TfrmViewText() = default;
+// What the worker hands over. The window and the worker share it; the worker writes it until
+// it ends, the window reads it only after that (the thread's finished signal).
+struct TfrmViewText::Leitura {
+    std::atomic<bool> cancelado{false};
+    TextoLido lido;
+    QString erro;
+    bool xml = false;
+    Recuo recuo = Recuo::NaoAnalisa;
+    QString recuado;
+};
+
+TfrmViewText::~TfrmViewText()
+{
+    if (FLeitura) {
+        FLeitura->cancelado = true;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TfrmViewText::done(int result)
+{
+    if (FLeitura) {
+        FLeitura->cancelado = true;
+        FLeitura.reset();
+        FTimerProgresso->stop();
+        pnlProgresso->hide();
+        FLeituraTerminada = true;
+        QApplication::restoreOverrideCursor();
+    }
+    QDialog::done(result);
+}
 
 QString TfrmViewText::ComandoTexto(const QString& tipo, int processo, int sequencia)
 {
@@ -230,57 +362,107 @@ void TfrmViewText::showEvent(QShowEvent* event)
 void TfrmViewText::FormShow()
 {
     TdmSentinela* dm = dmSentinela();
-    if (!dm)
+    if (!dm) {
+        FLeituraTerminada = true;
         throw Db::DbError(tr("Nenhum módulo de dados ativo para ler o texto da ocorrência."));
-
-    QString arquivo;
-    // The temporary file goes, whatever happens below.
-    struct Remove {
-        const QString& arquivo;
-        ~Remove()
-        {
-            if (!arquivo.isEmpty() && QFile::exists(arquivo))
-                QFile::remove(arquivo);
-        }
-    } remove{arquivo};
-
-    Db::SqlDataSet& sds = dm->sdsAux();
-    {
-        CursorOcupado ocupado;
-        sds.close();
-        sds.setCommandText(ComandoTexto(sPbTipo, iPbProcesso, iPbSequencia));
-        sds.open();
     }
-    struct Fecha {
-        Db::SqlDataSet& sds;
-        ~Fecha() { sds.close(); }
-    } fecha{sds};
-    if (sds.isEmpty())
-        return;
+    const QString conexao = dm->NomeConexaoLeitura();
+    const QString driver = Db::driverName(QSqlDatabase::database(conexao, false));
+    auto leitura = std::make_shared<Leitura>();
+    leitura->xml = sPbTipo == QLatin1String("XML");
+    FLeitura = leitura;
+    const auto trabalho = [leitura, conexao, driver, tipo = sPbTipo, processo = iPbProcesso,
+                           sequencia = iPbSequencia] {
+        try {
+            leitura->lido = LeTextoDaOcorrencia(conexao, driver, tipo, processo, sequencia, kEsperaConexaoMs,
+                                                leitura->cancelado);
+            // A long payload is indented here, off the window's thread; a short one as always.
+            if (leitura->xml && leitura->lido.texto.size() > kTextoComum && !leitura->cancelado)
+                leitura->recuo = RecuaXml(leitura->lido.texto, &leitura->recuado, leitura->cancelado);
+        } catch (const std::exception& error) {
+            leitura->erro = errorMessage(error);
+        } catch (...) {
+            leitura->erro = tr("Erro desconhecido ao ler o texto da ocorrência.");
+        }
+    };
+    const auto terminou = [this, leitura] {
+        if (leitura != FLeitura)
+            return;
+        FTimerProgresso->stop();
+        pnlProgresso->hide();
+        FLeituraTerminada = true;
+        QApplication::restoreOverrideCursor();
+        try {
+            if (!leitura->erro.isEmpty())
+                showError(this, leitura->erro);
+            else
+                Mostra(*leitura);
+        } catch (const std::exception& error) {
+            showError(this, errorMessage(error));
+        }
+        FLeitura.reset();
+        emit leituraConcluida();
+    };
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    FTimerProgresso->start();
+    iniciaTrabalhoDeFundo(trabalho, this, terminou);
+}
 
-    arquivo = Platform::hostExecutableFolder() + QStringLiteral("TEMP") +
-              QTime::currentTime().toString(QStringLiteral("HHmmss"));
+void TfrmViewText::Mostra(Leitura& leitura)
+{
+    if (!leitura.lido.encontrado)
+        return;
     edtSQL->clear();
     wbView->hide();
     edtSQL->hide();
+    txtGrande->hide();
+    QString& texto = leitura.lido.texto;
 
-    if (sPbTipo != QLatin1String("XML")) {
-        CursorOcupado ocupado;
-        QString texto;
-        while (!sds.eof()) {
-            texto += sds.fieldAsText(QStringLiteral("CAMPO"));
-            sds.next();
+    if (texto.size() > kTextoComum) {
+        const QString tamanho = QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                   .formattedDataSize(texto.size(), 1, QLocale::DataSizeSIFormat);
+        QString aviso;
+        if (!leitura.xml) {
+            aviso = tr("Texto de %1 caracteres.").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(texto.size()));
+            txtGrande->setTexto(std::move(texto), false);
+        } else if (leitura.recuo == Recuo::Feito) {
+            aviso = tr("Documento de %1, recuado e colorido.").arg(tamanho);
+            texto.clear();
+            texto.squeeze();
+            txtGrande->setTexto(std::move(leitura.recuado), true);
+        } else {
+            aviso = tr("Documento de %1 que não é um XML válido: mostrado como foi gravado.").arg(tamanho);
+            txtGrande->setTexto(std::move(texto), false);
         }
+        if (txtGrande->quebrouLinhas())
+            aviso += QLatin1Char(' ') + tr("Linhas de mais de %1 caracteres continuam na linha seguinte.")
+                                            .arg(TextoGrande::kColunasPorLinha);
+        lblAviso->setText(aviso);
+        txtGrande->show();
+        txtGrande->setFocus();
+        return;
+    }
+
+    if (!leitura.xml) {
         edtSQL->setPlainText(texto);
         edtSQL->show();
         return;
     }
 
-    arquivo += QStringLiteral(".xml");
-    const QString campo = sds.fieldAsText(QStringLiteral("CAMPO"));
-    if (!MostraXML(campo, arquivo)) {
+    const QString arquivo = Platform::hostExecutableFolder() + QStringLiteral("TEMP") +
+                            QTime::currentTime().toString(QStringLiteral("HHmmss")) + QStringLiteral(".xml");
+    // The temporary file goes, whatever happens below.
+    struct Remove {
+        const QString& arquivo;
+        ~Remove()
+        {
+            if (QFile::exists(arquivo))
+                QFile::remove(arquivo);
+        }
+    } remove{arquivo};
+    if (!MostraXML(texto, arquivo)) {
         wbView->hide();
-        edtSQL->setPlainText(campo);
+        edtSQL->setPlainText(texto);
         edtSQL->show();
     }
 }
@@ -326,8 +508,63 @@ bool TfrmViewText::MostraXML(const QString& campo, const QString& arquivo)
 
 void TfrmViewText::Copiar1Click()
 {
+    if (!txtGrande->isHidden()) {
+        QGuiApplication::clipboard()->setText(txtGrande->texto());
+        return;
+    }
     edtSQL->selectAll();
     edtSQL->copy();
+}
+
+QString TfrmViewText::textoMostrado() const
+{
+    if (!txtGrande->isHidden())
+        return txtGrande->texto();
+    if (!wbView->isHidden())
+        return wbView->toPlainText();
+    return edtSQL->toPlainText();
+}
+
+void TfrmViewText::abreProcura()
+{
+    pnlProcura->show();
+    edtProcura->setFocus();
+    edtProcura->selectAll();
+}
+
+bool TfrmViewText::procura(const QString& oQue, bool paraTras)
+{
+    bool achou = false;
+    if (!txtGrande->isHidden()) {
+        achou = txtGrande->procura(oQue, paraTras);
+    } else if (!oQue.isEmpty()) {
+        QTextEdit* area = wbView->isHidden() ? edtSQL : wbView;
+        const QTextDocument::FindFlags flags = paraTras ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+        achou = area->find(oQue, flags);
+        if (!achou) {
+            // Around the end (the beginning) and on.
+            QTextCursor cursor = area->textCursor();
+            cursor.movePosition(paraTras ? QTextCursor::End : QTextCursor::Start);
+            area->setTextCursor(cursor);
+            achou = area->find(oQue, flags);
+        }
+    }
+    lblProcura->setText(achou || oQue.isEmpty() ? QString() : tr("Texto não encontrado"));
+    return achou;
+}
+
+void TfrmViewText::keyPressEvent(QKeyEvent* event)
+{
+    if (pnlProcura->isVisible() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        edtProcura->hasFocus()) {
+        procura(edtProcura->text(), event->modifiers() & Qt::ShiftModifier);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && pnlProcura->isVisible()) {
+        pnlProcura->hide();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmViewText::MenuItem1Click()

@@ -5,9 +5,13 @@
 #include "WindowsFixture.h"
 
 #include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUuid>
 
 using namespace Sentinela;
@@ -21,6 +25,12 @@ private slots:
     void okKeepsUnknownKindAndDms();
     void testButton_data();
     void testButton();
+    void silentServer_data();
+    void silentServer();
+    void cancelledTest();
+    void okOnSilentServer();
+    void okOnSomethingThatIsNoLog_data();
+    void okOnSomethingThatIsNoLog();
     void okReopensOpenConnection();
     void okSwitchesToServer_data();
     void okSwitchesToServer();
@@ -111,14 +121,24 @@ void TestConfigConexao::testButton_data()
                              << "Conexão sem driver definido: escolha o tipo de banco de dados";
     QTest::newRow("SQLite file") << 4 << "arquivo" << true << "";
     QTest::newRow("SQLite file in a missing folder") << 4 << "pasta inexistente" << false
-                                                     << "Erro ao abrir o banco de dados";
+                                                     << "O arquivo /pasta/que/nao/existe/log.db não existe.";
+    // A mistyped path in a folder that is there: nothing is created.
+    QTest::newRow("SQLite path of no file") << 4 << "arquivo inexistente" << false << "não existe.";
+    QTest::newRow("SQLite file without the log tables") << 4 << "sem tabelas" << false
+                                                        << "O banco de dados não tem as tabelas do log (faltam ITC_LOG_PROCESSO, ITC_LOG_OCORRENCIA, ITC_LOG_SQL, ITC_LOG_XML).";
+    QTest::newRow("SQLite path of a file that is no database") << 4 << "texto" << false
+                                                               << "O arquivo não é um banco de dados SQLite";
     QTest::newRow("Firebird, closed port") << 2 << "porta fechada" << false << "Erro ao abrir o banco de dados";
     QTest::newRow("Firebird, test server") << 2 << "servidor" << true << "";
+    QTest::newRow("Firebird, a database that is no log") << 2 << "servidor sem tabelas" << false
+                                                         << "O banco de dados não tem as tabelas do log";
     QTest::newRow("PostgreSQL, closed port") << 5 << "porta fechada" << false
                                              << "QPSQL: Não foi possível estabelecer a conexão";
     QTest::newRow("PostgreSQL, port that is no number") << 5 << "porta invalida" << false
                                                         << "Porta inválida em \"127.0.0.1:cinco\"";
     QTest::newRow("PostgreSQL, test server") << 5 << "servidor" << true << "";
+    QTest::newRow("PostgreSQL, a database that is no log") << 5 << "servidor sem tabelas" << false
+                                                           << "O banco de dados não tem as tabelas do log";
 }
 
 void TestConfigConexao::testButton()
@@ -128,9 +148,13 @@ void TestConfigConexao::testButton()
     QFETCH(bool, ok);
     QFETCH(QString, motivo);
     const bool postgres = item == 5;
-    if (alvo == QLatin1String("servidor"))
-        SENTINELA_REQUIRE_SERVER(postgres ? QStringLiteral("postgresql") : QStringLiteral("firebird"));
+    const QString servidor = postgres ? QStringLiteral("postgresql") : QStringLiteral("firebird");
+    if (alvo.startsWith(QLatin1String("servidor")))
+        SENTINELA_REQUIRE_SERVER(servidor);
     LogDb log;
+    std::unique_ptr<LogDb> logServidor;
+    if (alvo == QLatin1String("servidor"))
+        logServidor = std::make_unique<LogDb>(QStringLiteral("dialogo_teste"), servidor);
     DataModule module;
     TBD& conexao = module.dm->ConexaoDB();
     conexao.setTipo(QStringLiteral("Oracle"));
@@ -145,11 +169,31 @@ void TestConfigConexao::testButton()
         dialog.edtDatabaseT->setText(log.path);
     } else if (alvo == QLatin1String("pasta inexistente")) {
         dialog.edtDatabaseT->setText(QStringLiteral("/pasta/que/nao/existe/log.db"));
+    } else if (alvo == QLatin1String("arquivo inexistente")) {
+        dialog.edtDatabaseT->setText(log.dir.filePath(QStringLiteral("lgo.db")));
+    } else if (alvo == QLatin1String("sem tabelas")) {
+        const QString path = log.dir.filePath(QStringLiteral("outro.db"));
+        Test::openSqlite(path, QStringLiteral("sem_tabelas"), false);
+        QSqlQuery(QSqlDatabase::database(QStringLiteral("sem_tabelas"))).exec(QStringLiteral("create table CLIENTE (ID integer)"));
+        QSqlDatabase::database(QStringLiteral("sem_tabelas")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("sem_tabelas"));
+        dialog.edtDatabaseT->setText(path);
+    } else if (alvo == QLatin1String("texto")) {
+        QFile texto(log.dir.filePath(QStringLiteral("notas.txt")));
+        QVERIFY(texto.open(QIODevice::WriteOnly));
+        texto.write(QByteArray("isto não é um banco de dados, só notas de uma reunião de sexta-feira\n").repeated(20));
+        texto.close();
+        dialog.edtDatabaseT->setText(texto.fileName());
     } else if (alvo == QLatin1String("porta fechada")) {
         dialog.edtDatabaseT->setText(postgres ? QStringLiteral("log") : QStringLiteral("127.0.0.1/1:/nada/log.fdb"));
     } else if (alvo == QLatin1String("porta invalida")) {
         dialog.edtHostT->setText(QStringLiteral("127.0.0.1:cinco"));
         dialog.edtDatabaseT->setText(QStringLiteral("log"));
+    } else if (logServidor) {
+        dialog.edtHostT->setText(logServidor->host());
+        dialog.edtDatabaseT->setText(logServidor->dataBase());
+        dialog.edtUsuarioT->setText(logServidor->user());
+        dialog.edtSenhaT->setText(logServidor->password());
     } else if (postgres) {
         // A name of this run's own: the database goes when the program exits, and another run
         // may be testing at the same time.
@@ -168,10 +212,13 @@ void TestConfigConexao::testButton()
         dialog.edtUsuarioT->setText(Test::FirebirdServer::user());
         dialog.edtSenhaT->setText(Test::FirebirdServer::password());
     }
+    const QString testado = dialog.edtDatabaseT->text();
+    const bool existia = QFileInfo::exists(testado);
+    const qint64 tamanho = QFileInfo(testado).size();
     {
         ModalHandler boxes;
         QTest::mouseClick(dialog.btnConexao, Qt::LeftButton);
-        QCOMPARE(boxes.texts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 30000);
         if (ok) {
             QCOMPARE(boxes.texts.first(), QStringLiteral("Conexão com o Banco de Dados realizada com sucesso!"));
             QCOMPARE(boxes.icons.first(), QMessageBox::Information);
@@ -182,6 +229,11 @@ void TestConfigConexao::testButton()
             QVERIFY2(boxes.texts.first().contains(motivo), qPrintable(boxes.texts.first()));
             QCOMPARE(boxes.icons.first(), QMessageBox::Warning);
         }
+    }
+    // Nothing was created or written at the path tested.
+    if (item == 4) {
+        QCOMPARE(QFileInfo::exists(testado), existia);
+        QCOMPARE(QFileInfo(testado).size(), tamanho);
     }
     // The monitor's connection and the dialog are untouched; the dialog is still open to use.
     QCOMPARE(conexao.Tipo(), QStringLiteral("Oracle"));
@@ -198,6 +250,158 @@ void TestConfigConexao::testButton()
     for (const QString& name : QSqlDatabase::connectionNames())
         QVERIFY2(QSqlDatabase::database(name, false).databaseName() != log.path || name == log.connection,
                  qPrintable(name));
+}
+
+namespace {
+
+// A server on a loopback port that takes connections and never says a word (a server that is
+// stopped, not dead), and the dialog's settings for it.
+struct ServidorMudo {
+    QTcpServer servidor;
+    ServidorMudo() { QVERIFY(servidor.listen(QHostAddress::LocalHost)); }
+    void preenche(TfrmConfigConexao& dialog, const QString& kind) const
+    {
+        const quint16 porta = servidor.serverPort();
+        if (kind == QLatin1String("firebird")) {
+            dialog.selecionaTipo(2);
+            dialog.edtHostT->clear();
+            dialog.edtDatabaseT->setText(QStringLiteral("127.0.0.1/%1:/dados/log.fdb").arg(porta));
+        } else {
+            dialog.selecionaTipo(5);
+            dialog.edtHostT->setText(QStringLiteral("127.0.0.1:%1").arg(porta));
+            dialog.edtDatabaseT->setText(QStringLiteral("log"));
+        }
+        dialog.edtUsuarioT->setText(QStringLiteral("SYSDBA"));
+        dialog.edtSenhaT->setText(QStringLiteral("x"));
+    }
+};
+
+}  // namespace
+
+// A server that does not answer: the test runs off the dialog's thread (before, the click held
+// the dialog and the monitor 180 s on Firebird, 15 s on PostgreSQL), the row says what is tried
+// and for how long, and the answer says the server did not answer.
+void TestConfigConexao::silentServer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Firebird") << "firebird";
+    QTest::newRow("PostgreSQL") << "postgresql";
+}
+
+void TestConfigConexao::silentServer()
+{
+    QFETCH(QString, kind);
+    ServidorMudo mudo;
+    DataModule module;
+    TfrmConfigConexao dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    mudo.preenche(dialog, kind);
+    ModalHandler boxes;
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::mouseClick(dialog.btnConexao, Qt::LeftButton);
+    QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+    QVERIFY(dialog.testando());
+    QVERIFY(dialog.lblTeste->isVisible());
+    QCOMPARE(dialog.lblTeste->text(), QStringLiteral("Testando a conexão (até 5 s)..."));
+    QVERIFY(dialog.btnCancelarTeste->isVisible());
+    QVERIFY(!dialog.btnConexao->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 30000);
+    QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("O servidor não respondeu")), qPrintable(boxes.texts.first()));
+    QCOMPARE(boxes.icons.first(), QMessageBox::Warning);
+    QVERIFY(!dialog.testando());
+    QVERIFY(dialog.lblTeste->isHidden() && dialog.btnCancelarTeste->isHidden());
+    QVERIFY(dialog.btnConexao->isEnabled());
+}
+
+// "Cancelar" lets go of a test at once: the dialog is as before it, and no answer comes later.
+void TestConfigConexao::cancelledTest()
+{
+    ServidorMudo mudo;
+    DataModule module;
+    TfrmConfigConexao dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    mudo.preenche(dialog, QStringLiteral("postgresql"));
+    ModalHandler boxes;
+    QTest::mouseClick(dialog.btnConexao, Qt::LeftButton);
+    QVERIFY(dialog.testando());
+    QTest::mouseClick(dialog.btnCancelarTeste, Qt::LeftButton);
+    QVERIFY(!dialog.testando());
+    QVERIFY(dialog.lblTeste->isHidden() && dialog.btnCancelarTeste->isHidden());
+    QVERIFY(dialog.btnConexao->isEnabled());
+    QVERIFY(dialog.isVisible());
+    QTest::qWait(TfrmConfigConexao::kPrazoTesteMs + 2000);  // the worker's own end has come and gone
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+}
+
+// "Ok" on a Firebird server that does not answer: the monitor's opening waits the settings' login
+// time, not the client's 180 s, and says the server did not answer.
+void TestConfigConexao::okOnSilentServer()
+{
+    ServidorMudo mudo;
+    const DriverSetup antes = driverSetup();
+    DriverSetup curto = antes;
+    curto.loginTimeoutSeconds = 3;
+    setDriverSetup(curto);
+    DataModule module;
+    TfrmConfigConexao dialog;
+    mudo.preenche(dialog, QStringLiteral("firebird"));
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    const qint64 esperou = relogio.elapsed();
+    setDriverSetup(antes);
+    QVERIFY2(esperou < 30000, qPrintable(QString::number(esperou)));
+    QCOMPARE(module.avisos.size(), 1);
+    QVERIFY2(module.avisos.first().contains(QStringLiteral("O servidor não respondeu")), qPrintable(module.avisos.first()));
+    QVERIFY(!module.dm->ConexaoDB().Conectado());
+}
+
+// "Ok" on a mistyped SQLite path or on a database that is no log: the monitor's connection is
+// refused with the reason (before: the path was created as an empty file and opened "with
+// success", and the grid kept the rows of the database before), and nothing is created.
+void TestConfigConexao::okOnSomethingThatIsNoLog_data()
+{
+    QTest::addColumn<QString>("alvo");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("path of no file") << "lgo.db" << "não existe.";
+    QTest::newRow("file without the log tables") << "sem tabelas" << "O banco de dados não tem as tabelas do log";
+}
+
+void TestConfigConexao::okOnSomethingThatIsNoLog()
+{
+    QFETCH(QString, alvo);
+    QFETCH(QString, motivo);
+    LogDb first(QStringLiteral("primeiro"));
+    first.run(QStringLiteral("Primeiro"), QStringLiteral("P"), QStringLiteral("C"), {{"N", "a"}});
+    DataModule module(first.path);
+    QVERIFY(module.dm->ConexaoDB().Conectado());
+    QString path = first.dir.filePath(alvo);
+    if (alvo == QLatin1String("sem tabelas")) {
+        path = first.dir.filePath(QStringLiteral("outro.db"));
+        Test::openSqlite(path, QStringLiteral("ok_sem_tabelas"), false);
+        QSqlQuery(QSqlDatabase::database(QStringLiteral("ok_sem_tabelas"))).exec(QStringLiteral("create table CLIENTE (ID integer)"));
+        QSqlDatabase::database(QStringLiteral("ok_sem_tabelas")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("ok_sem_tabelas"));
+    }
+    const bool existia = QFileInfo::exists(path);
+    TfrmConfigConexao dialog;
+    dialog.edtDatabaseT->setText(path);
+    QTest::mouseClick(dialog.btnClienteOk, Qt::LeftButton);
+    QCOMPARE(QFileInfo::exists(path), existia);
+    QCOMPARE(module.avisos.size(), 1);
+    QVERIFY2(module.avisos.first().startsWith(QStringLiteral("Erro ao tentar realizar conexão com o Banco de Dados!\r\n")),
+             qPrintable(module.avisos.first()));
+    QVERIFY2(module.avisos.first().contains(motivo), qPrintable(module.avisos.first()));
+    QVERIFY(!module.dm->ConexaoDB().Conectado());
+    // Nothing reads the database of before under the new name.
+    Db::SqlDataSet& sds = module.dm->sdsAux();
+    sds.setCommandText(QStringLiteral("select MODULO from ITC_LOG_PROCESSO"));
+    QVERIFY_THROWS_EXCEPTION(Db::DbError, sds.open());
+    QCOMPARE(QFileInfo::exists(path), existia);
 }
 
 void TestConfigConexao::okReopensOpenConnection()

@@ -3,6 +3,7 @@
 
 #include "ConfigConexao.h"
 #include "ConfiguracaoMonitor.h"
+#include "PaletaEscura.h"
 #include "ViewText.h"
 #include "WindowsFixture.h"
 #include "monitor.h"
@@ -198,6 +199,14 @@ private slots:
     void tickReadsWhatIsNew_data();
     void tickReadsWhatIsNew();
     void screenshot();
+    void statusLineWithoutStaleHost();
+    void detailSwitchFollowsTheForm();
+    void listsFollowTheNewDatabase();
+    void f5Refreshes();
+    void darkPalette_data();
+    void darkPalette();
+    void escapeKeepsTheWindow_data();
+    void escapeKeepsTheWindow();
 };
 
 void TestMonitorWindow::searchButtonOpensSearchWindow()
@@ -382,6 +391,8 @@ void TestMonitorWindow::doubleClick()
         if (!viewer)
             return false;
         ++opened;
+        if (!QTest::qWaitFor([viewer] { return viewer->leituraTerminada(); }, 30000))
+            qWarning("the viewer did not end its reading");
         viewerTipo = viewer->sPbTipo;
         viewerProcesso = viewer->iPbProcesso;
         viewerSequencia = viewer->iPbSequencia;
@@ -756,7 +767,7 @@ void TestMonitorWindow::nextTickDueOneIntervalAfterQueryBegan()
 void TestMonitorWindow::firstQueryFailureWithTimerOn()
 {
     LogDb log;
-    QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_OCORRENCIA")));
+    // Every log table is there (the opening checks it), one without the columns the query reads.
     QVERIFY(log.exec(QStringLiteral("drop table ITC_LOG_PROCESSO")));
     QVERIFY(log.exec(QStringLiteral(
         "create table ITC_LOG_PROCESSO (PROCESSO integer, MODULO varchar(50), DESCRICAO varchar(400), "
@@ -1449,6 +1460,199 @@ void TestMonitorWindow::screenshot()
     m.complete()->setCurrentIndex(m.complete()->model()->index(2, 4));
     QTest::qWait(50);
     QVERIFY(m.window->grab().save(folder + QStringLiteral("/monitor.png")));
+}
+
+// An SQLite log after a PostgreSQL setting: the document still holds the server's host, which the
+// status line does not name (before: "SQLite · servidor-pg:5432 / /tmp/.../log.db").
+void TestMonitorWindow::statusLineWithoutStaleHost()
+{
+    Sample sample;
+    QDir().mkpath(QFileInfo(caminhoConfiguracaoMonitor()).absolutePath());
+    ConfiguracaoMonitor values;
+    values.Tipo = QStringLiteral("SQLite");
+    values.Host = QStringLiteral("servidor-pg:5432");
+    values.DataBase = sample.log.path;
+    values.DMS = QStringLiteral("1");
+    gravaConfiguracaoMonitor(caminhoConfiguracaoMonitor(), values);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.status("lblConexao"), QStringLiteral("SQLite · ") + sample.log.path);
+}
+
+// "Exibir Log Detalhado" acts on the complete form only: it is enabled with it and disabled with
+// the summary, from the first show on (before, enabled at first in the summary form).
+void TestMonitorWindow::detailSwitchFollowsTheForm()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QCOMPARE(m.window->chkDetalhado->isEnabled(), m.window->tipoLogSelecionado() == 0);
+    for (const int vista : {0, 1, 0, 1}) {
+        m.selectView(vista);
+        QCOMPARE(m.window->tipoLogSelecionado(), vista);
+        QCOMPARE(m.window->chkDetalhado->isEnabled(), vista == 0);
+    }
+}
+
+// After the dialog switches to another log, the module, process and configuration lists are that
+// log's (before, the old database's names stayed); "Cancelar" keeps them, ticks included.
+void TestMonitorWindow::listsFollowTheNewDatabase()
+{
+    Sample sample;
+    LogDb outro(QStringLiteral("outro"));
+    outro.run(QStringLiteral("Estoque"), QStringLiteral("Sincronização de saldos"), QStringLiteral("Depósito"),
+              {{"N", "Iniciando processamento"}});
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    const auto itens = [](MonitorUi::CheckListDropDown* lista) {
+        QStringList textos;
+        for (int i = 0; i < lista->itemCount(); ++i)
+            textos << lista->itemTextAt(i);
+        return textos;
+    };
+    QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+    m.window->cbbModulos->setTicked(0, true);
+    QString banco;
+    bool ok = false;
+    ModalHandler handler([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmConfigConexao*>(modal);
+        if (!dialog)
+            return false;
+        if (!banco.isEmpty())
+            dialog->edtDatabaseT->setText(banco);
+        (ok ? dialog->btnClienteOk : dialog->btnClienteCancel)->click();
+        return true;
+    });
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);  // "Cancelar"
+    QCOMPARE(m.window->cbbModulos->itemCount(), 2);
+    QVERIFY(m.window->cbbModulos->isTicked(0));
+
+    banco = outro.path;
+    ok = true;
+    QTest::mouseClick(m.window->btnConexao, Qt::LeftButton);
+    QVERIFY2(handler.texts.isEmpty(), qPrintable(handler.texts.join(u'|')));
+    QCOMPARE(itens(m.window->cbbModulos), QStringList{QStringLiteral("Estoque")});
+    QCOMPARE(itens(m.window->cbbProcessos), QStringList{QStringLiteral("Sincronização de saldos")});
+    QCOMPARE(itens(m.window->cbbConfiguracao), QStringList{QStringLiteral("Depósito")});
+}
+
+// F5 does what "Atualizar Log" does (before, nothing).
+void TestMonitorWindow::f5Refreshes()
+{
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.activate());
+    m.selectView(1);
+    m.refresh();
+    const int antes = m.window->gdrLogResumido->model()->rowCount();
+    sample.log.run(QStringLiteral("Estoque"), QStringLiteral("Sincronização de saldos"), QStringLiteral("Matriz"),
+                   {{"N", "Iniciando processamento"}});
+    QCOMPARE(m.window->gdrLogResumido->model()->rowCount(), antes);
+    QTest::keyClick(m.window.get(), Qt::Key_F5);
+    QTRY_COMPARE(m.window->gdrLogResumido->model()->rowCount(), antes + 1);
+}
+
+// Under a dark palette every row of both forms reads: the first and the closing rows of a run,
+// on their light green and blue, in dark text (before, the palette's white text on them).
+void TestMonitorWindow::darkPalette_data()
+{
+    QTest::addColumn<int>("vista");
+    QTest::newRow("complete form") << 0;
+    QTest::newRow("summary form") << 1;
+}
+
+void TestMonitorWindow::darkPalette()
+{
+    QFETCH(int, vista);
+    const PaletaDaAplicacao escura(paletaEscura());
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path, 90, true);
+    Monitor m;
+    QVERIFY(m.show());
+    m.window->resize(1280, 600);
+    m.selectView(vista);
+    m.refresh();
+    QTableView* view = vista == 0 ? m.window->gdrMonitorCompleto : m.window->gdrLogResumido;
+    QAbstractItemModel* model = view->model();
+    QVERIFY(model->rowCount() > 0);
+    int coloridas = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QVariant fundo = cell.data(Qt::BackgroundRole);
+            const QVariant frente = cell.data(Qt::ForegroundRole);
+            const QColor corFundo = fundo.isValid() ? fundo.value<QBrush>().color() : view->palette().color(QPalette::Base);
+            const QColor corTexto = frente.isValid() ? frente.value<QBrush>().color() : view->palette().color(QPalette::Text);
+            coloridas += fundo.isValid() ? 1 : 0;
+            QVERIFY2(contraste(corTexto, corFundo) >= 3.0,
+                     qPrintable(QStringLiteral("row %1 column %2: %3 on %4").arg(row).arg(column).arg(corTexto.name(),
+                                                                                             corFundo.name())));
+        }
+    }
+    if (vista == 0)
+        QVERIFY(coloridas > 0);  // the first and closing rows were there to see
+    if (!screenshotFolder().isEmpty())
+        QVERIFY(m.window->grab().save(screenshotFolder() +
+                                      (vista == 0 ? QStringLiteral("/monitor-escuro-completo.png")
+                                                  : QStringLiteral("/monitor-escuro-resumido.png"))));
+}
+
+// Escape while typing in a filter edit empties that edit (every row back), and nowhere in the
+// window does it close the monitor (before, it closed at once, the ticks, filters and form
+// lost); the close button still does.
+void TestMonitorWindow::escapeKeepsTheWindow_data()
+{
+    QTest::addColumn<int>("vista");  // 0 "Completo", 1 "Resumido"
+    QTest::newRow("complete form") << 0;
+    QTest::newRow("summary form") << 1;
+}
+
+void TestMonitorWindow::escapeKeepsTheWindow()
+{
+    QFETCH(int, vista);
+    Sample sample;
+    writeDocument(QStringLiteral("SQLite"), sample.log.path);
+    Monitor m;
+    QVERIFY(m.show());
+    QVERIFY(m.activate());
+    m.selectView(vista);
+    m.refresh();
+    FilterRowGrid* grid = vista == 0 ? m.window->cxgrdMonitorCompleto : m.window->cxgrdLogResumido;
+    const int todas = grid->view()->model()->rowCount();
+    QVERIFY(todas > 1);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* candidate : grid->filterEdits())
+        if (candidate->isVisible() && !edit)
+            edit = candidate;
+    QVERIFY(edit);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("zzz"));
+    QCOMPARE(grid->view()->model()->rowCount(), 0);
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(m.window->isVisible());
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(grid->view()->model()->rowCount(), todas);
+    QVERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Escape);  // an empty edit
+    QVERIFY(m.window->isVisible());
+    for (QWidget* focused : {static_cast<QWidget*>(grid->view()), static_cast<QWidget*>(m.window->edtReg),
+                             static_cast<QWidget*>(m.window->jvbtbtnatualizalog)}) {
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY2(m.window->isVisible(), qPrintable(focused->objectName()));
+    }
+    QVERIFY(m.window->dataModule());
+    QVERIFY(m.window->tmrIntervalo->isActive());
+    // The close button still closes it.
+    m.window->close();
+    QVERIFY(!m.window->isVisible());
+    QVERIFY(!m.window->dataModule());
 }
 
 QTEST_MAIN(TestMonitorWindow)

@@ -4,13 +4,23 @@
 // box of a query that cannot run.
 
 #include "Platform.h"
+#include "TextoGrande.h"
 #include "ViewText.h"
 #include "WindowsFixture.h"
 
 #include <QClipboard>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QTcpServer>
 #include <QTextBrowser>
 #include <QTextEdit>
+
+#include <malloc.h>
 
 using namespace Sentinela;
 using namespace WindowsTest;
@@ -32,8 +42,44 @@ struct Shown {
         viewer->iPbSequencia = sequencia;
         viewer->show();
         QVERIFY2(QTest::qWaitForWindowExposed(viewer.get()), "viewer not shown");
+        // The text is read by a worker: the window shows it when the worker is done.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->leituraTerminada(), 30000);
     }
 };
+
+// Under AddressSanitizer the memory is the sanitizer's (shadow, and a quarantine that keeps what
+// is freed): the figures say nothing of the viewer's there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMedeMemoria = false;
+#else
+constexpr bool kMedeMemoria = true;
+#endif
+
+// The resident memory of the process, in bytes (after giving back what the allocator keeps).
+qint64 memoriaResidente()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> campos = statm.readAll().split(' ');
+    return campos.size() > 1 ? campos.at(1).toLongLong() * 4096 : 0;
+}
+
+// An XML payload of about `bytes` characters on one line, as integration hosts send them, with
+// one "agulha" near its end.
+QString payloadGrande(qsizetype bytes, bool fecha)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Lote>");
+    xml.reserve(bytes + 200);
+    for (int i = 1; xml.size() < bytes; ++i)
+        xml += QStringLiteral("<Item cod=\"%1\"><Nome>Açougue São João</Nome><Obs>entrega &amp; troca</Obs>"
+                              "<Vazio/></Item>").arg(i);
+    xml += QStringLiteral("<Marca>agulha</Marca>");
+    if (fecha)
+        xml += QStringLiteral("</Lote>");
+    return xml;
+}
 
 const char kPayload[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
@@ -58,6 +104,12 @@ private slots:
     void copyMenus();
     void serverTexts_data();
     void serverTexts();
+    void largeTexts_data();
+    void largeTexts();
+    void findRow_data();
+    void findRow();
+    void slowReadingCancelled();
+    void followsTheHostsFont();
 };
 
 void TestViewText::statementPieces_data()
@@ -262,6 +314,209 @@ void TestViewText::serverTexts()
         QVERIFY2(shown.viewer->wbView->toPlainText().contains(QStringLiteral("<Cliente>Açougue São João</Cliente>")),
                  qPrintable(shown.viewer->wbView->toPlainText()));
     }
+}
+
+// A payload of megabytes: the window's thread is free while the worker reads (old: the show
+// itself took 17 to 27 s for 5 MB), the text is shown whole in the view of long texts, and the
+// memory it took is a small multiple of the payload and goes with the window (old: 3.5 GB for
+// 5 MB, kept after the close).
+void TestViewText::largeTexts_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("analisa");
+    QTest::newRow("XML of 5 MB") << "XML" << payloadGrande(5'000'000, true) << true;
+    QTest::newRow("XML of 5 MB that does not parse") << "XML" << payloadGrande(5'000'000, false) << false;
+    QString sql;
+    for (int i = 0; sql.size() < 300'000; ++i)
+        sql += QStringLiteral("update ESTOQUE set QTD = QTD - %1 where COD = 'ção%1';\n").arg(i);
+    QTest::newRow("SQL of 300 kB in pieces") << "SQL" << sql << false;
+}
+
+void TestViewText::largeTexts()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, texto);
+    QFETCH(bool, analisa);
+    LogDb log;
+    const int processo = log.run(QStringLiteral("Mod"), QStringLiteral("P"), QStringLiteral("C"),
+                                 {{tipo == QLatin1String("XML") ? QStringLiteral("X") : QStringLiteral("S"), texto}});
+    const int sequencia = log.scalar(QStringLiteral("select max(SEQUENCIA) from %1 where PROCESSO = %2")
+                                         .arg(tipo == QLatin1String("XML") ? QStringLiteral("ITC_LOG_XML")
+                                                                           : QStringLiteral("ITC_LOG_SQL"))
+                                         .arg(processo)).toInt();
+    DataModule module(log.path);
+    const qint64 antes = memoriaResidente();
+    {
+        TfrmViewText viewer;
+        viewer.sPbTipo = tipo;
+        viewer.iPbProcesso = processo;
+        viewer.iPbSequencia = sequencia;
+        QElapsedTimer relogio;
+        relogio.start();
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const qint64 mostrar = relogio.elapsed();
+        QVERIFY2(mostrar < 3000, qPrintable(QString::number(mostrar)));  // the window's thread is not held
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.leituraTerminada(), 60000);
+        QVERIFY(!viewer.txtGrande->isHidden());
+        QVERIFY(viewer.edtSQL->isHidden() && viewer.wbView->isHidden());
+        QVERIFY(!viewer.lblAviso->text().isEmpty());
+        const QString& mostrado = viewer.txtGrande->texto();
+        if (tipo == QLatin1String("SQL")) {
+            QCOMPARE(mostrado, texto);
+        } else if (!analisa) {
+            QCOMPARE(mostrado, texto);
+            QVERIFY(viewer.txtGrande->quebrouLinhas());  // one line of 5 MB, shown on many
+        } else {
+            QVERIFY2(mostrado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Lote>\n"
+                                                        "  <Item cod=\"1\">\n    <Nome>Açougue São João</Nome>\n"
+                                                        "    <Obs>entrega &amp; troca</Obs>\n    <Vazio/>\n  </Item>\n")),
+                     qPrintable(mostrado.left(300)));
+            QVERIFY(mostrado.endsWith(QStringLiteral("  <Marca>agulha</Marca>\n</Lote>")));
+            QVERIFY(viewer.txtGrande->linhas() > 100'000);
+        }
+        const qint64 durante = memoriaResidente() - antes;
+        if (kMedeMemoria)
+            QVERIFY2(durante < 40 * texto.size() + 64'000'000, qPrintable(QString::number(durante)));
+        if (!screenshotFolder().isEmpty() && analisa)
+            QVERIFY(viewer.grab().save(screenshotFolder() + QStringLiteral("/viewtext-5mb.png")));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 depois = memoriaResidente() - antes;
+    if (kMedeMemoria)
+        QVERIFY2(depois < 4 * texto.size() + 16'000'000, qPrintable(QString::number(depois)));
+}
+
+// Ctrl+F opens the find row; Enter and F3 find the next place, Shift+Enter and Shift+F3 the one
+// before, around the ends; a text not there is said; Escape closes the row, not the window;
+// "Copiar" copies the whole text, on the short view as on the long one.
+void TestViewText::findRow_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("short SQL") << "SQL" << QStringLiteral("select AGULHA from T\nwhere X = 'palheiro'\nand Y = 'Agulha'");
+    QString longo;
+    for (int i = 0; longo.size() < 200'000; ++i)
+        longo += QStringLiteral("<Item n=\"%1\">palheiro</Item>").arg(i);
+    QTest::newRow("long XML") << "XML" << QStringLiteral("<Lote><A>AGULHA</A>") + longo + QStringLiteral("<B>Agulha</B></Lote>");
+}
+
+void TestViewText::findRow()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, texto);
+    LogDb log;
+    const int processo = log.run(QStringLiteral("Mod"), QStringLiteral("P"), QStringLiteral("C"),
+                                 {{tipo == QLatin1String("XML") ? QStringLiteral("X") : QStringLiteral("S"), texto}});
+    DataModule module(log.path);
+    Shown shown(tipo, processo, 1);
+    TfrmViewText& viewer = *shown.viewer;
+    QVERIFY(viewer.pnlProcura->isHidden());
+    QTest::keyClick(&viewer, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!viewer.pnlProcura->isHidden());
+    QTRY_VERIFY(viewer.edtProcura->hasFocus());
+    QTest::keyClicks(viewer.edtProcura, QStringLiteral("agulha"));
+
+    // Where the find stands: the selected text of the short view, the mark of the long one.
+    const auto achado = [&viewer]() -> QString {
+        if (!viewer.txtGrande->isHidden())
+            return viewer.txtGrande->inicioAchado() < 0
+                       ? QString()
+                       : viewer.txtGrande->texto().mid(viewer.txtGrande->inicioAchado(), viewer.txtGrande->tamanhoAchado());
+        return viewer.edtSQL->textCursor().selectedText();
+    };
+    const auto posicao = [&viewer]() -> qsizetype {
+        return viewer.txtGrande->isHidden() ? viewer.edtSQL->textCursor().selectionStart()
+                                            : viewer.txtGrande->inicioAchado();
+    };
+    QTest::keyClick(viewer.edtProcura, Qt::Key_Return);
+    QCOMPARE(achado(), QStringLiteral("AGULHA"));
+    const qsizetype primeira = posicao();
+    QTest::keyClick(&viewer, Qt::Key_F3);
+    QCOMPARE(achado(), QStringLiteral("Agulha"));
+    const qsizetype segunda = posicao();
+    QVERIFY(segunda > primeira);
+    QTest::keyClick(viewer.edtProcura, Qt::Key_Return);  // around the end
+    QCOMPARE(posicao(), primeira);
+    QTest::keyClick(viewer.edtProcura, Qt::Key_Return, Qt::ShiftModifier);  // around the beginning
+    QCOMPARE(posicao(), segunda);
+    QTest::keyClick(&viewer, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(posicao(), primeira);
+    QVERIFY(viewer.lblProcura->text().isEmpty());
+
+    viewer.edtProcura->clear();
+    QTest::keyClicks(viewer.edtProcura, QStringLiteral("alfinete"));
+    QTest::keyClick(viewer.edtProcura, Qt::Key_Return);
+    QCOMPARE(viewer.lblProcura->text(), QStringLiteral("Texto não encontrado"));
+
+    QTest::keyClick(viewer.edtProcura, Qt::Key_Escape);
+    QVERIFY(viewer.pnlProcura->isHidden());
+    QVERIFY(viewer.isVisible());
+
+    QGuiApplication::clipboard()->clear();
+    viewer.btnCopiar->click();
+    const QString copiado = QGuiApplication::clipboard()->text();
+    QCOMPARE(copiado, viewer.textoMostrado());
+    QVERIFY(copiado.contains(QStringLiteral("AGULHA")) && copiado.contains(QStringLiteral("Agulha")));
+    QCOMPARE(copiado.count(QStringLiteral("palheiro")), texto.count(QStringLiteral("palheiro")));
+}
+
+// A reading that takes more than a second (here a server that takes the connection and never
+// answers): the window says it is reading, with a "Cancelar" that closes it at once; nothing
+// is said afterwards when the worker gives up by itself.
+void TestViewText::slowReadingCancelled()
+{
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("viewer_mudo"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(mudo.serverPort());
+        db.setDatabaseName(QStringLiteral("log"));
+        db.setUserName(QStringLiteral("sentinela"));
+        DataModule module;
+        module.dm->AtribuiConexao(db);
+        ModalHandler boxes;
+        TfrmViewText viewer;
+        viewer.sPbTipo = QStringLiteral("XML");
+        viewer.iPbProcesso = 1;
+        viewer.iPbSequencia = 1;
+        QElapsedTimer relogio;
+        relogio.start();
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(relogio.elapsed() < 2000);
+        QVERIFY(!viewer.leituraTerminada());
+        QVERIFY(viewer.pnlProgresso->isHidden());  // not in the first second
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.pnlProgresso->isVisible(), 5000);
+        QVERIFY(viewer.btnCancelar->isVisible());
+        QCOMPARE(viewer.btnCancelar->text(), QStringLiteral("Cancelar"));
+        QTest::mouseClick(viewer.btnCancelar, Qt::LeftButton);
+        QVERIFY(!viewer.isVisible());
+        QCOMPARE(viewer.result(), int(QDialog::Rejected));
+        QTest::qWait(11000);  // the worker's own bound (10 s) has come and gone
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("viewer_mudo"));
+}
+
+// The viewer's texts are as large as the host's font (before, 11 pixels whatever it was).
+void TestViewText::followsTheHostsFont()
+{
+    const QFont antes = QApplication::font();
+    QFont grande = antes;
+    grande.setPointSize(17);
+    QApplication::setFont(grande);
+    {
+        TfrmViewText viewer;
+        QCOMPARE(viewer.font().pointSize(), 17);
+        QCOMPARE(viewer.btnClienteOk->font().pointSize(), 17);
+        QCOMPARE(viewer.edtSQL->font().pointSize(), 17);
+        QCOMPARE(viewer.txtGrande->font().pointSize(), 17);
+        QVERIFY(viewer.btnClienteOk->sizeHint().height() > 30);  // no fixed height holds it in
+    }
+    QApplication::setFont(antes);
 }
 
 QTEST_MAIN(TestViewText)
