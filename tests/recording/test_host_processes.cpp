@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -56,6 +57,21 @@ class TestHostProcesses : public QObject {
         QTest::newRow("postgresql") << u"postgresql"_qs;
     }
 
+    // Waits for every host at once, reading all their outputs as they come: a host whose pipe
+    // filled while the test waited for another one would stop writing, and so recording.
+    static bool allFinished(std::vector<std::unique_ptr<QProcess>>& hosts, int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        const auto running = [&] {
+            return std::any_of(hosts.begin(), hosts.end(),
+                               [](const std::unique_ptr<QProcess>& h) { return h->state() != QProcess::NotRunning; });
+        };
+        while (running() && waited.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return !running();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -94,8 +110,8 @@ private slots:
 
         QMap<int, qint64> ownerOf;  // run number -> the process that was told it
         QStringList problems;
+        QVERIFY(allFinished(hosts, 240000));
         for (auto& host : hosts) {
-            QVERIFY(host->waitForFinished(240000));
             const QStringList lines = QString::fromUtf8(host->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
             for (const QString& line : lines) {
                 bool ok = false;
@@ -164,8 +180,8 @@ private slots:
                 QVERIFY(host->waitForBytesWritten(10000));
             }
             QStringList errors;
+            QVERIFY(allFinished(hosts, 240000));
             for (auto& host : hosts) {
-                QVERIFY(host->waitForFinished(240000));
                 errors << QString::fromUtf8(host->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
                 errors << QString::fromUtf8(host->readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
                 if (host->exitCode() != 0)
