@@ -14,6 +14,17 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# cpack builds the tree first (its preinstall step). Under the build's own stamp that build has
+# nothing to do: a new minute's stamp would relink the library and the programs while the other
+# tests run them.
+file(STRINGS ${BUILD}/generated/BuildStamp.h stampLine REGEX "SENTINELA_BUILD_STAMP")
+if(stampLine MATCHES "([0-9][0-9])/([0-9][0-9])/([0-9][0-9][0-9][0-9]) - ([0-9][0-9]):([0-9][0-9])")
+  execute_process(COMMAND date -d "${CMAKE_MATCH_3}-${CMAKE_MATCH_2}-${CMAKE_MATCH_1} ${CMAKE_MATCH_4}:${CMAKE_MATCH_5}" +%s
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE dateStatus)
+  if(dateStatus EQUAL 0)
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  endif()
+endif()
 run(cpack -G DEB -B ${WORK}/packages --config ${BUILD}/CPackConfig.cmake)
 file(GLOB runtime ${WORK}/packages/libsentinela1_${VERSION}-*_*.deb)
 file(GLOB dev ${WORK}/packages/libsentinela-dev_${VERSION}-*_*.deb)
