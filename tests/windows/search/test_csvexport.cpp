@@ -135,6 +135,8 @@ private slots:
             QTest::addRow("%s, the newest three", qPrintable(kind)) << kind << QStringList{"--limit", "3"};
             QTest::addRow("%s, all columns, semicolons", qPrintable(kind))
                 << kind << QStringList{"--all-columns", "--separator", ";", "--configuration", "Filial, Sul"};
+            QTest::addRow("%s, inside the statements", qPrintable(kind))
+                << kind << QStringList{"--message", "SELECT 1", "--in-texts"};
         }
     }
 
@@ -199,6 +201,7 @@ private slots:
                 window.chkNormal->setChecked(true);
             }
             window.edtMensagem->setText(value("--message"));
+            window.chkEmTextos->setChecked(arguments.contains(QStringLiteral("--in-texts")));
             window.edtQtdRegistros->SetText(value("--limit"));
             if (value("--detail") == QLatin1String("normal"))
                 window.grpLogs->button(0)->setChecked(true);
