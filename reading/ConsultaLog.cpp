@@ -514,9 +514,11 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
         QString condicao = condicaoDoTexto(QStringLiteral("ILO.DESCRICAO"), QStringLiteral("mensagem"), filtro, tipo);
         if (filtro.EmTextos) {
             QString pecas = QStringLiteral("coalesce(ANT.SQL, '') || PEC.SQL");
-            QString payload = QStringLiteral("TXT.XML");
+            // The payload's bytes as UTF-8 text where the column is binary.
+            const QString xml = QStringLiteral("TXT.XML");
+            QString payload = xml;
             if (tipo == TipoBanco::PostgreSQL)
-                payload = QStringLiteral("convert_from(TXT.XML, 'UTF8')");
+                payload = QStringLiteral("convert_from(") + xml + QStringLiteral(", 'UTF8')");
             else if (tipo == TipoBanco::Firebird)
                 payload = QStringLiteral("cast(TXT.XML as blob sub_type text character set UTF8)");
             else if (tipo == TipoBanco::SqlServer)

@@ -288,10 +288,6 @@ The period applies to the start of the run; a date without a time in --to lasts 
         <translation>TEXT</translation>
     </message>
     <message>
-        <source>só mensagens que contêm TEXTO (letras a-z sem distinguir maiúsculas; % e _ são curingas)</source>
-        <translation type="vanished">only messages containing TEXT (letters a-z in either case; % and _ are wildcards)</translation>
-    </message>
-    <message>
         <source>só as N ocorrências mais recentes</source>
         <translation>only the N newest occurrences</translation>
     </message>
