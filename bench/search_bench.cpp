@@ -238,8 +238,11 @@ QString rawText(sqlite3_stmt* stmt, int column)
 // cache does), bound, stepped, its first 13 columns and COMANDO kept as strings.
 // The message condition of a search, for the floor's variants: none; the database's upper() on
 // both sides (the condition before case and accents were folded, which SQLite's upper() does
-// only for a to z); the folded condition the search now uses (SENTINELA_DOBRA).
-enum class Mensagem { Nenhuma, Upper, Dobrada };
+// only for a to z); the folded condition the search now uses (SENTINELA_DOBRA); and, for a word
+// that is in no message, statement or payload (every row's texts read to the end, no row
+// found), the folded condition on the messages alone and with "procurar também nos comandos
+// SQL e XML" (EmTextos: each SQL piece joined with the one before it, and the XML payload).
+enum class Mensagem { Nenhuma, Upper, Dobrada, AusenteSoMensagens, AusenteEmTextos };
 
 class RawSearch {
 public:
@@ -248,9 +251,13 @@ public:
         Sentinela::TFiltroPesquisa f = filtro(log);
         if (mensagem != Mensagem::Nenhuma)
             f.Mensagem = QStringLiteral("o");  // in every message: the same rows as without it
-        if (mensagem == Mensagem::Dobrada) {
+        if (mensagem == Mensagem::AusenteSoMensagens || mensagem == Mensagem::AusenteEmTextos)
+            f.Mensagem = QStringLiteral("PED-4711");  // in no text of the log
+        f.EmTextos = mensagem == Mensagem::AusenteEmTextos;
+        if (mensagem != Mensagem::Nenhuma && mensagem != Mensagem::Upper) {
             // The library's function lives on a connection the Qt driver opened.
-            m_qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-dobrada"));
+            m_qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                             QStringLiteral("raw-dobrada-%1").arg(int(mensagem)));
             m_qt.setDatabaseName(log.path());
             if (!m_qt.open())
                 std::exit(1);
@@ -264,6 +271,8 @@ public:
         QString text = Sentinela::ComandoPesquisa(f, mensagem == Mensagem::Upper ? QString() : QStringLiteral("SQLite"));
         text.replace(QLatin1String(":dataini"), QLatin1String("?1"))
             .replace(QLatin1String(":datafim"), QLatin1String("?2"))
+            .replace(QLatin1String(":mensagemsql"), QLatin1String("?3"))
+            .replace(QLatin1String(":mensagemxml"), QLatin1String("?3"))
             .replace(QLatin1String(":mensagem"), QLatin1String("?3"));
         const QByteArray sql = text.toUtf8();
         check(sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr), m_db, "prepare");
@@ -587,6 +596,14 @@ BENCHMARK_CAPTURE(raw, folded, Mensagem::Dobrada)
     ->Name("search/raw+message-folded")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(raw, absent, Mensagem::AusenteSoMensagens)
+    ->Name("search/raw+message-absent")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(raw, intexts, Mensagem::AusenteEmTextos)
+    ->Name("search/raw+in-texts-absent")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(grid, search, &searchLog)->Name("search/grid")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(window)->Name("search/window")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(grid, report, &reportLog)->Name("report/grid")->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -608,6 +625,9 @@ int main(int argc, char** argv)
             {"search/grid", "search/raw"},
             {"search/raw+message-upper", "search/raw"},
             {"search/raw+message-folded", "search/raw"},
+            {"search/raw+message-absent", "search/raw"},
+            {"search/raw+in-texts-absent", "search/raw"},
+            {"search/raw+in-texts-absent", "search/raw+message-absent"},
             {"search/window", "search/raw"},
             {"report/prepare+compose", "report/grid"},
             {"report/pdf", "report/grid"},

@@ -421,6 +421,50 @@ void PreparaConexao(const QSqlDatabase& db)
                           .arg(QString::fromUtf8(sqlite3_errmsg(conexao))));
 }
 
+namespace {
+
+// The message's pattern (bound as :parametro) against a text, both folded (DobraTexto): the
+// text by the database, the pattern here. PostgreSQL's like takes a backslash for an escape
+// character unless told otherwise; a literal search escapes with "!" on every kind.
+QString condicaoDoTexto(const QString& texto, const QString& parametro, const TFiltroPesquisa& filtro, TipoBanco tipo)
+{
+    QString coluna;
+    QString padrao = QLatin1Char(':') + parametro;
+    switch (tipo) {
+    case TipoBanco::SQLite:
+        coluna = QStringLiteral("SENTINELA_DOBRA(") + texto + QLatin1Char(')');
+        break;
+    case TipoBanco::PostgreSQL:
+        coluna = QStringLiteral("translate(upper(") + texto + QStringLiteral("), ") + Db::quoted(letrasComAcento(true)) +
+                 QStringLiteral(", ") + Db::quoted(letrasSemAcento(true)) + QLatin1Char(')');
+        break;
+    case TipoBanco::Firebird: {
+        // No translate() before Firebird 4: one replace() a letter, on the capitals upper() left.
+        coluna = QStringLiteral("upper(") + texto + QLatin1Char(')');
+        const QString com = letrasComAcento(false), sem = letrasSemAcento(false);
+        for (qsizetype i = 0; i < com.size(); ++i)
+            coluna = QStringLiteral("replace(") + coluna + QStringLiteral(", '") + com.at(i) + QStringLiteral("', '") +
+                     sem.at(i) + QStringLiteral("')");
+        // The parameter takes the type of the other side; a long pattern would not fit it.
+        padrao = QStringLiteral("cast(") + padrao + QStringLiteral(" as varchar(4000))");
+        break;
+    }
+    default:
+        // The database's own upper() on both sides, as far as each kind's goes.
+        coluna = QStringLiteral("upper(") + texto + QLatin1Char(')');
+        padrao = QStringLiteral("upper(") + padrao + QLatin1Char(')');
+        break;
+    }
+    QString condicao = coluna + QStringLiteral(" like ") + padrao;
+    if (filtro.Literal)
+        condicao += QStringLiteral(" escape '!'");
+    else if (tipo == TipoBanco::PostgreSQL)
+        condicao += QStringLiteral(" escape ''");
+    return condicao;
+}
+
+}  // namespace
+
 QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
 {
     QStringList condicoes;
@@ -467,38 +511,28 @@ QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo)
     // pattern here. PostgreSQL's like takes a backslash for an escape character unless told
     // otherwise; a literal search escapes with "!" on every kind.
     if (!RetiraBrancos(filtro.Mensagem).isEmpty()) {
-        QString coluna;
-        QString padrao = QStringLiteral(":mensagem");
-        switch (tipo) {
-        case TipoBanco::SQLite:
-            coluna = QStringLiteral("SENTINELA_DOBRA(ILO.DESCRICAO)");
-            break;
-        case TipoBanco::PostgreSQL:
-            coluna = QStringLiteral("translate(upper(ILO.DESCRICAO), ") + Db::quoted(letrasComAcento(true)) +
-                     QStringLiteral(", ") + Db::quoted(letrasSemAcento(true)) + QLatin1Char(')');
-            break;
-        case TipoBanco::Firebird: {
-            // No translate() before Firebird 4: one replace() a letter, on the capitals upper() left.
-            coluna = QStringLiteral("upper(ILO.DESCRICAO)");
-            const QString com = letrasComAcento(false), sem = letrasSemAcento(false);
-            for (qsizetype i = 0; i < com.size(); ++i)
-                coluna = QStringLiteral("replace(") + coluna + QStringLiteral(", '") + com.at(i) +
-                         QStringLiteral("', '") + sem.at(i) + QStringLiteral("')");
-            // The parameter takes the type of the other side; a long pattern would not fit it.
-            padrao = QStringLiteral("cast(:mensagem as varchar(4000))");
-            break;
+        QString condicao = condicaoDoTexto(QStringLiteral("ILO.DESCRICAO"), QStringLiteral("mensagem"), filtro, tipo);
+        if (filtro.EmTextos) {
+            QString pecas = QStringLiteral("coalesce(ANT.SQL, '') || PEC.SQL");
+            // The payload's bytes as UTF-8 text where the column is binary.
+            const QString xml = QStringLiteral("TXT.XML");
+            QString payload = xml;
+            if (tipo == TipoBanco::PostgreSQL)
+                payload = QStringLiteral("convert_from(") + xml + QStringLiteral(", 'UTF8')");
+            else if (tipo == TipoBanco::Firebird)
+                payload = QStringLiteral("cast(TXT.XML as blob sub_type text character set UTF8)");
+            else if (tipo == TipoBanco::SqlServer)
+                pecas = QStringLiteral("coalesce(ANT.SQL, '') + PEC.SQL");
+            condicao = QStringLiteral("(") + condicao +
+                       QStringLiteral(" or exists (select 1 from ITC_LOG_SQL PEC left outer join ITC_LOG_SQL ANT on"
+                                      " (ANT.PROCESSO = PEC.PROCESSO and ANT.SEQUENCIA = PEC.SEQUENCIA and"
+                                      " ANT.CONTADOR = PEC.CONTADOR - 1)"
+                                      " where PEC.PROCESSO = ILO.PROCESSO and PEC.SEQUENCIA = ILO.SEQUENCIA and ") +
+                       condicaoDoTexto(pecas, QStringLiteral("mensagemsql"), filtro, tipo) +
+                       QStringLiteral(") or exists (select 1 from ITC_LOG_XML TXT"
+                                      " where TXT.PROCESSO = ILO.PROCESSO and TXT.SEQUENCIA = ILO.SEQUENCIA and ") +
+                       condicaoDoTexto(payload, QStringLiteral("mensagemxml"), filtro, tipo) + QStringLiteral("))");
         }
-        default:
-            // The database's own upper() on both sides, as far as each kind's goes.
-            coluna = QStringLiteral("upper(ILO.DESCRICAO)");
-            padrao = QStringLiteral("upper(:mensagem)");
-            break;
-        }
-        QString condicao = coluna + QStringLiteral(" like ") + padrao;
-        if (filtro.Literal)
-            condicao += QStringLiteral(" escape '!'");
-        else if (tipo == TipoBanco::PostgreSQL)
-            condicao += QStringLiteral(" escape ''");
         condicoes << condicao;
     }
     return condicoes;

@@ -60,6 +60,7 @@ struct TFiltroPesquisa {
     bool Xml = false;
     QString Mensagem;           // edtMensagem as typed
     bool Literal = false;       // % and _ in Mensagem are themselves, not wildcards
+    bool EmTextos = false;      // Mensagem also found in the occurrence's statement or XML payload
     QString QtdRegistros;       // edtQtdRegistros' text (without blanks at both ends)
     QStringList ModulosHost;    // the modules the host allows; empty: every module
     QStringList ProcessosHost;  // the processes of "CENTRAL.EXE" the host allows; empty: all
@@ -125,8 +126,13 @@ void AtribuiParametros(DataSet& dataSet, const TFiltroPesquisa& filtro, TipoBanc
     data(QStringLiteral("dataini"), filtro.DataIni);
     data(QStringLiteral("datafim"), filtro.DataFim);
     const QString padrao = PadraoMensagem(filtro, tipo);
-    if (!padrao.isEmpty())
+    if (!padrao.isEmpty()) {
         dataSet.setParamText(QStringLiteral("mensagem"), padrao);
+        if (filtro.EmTextos) {
+            dataSet.setParamText(QStringLiteral("mensagemsql"), padrao);
+            dataSet.setParamText(QStringLiteral("mensagemxml"), padrao);
+        }
+    }
 }
 
 // The record count of "Exibir os últimos N registros": -1 for an empty text (every row).
@@ -135,6 +141,13 @@ int LimiteRegistros(const QString& qtdRegistros);
 
 // The conditions of the search, in their order, for a kind of database (on PostgreSQL the
 // message's pattern has no escape character: a typed backslash is a backslash).
+// With EmTextos the message's condition also holds for an occurrence whose statement or XML
+// payload matches, folded the same way. A statement is matched piece by piece, each piece
+// together with the whole piece before it (CONTADOR - 1): a word the cut at kTamanhoPecaSql
+// characters split is found, without gathering every piece of every statement (and without
+// relying on the order of an aggregate, which Firebird's list() does not promise). A pattern
+// longer than one piece, or wildcards between words three pieces apart, are not found.
+// The payload is read as UTF-8 (PostgreSQL's bytea, Firebird's binary blob).
 QStringList CondicoesPesquisa(const TFiltroPesquisa& filtro, TipoBanco tipo = TipoBanco::Desconhecido);
 // The whole statement of the search. On PostgreSQL the run's number is read as a whole number,
 // as on the other kinds. With a record count on a known kind of database the

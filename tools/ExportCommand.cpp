@@ -96,6 +96,7 @@ TFiltroPesquisa filterOf(const ParsedArguments& args)
     }
     filtro.Mensagem = args.value(QStringLiteral("message"));
     filtro.Literal = args.has(QStringLiteral("literal"));
+    filtro.EmTextos = args.has(QStringLiteral("in-texts"));
     return filtro;
 }
 
@@ -175,6 +176,7 @@ Command exportCommand()
         {QStringLiteral("message"), Texto::tr("TEXTO"),
          Texto::tr("só mensagens que contêm TEXTO (sem distinguir maiúsculas nem acentos; % e _ são curingas)")},
         {QStringLiteral("literal"), QString(), Texto::tr("--message é o texto exato: % e _ valem como caracteres")},
+        {QStringLiteral("in-texts"), QString(), Texto::tr("--message também nos comandos SQL (inteiros) e nos XML")},
         {QStringLiteral("limit"), QStringLiteral("N"), Texto::tr("só as N ocorrências mais recentes")},
         {QStringLiteral("all-columns"), QString(), Texto::tr("também as colunas que a grade esconde (Configuração, Tipo)")},
         {QStringLiteral("separator"), Texto::tr("SEP"),

@@ -1205,6 +1205,10 @@ Only reads the log. One follower of the log serves every open page. Without --li
         <source>--message é o texto exato: % e _ valem como caracteres</source>
         <translation>--message is the exact text: % and _ stand for themselves</translation>
     </message>
+    <message>
+        <source>--message também nos comandos SQL (inteiros) e nos XML</source>
+        <translation>--message also in the SQL statements (whole) and the XML payloads</translation>
+    </message>
 </context>
 <context>
     <name>Sentinela::ComandosVinculados</name>
@@ -3137,6 +3141,14 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Pesquisando... %1 linhas lidas</source>
         <translation>Searching... %1 rows read</translation>
+    </message>
+    <message>
+        <source>Procurar também nos comandos SQL e XML</source>
+        <translation>Also search the SQL statements and XML payloads</translation>
+    </message>
+    <message>
+        <source>Também as ocorrências cujo comando SQL (inteiro, com todas as suas partes) ou XML contém o texto.</source>
+        <translation>Also the occurrences whose SQL statement (whole, all of its pieces) or XML payload holds the text.</translation>
     </message>
 </context>
 <context>

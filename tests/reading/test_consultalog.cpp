@@ -650,6 +650,60 @@ private slots:
         QCOMPARE(cdsLog ? chaves(*cdsLog) : QStringList(), esperado);
     }
 
+    // With EmTextos the words are also found inside the occurrence's statement, its pieces joined
+    // where the log cut them, and inside its XML payload, folded as the messages; a piece is
+    // joined only with the piece before it of the same occurrence.
+    void procuraNosTextos_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("emTextos");
+        QTest::addColumn<bool>("literal");
+        QTest::addColumn<QStringList>("esperado");
+        for (const QString& backend : Backends::kinds()) {
+            const QByteArray nome = backend.toLatin1();
+            const char* k = nome.constData();
+            QTest::addRow("%s: no comando", k) << backend << "ped-4711" << true << false << QStringList{"9/1"};
+            QTest::addRow("%s: so nas mensagens", k) << backend << "PED-4711" << false << false << QStringList{};
+            QTest::addRow("%s: partida entre duas pecas", k) << backend << "PED-5822" << true << false << QStringList{"9/2"};
+            QTest::addRow("%s: no XML", k) << backend << "PED-9093" << true << false << QStringList{"9/3"};
+            QTest::addRow("%s: acentos na peca e no XML", k) << backend << "acao" << true << false << QStringList{"9/3", "9/2"};
+            QTest::addRow("%s: mensagem ainda vale", k) << backend << "gravando" << true << false << QStringList{"10/2", "9/2", "9/1"};
+            QTest::addRow("%s: curinga no comando", k) << backend << "PED_4711" << true << false << QStringList{"9/1"};
+            QTest::addRow("%s: literal no comando", k) << backend << "PED_4711" << true << true << QStringList{};
+        }
+    }
+    void procuraNosTextos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, emTextos);
+        QFETCH(bool, literal);
+        QFETCH(QStringList, esperado);
+        BACKEND();
+        const QString corte = QString(kTamanhoPecaSql - 5, QLatin1Char('x'));
+        b.run(9, QStringLiteral("A.DLL"), QStringLiteral("Pedidos"), as(16, 0));
+        b.occurrence(9, 1, QStringLiteral("S"), QStringLiteral("Gravando"));
+        b.sqlPiece(9, 1, 0, QStringLiteral("insert into PEDIDOS (NUMERO) values ('PED-4711')"));
+        b.occurrence(9, 2, QStringLiteral("S"), QStringLiteral("Gravando lote"));
+        b.sqlPiece(9, 2, 1, QStringLiteral("822', 'AÇÃO')"));
+        b.sqlPiece(9, 2, 0, corte + QStringLiteral("PED-5"));
+        b.occurrence(9, 3, QStringLiteral("X"), QStringLiteral("XML Envio"));
+        b.xml(9, 3, QStringLiteral("<pedido numero=\"PED-9093\">ação</pedido>"));
+        // Another run whose second piece would complete the word of 9/2 if pieces of different
+        // runs were joined, and whose own pieces, joined, hold it only apart.
+        b.run(10, QStringLiteral("A.DLL"), QStringLiteral("Pedidos"), as(17, 0));
+        b.occurrence(10, 2, QStringLiteral("S"), QStringLiteral("Gravando outro"));
+        b.sqlPiece(10, 2, 0, corte + QStringLiteral("PED-6"));
+        b.sqlPiece(10, 2, 1, QStringLiteral("822', 'x')"));
+        b.sqlPiece(10, 2, 2, QStringLiteral("PED-5 fim"));
+        TFiltroPesquisa filtro;
+        filtro.Mensagem = texto;
+        filtro.EmTextos = emTextos;
+        filtro.Literal = literal;
+        auto cdsLog = pesquisa(b, filtro);
+        QCOMPARE(cdsLog ? chaves(*cdsLog) : QStringList(), esperado);
+    }
+
     // Reading a whole result from SQLite: a text equal to the row before's in the same column
     // comes back as the same value, sharing its characters; empty and null stay apart.
     void textosRepetidosNaLeitura()

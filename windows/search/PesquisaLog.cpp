@@ -252,6 +252,11 @@ QWidget* TfrmPesquisaLog::CriaAbaConsulta()
     lMensagem->addWidget(edtMensagem);
     chkLiteral = new QCheckBox(tr("Texto exato (% e _ sem curinga)"), grupoMensagem);
     lMensagem->addWidget(chkLiteral);
+    chkEmTextos = new QCheckBox(tr("Procurar também nos comandos SQL e XML"), grupoMensagem);
+    chkEmTextos->setObjectName(QStringLiteral("chkEmTextos"));
+    chkEmTextos->setToolTip(tr("Também as ocorrências cujo comando SQL (inteiro, com todas as suas partes) ou "
+                               "XML contém o texto."));
+    lMensagem->addWidget(chkEmTextos);
     grade->addWidget(grupoMensagem, 2, 1, 1, 2);
 
     auto* lQtd = new QHBoxLayout;
@@ -558,6 +563,7 @@ TFiltroPesquisa TfrmPesquisaLog::Filtro() const
     filtro.Xml = chkXML->isChecked();
     filtro.Mensagem = edtMensagem->text();
     filtro.Literal = chkLiteral->isChecked();
+    filtro.EmTextos = chkEmTextos->isChecked();
     filtro.QtdRegistros = edtQtdRegistros->Text();
     if (!sPbModulo.isEmpty())
         filtro.ModulosHost = SeparaLista(sPbModulo, QLatin1Char(';'));
@@ -796,6 +802,7 @@ void TfrmPesquisaLog::btnLimparClick()
         c->setChecked(false);
     edtMensagem->clear();
     chkLiteral->setChecked(false);
+    chkEmTextos->setChecked(false);
     edtQtdRegistros->clear();
     try {
         CarregaProcessos();

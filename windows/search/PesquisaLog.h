@@ -116,6 +116,7 @@ public:
     QCheckBox* chkXML = nullptr;
     QLineEdit* edtMensagem = nullptr;
     QCheckBox* chkLiteral = nullptr;  // the message's % and _ as themselves
+    QCheckBox* chkEmTextos = nullptr;  // the message also in the statements and XML payloads
     TEditNumero* edtQtdRegistros = nullptr;
     QPushButton* btnBusca = nullptr;
     QPushButton* btnLimpar = nullptr;

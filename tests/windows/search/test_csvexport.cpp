@@ -135,6 +135,8 @@ private slots:
             QTest::addRow("%s, the newest three", qPrintable(kind)) << kind << QStringList{"--limit", "3"};
             QTest::addRow("%s, all columns, semicolons", qPrintable(kind))
                 << kind << QStringList{"--all-columns", "--separator", ";", "--configuration", "Filial, Sul"};
+            QTest::addRow("%s, inside the statements", qPrintable(kind))
+                << kind << QStringList{"--message", "SELECT 1", "--in-texts"};
         }
     }
 
@@ -199,6 +201,7 @@ private slots:
                 window.chkNormal->setChecked(true);
             }
             window.edtMensagem->setText(value("--message"));
+            window.chkEmTextos->setChecked(arguments.contains(QStringLiteral("--in-texts")));
             window.edtQtdRegistros->SetText(value("--limit"));
             if (value("--detail") == QLatin1String("normal"))
                 window.grpLogs->button(0)->setChecked(true);
@@ -330,6 +333,57 @@ private slots:
         const Result r = runSentinela(QStringList{QStringLiteral("export"), log.name()} + arguments, environmentFor(kind));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(int(r.rawOut.count("\r\n")) - 1, rows);
+    }
+
+    // --in-texts finds the words inside the statements, a word the log cut between two pieces
+    // included, and inside the XML payloads, and not in another run's pieces.
+    void messageInTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("found");
+        for (const QString& kind : kinds()) {
+            const QByteArray k = kind.toLatin1();
+            QTest::addRow("%s, in a statement", k.constData())
+                << kind << QStringList{"--message", "ped-4711", "--in-texts"} << QStringList{"Gravando pedido"};
+            QTest::addRow("%s, split between two pieces", k.constData())
+                << kind << QStringList{"--message", "PED-5822", "--in-texts"} << QStringList{"Gravando lote"};
+            QTest::addRow("%s, in a payload", k.constData())
+                << kind << QStringList{"--message", "PED-9093", "--in-texts"} << QStringList{"XML Envio"};
+            QTest::addRow("%s, messages only", k.constData())
+                << kind << QStringList{"--message", "PED-5822"} << QStringList{};
+        }
+    }
+    void messageInTexts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, found);
+        SENTINELA_REQUIRE_SERVER(kind);
+        LogBuilder log(kind, QStringLiteral("textos"), m_dir.path());
+        QVERIFY(log.ok());
+        const QDateTime start(QDate(2026, 3, 5), QTime(8, 0));
+        const QString cut(3990 - 5, QLatin1Char('x'));
+        QVERIFY(log.run(1, start));
+        QVERIFY(log.occurrence(1, 1, start, QStringLiteral("S"), QStringLiteral("Gravando pedido")));
+        QVERIFY(log.sqlPiece(1, 1, 0, QStringLiteral("insert into PEDIDOS values ('PED-4711')")));
+        QVERIFY(log.occurrence(1, 2, start, QStringLiteral("S"), QStringLiteral("Gravando lote")));
+        QVERIFY(log.sqlPiece(1, 2, 0, cut + QStringLiteral("PED-5")));
+        QVERIFY(log.sqlPiece(1, 2, 1, QStringLiteral("822')")));
+        QVERIFY(log.occurrence(1, 3, start, QStringLiteral("X"), QStringLiteral("XML Envio")));
+        QVERIFY(log.xml(1, 3, QStringLiteral("<pedido numero=\"PED-9093\"/>")));
+        QVERIFY(log.run(2, start.addSecs(60)));
+        QVERIFY(log.occurrence(2, 2, start.addSecs(60), QStringLiteral("S"), QStringLiteral("Outro lote")));
+        QVERIFY(log.sqlPiece(2, 2, 0, cut + QStringLiteral("PED-6")));
+        QVERIFY(log.sqlPiece(2, 2, 1, QStringLiteral("822')")));
+        const Result r = runSentinela(QStringList{QStringLiteral("export"), log.name()} + arguments, environmentFor(kind));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QList<QByteArray> lines = r.rawOut.split('\n');
+        lines.removeFirst();  // the header
+        lines.removeAll(QByteArray());
+        QCOMPARE(lines.size(), found.size());
+        for (qsizetype i = 0; i < found.size(); ++i)
+            QVERIFY2(lines.at(i).contains(found.at(i).toUtf8()), lines.at(i).constData());
     }
 
     void noRowFound()
