@@ -5,10 +5,14 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <iterator>
 
 namespace {
 
@@ -30,6 +34,72 @@ const char kPasswordVariable[] = "SENTINELA_SENHA";
 constexpr int kConnectSeconds = 10;
 constexpr int kFirebirdPort = 3050;
 const char kUserVariable[] = "SENTINELA_USUARIO";
+
+const char* const kLogTables[] = {"ITC_LOG_PROCESSO", "ITC_LOG_OCORRENCIA", "ITC_LOG_SQL", "ITC_LOG_XML"};
+
+// The folder a path is in, as the user wrote it ("." for a bare name).
+QString folderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    return folder.isEmpty() ? QStringLiteral(".") : folder;
+}
+
+// The reason a server gave for refusing a connection, in the words of the command's texts: the
+// cases a user meets (no password, a password refused, a database or user missing, nobody at the
+// address, an unknown host, Firebird's login or file); a text it does not know stays as it is.
+QString connectReason(const LogLocation& location, const QString& driverText)
+{
+    struct Reason {
+        QRegularExpression english;
+        QString words;  // %1, %2: the captured parts
+    };
+    constexpr auto caseless = QRegularExpression::CaseInsensitiveOption;
+    const QList<Reason> reasons{
+        {QRegularExpression(QStringLiteral(R"re(connection to server (at "[^"]*", port \d+|on socket "[^"]*") failed: *)re"), caseless), QString()},
+        {QRegularExpression(QStringLiteral(R"re(\bfe_sendauth: no password supplied)re"), caseless), Texto::tr("o servidor pede uma senha")},
+        {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?password authentication failed for user "([^"]*)")re"), caseless),
+         Texto::tr("o servidor recusou a senha do usuário %2")},
+        {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?database "([^"]*)" does not exist)re"), caseless), Texto::tr("o banco %2 não existe no servidor")},
+        {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?role "([^"]*)" does not exist)re"), caseless), Texto::tr("o usuário %2 não existe no servidor")},
+        {QRegularExpression(QStringLiteral(R"re(\bcould not translate host name "([^"]*)" to address: [^.]*(\.|$))re"), caseless),
+         Texto::tr("servidor desconhecido: %1")},
+        {QRegularExpression(QStringLiteral(R"re(\bConnection refused( Is the server running (on that host and accepting TCP/IP connections|locally and accepting connections on that socket)\?)?)re"), caseless),
+         Texto::tr("conexão recusada: nenhum servidor atende nesse endereço e porta")},
+        {QRegularExpression(QStringLiteral(R"re(\bNo such file or directory Is the server running locally and accepting connections on that socket\?)re"), caseless),
+         Texto::tr("nenhum servidor atende no socket local")},
+        {QRegularExpression(QStringLiteral(R"re(\btimeout expired)re"), caseless), Texto::tr("o servidor não respondeu a tempo")},
+        {QRegularExpression(QStringLiteral(R"re(\bYour user name and password are not defined\. Ask your database administrator to set up a Firebird login\.?)re"), caseless),
+         Texto::tr("o servidor Firebird recusou o usuário ou a senha")},
+        {QRegularExpression(QStringLiteral(R"re(\bUnable to complete network request to host "([^"]*)"\.?( Failed to establish a connection\.)?)re"), caseless),
+         Texto::tr("não foi possível falar com o servidor %1")},
+        {QRegularExpression(QStringLiteral(R"re(\bI/O error during "open" operation for file "([^"]*)"( -)? Error while trying to open file( -)?( No such file or directory)?)re"), caseless),
+         Texto::tr("o servidor Firebird não abriu o arquivo %1 (o arquivo ou a pasta não existe no servidor?)")},
+    };
+    QString text = driverText.simplified();
+    bool noPassword = false;
+    for (const Reason& reason : reasons) {
+        const QRegularExpressionMatch match = reason.english.match(text);
+        if (!match.hasMatch())
+            continue;
+        QString words = reason.words;
+        for (int i = match.lastCapturedIndex(); i >= 1; --i)
+            words.replace(QLatin1Char('%') + QString::number(i), match.captured(i));
+        text.replace(match.capturedStart(), match.capturedLength(), words);
+        noPassword = noPassword || reason.english.pattern().contains(QLatin1String("no password"));
+    }
+    text = text.simplified();
+    if (noPassword && location.password.isEmpty()) {
+        // Say where the command line and the library take a password from.
+        text += Texto::tr(" (nenhuma senha foi dada: ponha a senha na variável de ambiente %1, ou rode o "
+                          "comando num terminal, que a pergunta)")
+                    .arg(QLatin1String(kPasswordVariable));
+        const char* scriptVariable = location.kind == LogDatabaseKind::PostgreSQL ? "SENTINELA_PG_PASSWORD" : "SENTINELA_FB_PASSWORD";
+        if (qEnvironmentVariableIsSet(scriptVariable))
+            text += Texto::tr("; a variável %1, do script do servidor de teste, não é lida: %2=\"$%1\"")
+                        .arg(QLatin1String(scriptVariable), QLatin1String(kPasswordVariable));
+    }
+    return text;
+}
 
 QString uniqueConnectionName(const QString& prefix)
 {
@@ -91,11 +161,23 @@ LogLocation parseLogName(const QString& text)
         throw LogNameError(Texto::tr("tipo de banco desconhecido: '%1' (use sqlite:, firebird:// ou postgresql://)")
                              .arg(text.left(schemeEnd)));
 
-    const QUrl url(text, QUrl::StrictMode);
+    // PostgreSQL without a server (postgresql:///banco, postgresql://user@/banco) connects through
+    // the local socket; QUrl refuses a user or a port without a host, so a stand-in host is read
+    // and dropped.
+    const qsizetype authorityStart = schemeEnd + 3;
+    qsizetype authorityEnd = text.indexOf(QLatin1Char('/'), authorityStart);
+    if (authorityEnd < 0)
+        authorityEnd = text.size();
+    const qsizetype hostStart = text.lastIndexOf(QLatin1Char('@'), authorityEnd - 1) + 1;
+    const qsizetype hostAt = hostStart > authorityStart ? hostStart : authorityStart;
+    const bool localSocket = location.kind == LogDatabaseKind::PostgreSQL
+                             && (hostAt == authorityEnd || text.at(hostAt) == QLatin1Char(':'));
+    const QString urlText = localSocket ? QString(text).insert(hostAt, QLatin1String("socket.invalid")) : text;
+    const QUrl url(urlText, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw LogNameError(Texto::tr("nome de log inválido: '%1' (esperado %2://[usuário[:senha]@]servidor[:porta]/banco)")
                              .arg(text, scheme));
-    location.host = url.host();
+    location.host = localSocket ? QString() : url.host();
     location.port = url.port(0);
     if (url.port() == 0)
         throw LogNameError(Texto::tr("porta inválida em '%1'").arg(text));
@@ -116,6 +198,38 @@ LogLocation parseLogName(const QString& text)
     if (location.user.isEmpty())
         location.user = location.kind == LogDatabaseKind::Firebird ? QStringLiteral("SYSDBA") : QStringLiteral("postgres");
     return location;
+}
+
+bool isSqliteDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() == 0)
+        return true;
+    static const QByteArray header = QByteArrayLiteral("SQLite format 3") + '\0';
+    return file.read(16) == header;
+}
+
+void checkSqliteCanBeCreated(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists()) {
+        if (file.isDir())
+            throw Db::DbError(Texto::tr("o log é uma pasta, não um arquivo SQLite: %1").arg(path));
+        if (!isSqliteDatabase(path))
+            throw Db::DbError(Texto::tr("o arquivo %1 não é um banco SQLite (nem vazio): escolha outro caminho para o log")
+                                  .arg(path));
+        return;
+    }
+    const QFileInfo folder(folderOf(path));
+    if (!folder.exists())
+        throw Db::DbError(Texto::tr("a pasta %1 não existe: crie-a antes (mkdir -p %1) ou corrija o caminho do log")
+                              .arg(folder.filePath()));
+    if (!folder.isDir())
+        throw Db::DbError(Texto::tr("%1 não é uma pasta: corrija o caminho do log").arg(folder.filePath()));
+    if (!folder.isWritable())
+        throw Db::DbError(Texto::tr("sem permissão para criar o arquivo do log na pasta %1").arg(folder.filePath()));
 }
 
 std::optional<QString> passwordFromEnvironment()
@@ -175,6 +289,8 @@ void LogConnection::open()
             throw Db::DbError(Texto::tr("o arquivo do log não existe: %1").arg(m_location.database));
         if (file.isDir())
             throw Db::DbError(Texto::tr("o log é uma pasta, não um arquivo SQLite: %1").arg(m_location.database));
+        if (m_access == Access::CreateIfMissing)
+            checkSqliteCanBeCreated(m_location.database);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_db.setDatabaseName(m_location.database);
         // Hosts write to the same file: wait for their short transactions instead of failing.
@@ -203,9 +319,15 @@ void LogConnection::open()
                               .arg(m_location.describe())
                               .arg(kConnectSeconds));
     }
-    if (!opened)
+    if (!opened) {
+        const QSqlError error = m_db.lastError();
+        // The driver's own text, without Qt's suffix ("QPSQL: Unable to connect").
+        QString reason = error.databaseText().trimmed();
+        if (reason.isEmpty())
+            reason = error.text().trimmed();
         throw Db::DbError(Texto::tr("não foi possível abrir o log %1: %2")
-                              .arg(m_location.describe(), m_db.lastError().text().trimmed()));
+                              .arg(m_location.describe(), connectReason(m_location, reason)));
+    }
 }
 
 void LogConnection::reopen()
@@ -218,7 +340,7 @@ void LogConnection::reopen()
 bool LogConnection::hasLogTables()
 {
     const QStringList tables = m_db.tables(QSql::Tables);
-    for (const char* name : {"ITC_LOG_PROCESSO", "ITC_LOG_OCORRENCIA", "ITC_LOG_SQL", "ITC_LOG_XML"})
+    for (const char* name : kLogTables)
         if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive))
             return false;
     return true;
@@ -226,7 +348,18 @@ bool LogConnection::hasLogTables()
 
 void LogConnection::requireLogTables()
 {
-    if (!hasLogTables())
+    if (m_location.kind == LogDatabaseKind::SQLite && !isSqliteDatabase(m_location.database))
+        throw Db::DbError(Texto::tr("o arquivo %1 não é um log: não é um banco SQLite").arg(m_location.database));
+    const QStringList tables = m_db.tables(QSql::Tables);
+    QStringList present;
+    for (const char* name : kLogTables)
+        if (tables.contains(QLatin1String(name), Qt::CaseInsensitive))
+            present << QLatin1String(name);
+    if (!present.isEmpty() && present.size() < qsizetype(std::size(kLogTables)))
+        throw Db::DbError(Texto::tr("%1 tem só parte das tabelas do log (%2): complete-as com os comandos de "
+                                    "sentinela ddl %3")
+                              .arg(m_location.describe(), present.join(QStringLiteral(", ")), m_location.kindName().toLower()));
+    if (present.isEmpty())
         throw Db::DbError(Texto::tr("%1 não tem as tabelas do log (crie-as com: sentinela apply %1)")
                               .arg(m_location.describe()));
 }

@@ -6,7 +6,8 @@
 //   firebird://[USER[:PASSWORD]@]HOST[:PORT]/DATABASE   DATABASE as the server takes it: an
 //                                                       alias, or an absolute path after a
 //                                                       second slash (…:3050//var/log.fdb)
-//   postgresql://[USER[:PASSWORD]@]HOST[:PORT]/NAME     (postgres:// too)
+//   postgresql://[USER[:PASSWORD]@]HOST[:PORT]/NAME     (postgres:// too); without HOST
+//                                                       (postgresql:///NAME) the local socket
 //
 // User and password may be percent-encoded. The user defaults to SENTINELA_USUARIO, then to
 // SYSDBA (Firebird) or postgres (PostgreSQL). Where the password comes from when the name has
@@ -50,6 +51,14 @@ public:
 // Throws LogNameError.
 LogLocation parseLogName(const QString& text);
 
+// Whether the file is an SQLite database: an empty file is one (SQLite makes it one on the first
+// write); any other starts with SQLite's header. A missing file is not.
+bool isSqliteDatabase(const QString& path);
+
+// An SQLite log about to be created: its folder exists and can be written, and a file already at
+// the path is an SQLite database. Nothing is created. Throws Db::DbError.
+void checkSqliteCanBeCreated(const QString& path);
+
 // SENTINELA_SENHA, when it is set (also when set to the empty text).
 std::optional<QString> passwordFromEnvironment();
 
@@ -58,11 +67,12 @@ public:
     enum class Access {
         ReadOnly,         // the log must exist; SQLite opens the file read-only
         ReadWrite,        // the log must exist
-        CreateIfMissing,  // an SQLite file is created when missing
+        CreateIfMissing,  // an SQLite file is created when missing (checkSqliteCanBeCreated first)
     };
 
     // Opens the connection with the location's password as it is. Throws Db::DbError with the
-    // reason, in Portuguese. A server that takes the connection and does not answer is given up
+    // reason, in Portuguese: the server's known refusals in the command's words, and where a
+    // password is taken from when none was given and the server wants one. A server that takes the connection and does not answer is given up
     // after 10 s (Firebird's client would wait three minutes). Qt's connection is named
     // namePrefix + a number of this process; on SQLite, a lock is waited for sqliteBusyMs.
     LogConnection(const LogLocation& location, Access access, const QString& namePrefix = QStringLiteral("sentinela-log-"),
@@ -82,7 +92,9 @@ public:
     void close();
     // Whether the four log tables are there.
     bool hasLogTables();
-    // Throws Db::DbError, naming the command that creates them, when the tables are missing.
+    // Throws Db::DbError when the four tables are not all there: naming the command that creates
+    // them when none is, saying so for an SQLite file that is no database (that command could not
+    // create them there) and for a database with only some of them.
     void requireLogTables();
 
 private:

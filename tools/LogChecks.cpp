@@ -26,8 +26,6 @@ namespace Sentinela::Cli {
 
 namespace {
 
-const char kPasswordVariable[] = "SENTINELA_SENHA";
-
 bool onServer(const LogLocation& location)
 {
     return location.kind != LogDatabaseKind::SQLite;
@@ -48,39 +46,10 @@ QStringList logTableNames()
             QStringLiteral("ITC_LOG_XML")};
 }
 
-bool isSqliteDatabase(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() == 0)
-        return true;
-    static const QByteArray header = QByteArrayLiteral("SQLite format 3") + '\0';
-    return file.read(16) == header;
-}
-
 void checkCanCreate(const LogLocation& location)
 {
-    if (onServer(location))
-        return;
-    const QString& path = location.database;
-    const QFileInfo file(path);
-    if (file.exists()) {
-        if (file.isDir())
-            throw Db::DbError(Texto::tr("o log é uma pasta, não um arquivo SQLite: %1").arg(path));
-        if (!isSqliteDatabase(path))
-            throw Db::DbError(Texto::tr("o arquivo %1 não é um banco SQLite (nem vazio): escolha outro caminho para o log")
-                                  .arg(path));
-        return;
-    }
-    const QFileInfo folder(folderOf(path));
-    if (!folder.exists())
-        throw Db::DbError(Texto::tr("a pasta %1 não existe: crie-a antes (mkdir -p %1) ou corrija o caminho do log")
-                              .arg(folder.filePath()));
-    if (!folder.isDir())
-        throw Db::DbError(Texto::tr("%1 não é uma pasta: corrija o caminho do log").arg(folder.filePath()));
-    if (!folder.isWritable())
-        throw Db::DbError(Texto::tr("sem permissão para criar o arquivo do log na pasta %1").arg(folder.filePath()));
+    if (!onServer(location))
+        checkSqliteCanBeCreated(location.database);
 }
 
 std::unique_ptr<LogConnection> openLog(const LogLocation& location, LogConnection::Access access)
@@ -93,24 +62,7 @@ std::unique_ptr<LogConnection> openLog(const LogLocation& location, LogConnectio
         resolved.password = resolvePassword(location);
         resolved.passwordInName = true;
     }
-    try {
-        return std::make_unique<LogConnection>(resolved, access);
-    } catch (const Db::DbError& error) {
-        const QString message = error.message().simplified();
-        if (!onServer(resolved) || !resolved.password.isEmpty() || !message.contains(QLatin1String("password"), Qt::CaseInsensitive))
-            throw;
-        // The server wants a password and none was given: say where the command takes one.
-        QString advice = Texto::tr("nenhuma senha foi dada: ponha a senha na variável de ambiente %1 (ou rode o "
-                                   "comando num terminal, que a pergunta)")
-                             .arg(QLatin1String(kPasswordVariable));
-        const QString scriptVariable = resolved.kind == LogDatabaseKind::PostgreSQL ? QStringLiteral("SENTINELA_PG_PASSWORD")
-                                                                                     : QStringLiteral("SENTINELA_FB_PASSWORD");
-        if (qEnvironmentVariableIsSet(scriptVariable.toLatin1().constData()))
-            advice += Texto::tr("; a variável %1, do script do servidor de teste, não é lida pelo comando: "
-                                "%2=\"$%1\"")
-                          .arg(scriptVariable, QLatin1String(kPasswordVariable));
-        throw Db::DbError(message + QStringLiteral(" (") + advice + QLatin1Char(')'));
-    }
+    return std::make_unique<LogConnection>(resolved, access);
 }
 
 QStringList presentLogTables(LogConnection& connection)
@@ -125,14 +77,6 @@ QStringList presentLogTables(LogConnection& connection)
 
 void requireLog(LogConnection& connection)
 {
-    const LogLocation& location = connection.location();
-    if (!onServer(location) && !isSqliteDatabase(location.database))
-        throw Db::DbError(Texto::tr("o arquivo %1 não é um log: não é um banco SQLite").arg(location.database));
-    const QStringList present = presentLogTables(connection);
-    if (!present.isEmpty() && present.size() < logTableNames().size())
-        throw Db::DbError(Texto::tr("%1 tem só parte das tabelas do log (%2): complete-as com os comandos de "
-                                    "sentinela ddl %3")
-                              .arg(location.describe(), present.join(QStringLiteral(", ")), location.kindName().toLower()));
     connection.requireLogTables();
 }
 
@@ -189,22 +133,11 @@ QString withKnownReasons(const QString& message)
             {QRegularExpression(QStringLiteral(R"re(connection to server (at "[^"]*", port \d+|on socket "[^"]*") failed: *)re"), caseless), QString()},
             {QRegularExpression(QStringLiteral(R"re( *\bQPSQL: *(Unable to connect\.?)?)re"), caseless), QString()},
             {QRegularExpression(QStringLiteral(R"re( *\bError opening database\.?$)re"), caseless), QString()},
-            {QRegularExpression(QStringLiteral(R"re(\bfe_sendauth: no password supplied)re"), caseless), Texto::tr("o servidor pede uma senha")},
-            {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?password authentication failed for user "([^"]*)")re"), caseless),
-             Texto::tr("o servidor recusou a senha do usuário %2")},
-            {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?database "([^"]*)" does not exist)re"), caseless), Texto::tr("o banco %2 não existe no servidor")},
-            {QRegularExpression(QStringLiteral(R"re(\b(FATAL: +)?role "([^"]*)" does not exist)re"), caseless), Texto::tr("o usuário %2 não existe no servidor")},
             {QRegularExpression(QStringLiteral(R"re(\bcould not translate host name "([^"]*)" to address: [^.]*(\.|$))re"), caseless),
              Texto::tr("servidor desconhecido: %1")},
             {QRegularExpression(QStringLiteral(R"re(\bConnection refused( Is the server running on that host and accepting TCP/IP connections\?)?)re"), caseless),
              Texto::tr("conexão recusada: nenhum servidor atende nesse endereço e porta")},
             {QRegularExpression(QStringLiteral(R"re(\btimeout expired)re"), caseless), Texto::tr("o servidor não respondeu a tempo")},
-            {QRegularExpression(QStringLiteral(R"re(\bYour user name and password are not defined\. Ask your database administrator to set up a Firebird login\.?)re"), caseless),
-             Texto::tr("o servidor Firebird recusou o usuário ou a senha")},
-            {QRegularExpression(QStringLiteral(R"re(\bUnable to complete network request to host "([^"]*)"\.?( Failed to establish a connection\.)?)re"), caseless),
-             Texto::tr("não foi possível falar com o servidor %1")},
-            {QRegularExpression(QStringLiteral(R"re(\bI/O error during "open" operation for file "([^"]*)"( -)? Error while trying to open file( -)?)re"), caseless),
-             Texto::tr("o servidor Firebird não abriu o arquivo %1:")},
             {QRegularExpression(QStringLiteral(R"re(\bunable to open database file)re"), caseless), Texto::tr("não foi possível abrir o arquivo")},
             {QRegularExpression(QStringLiteral(R"re(\bfile is not a database)re"), caseless), Texto::tr("o arquivo não é um banco SQLite")},
             {QRegularExpression(QStringLiteral(R"re(\battempt to write a readonly database)re"), caseless), Texto::tr("o arquivo do log só pode ser lido")},

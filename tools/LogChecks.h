@@ -21,13 +21,8 @@ QStringList logTableNames();
 // SQLite database. Nothing is created. Throws Db::DbError. Server logs: nothing to check.
 void checkCanCreate(const LogLocation& location);
 
-// Whether the file is an SQLite database: an empty file is one (SQLite makes it one on the first
-// write); any other starts with SQLite's header. A missing file is not.
-bool isSqliteDatabase(const QString& path);
-
 // Opens the log (LogConnection), asking for the password first (once). With CreateIfMissing,
-// checkCanCreate() comes first. A connection that fails for want of a password says where the
-// command takes one from. Throws Db::DbError.
+// checkCanCreate() comes first (before a password is asked for). Throws Db::DbError.
 std::unique_ptr<LogConnection> openLog(const LogLocation& location, LogConnection::Access access);
 
 // The log's tables that are there, of the four.

@@ -4,8 +4,6 @@
 #include "DbAccess.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cstdio>
 #include <string>
@@ -86,17 +84,6 @@ QString resolvePassword(const LogLocation& location)
 LogConnection::LogConnection(const LogLocation& location, Access access)
     : Sentinela::LogConnection(withPassword(location), access, QStringLiteral("sentinela-cli-"))
 {
-}
-
-void ensureLogTables(Sentinela::LogConnection& connection)
-{
-    if (connection.hasLogTables())
-        return;
-    for (const QString& statement : logTablesDdl(connection.location().kind)) {
-        QSqlQuery query(connection.db());
-        if (!query.exec(statement))
-            throw Db::DbError(QStringLiteral("%1: %2").arg(statement, query.lastError().text().trimmed()));
-    }
 }
 
 }  // namespace Sentinela::Cli

@@ -9,7 +9,6 @@
 // Main thread of the command, as every command's code.
 
 #include "LogName.h"
-#include "LogTablesDdl.h"
 
 #include <QString>
 
@@ -30,8 +29,5 @@ class LogConnection : public Sentinela::LogConnection {
 public:
     LogConnection(const LogLocation& location, Access access);
 };
-
-// Creates the log tables when the database has none of them. Throws Db::DbError.
-void ensureLogTables(Sentinela::LogConnection& connection);
 
 }  // namespace Sentinela::Cli

@@ -61,6 +61,15 @@ private slots:
         QTest::newRow("postgres scheme, default user") << "postgres://127.0.0.1/log" << LogDatabaseKind::PostgreSQL
                                                        << "log" << "127.0.0.1" << 0 << "postgres" << ""
                                                        << "postgresql://postgres@127.0.0.1/log";
+        // Without a server, PostgreSQL connects through the local socket.
+        QTest::newRow("postgresql, local socket") << "postgresql:///banco" << LogDatabaseKind::PostgreSQL << "banco"
+                                                  << "" << 0 << "postgres" << "" << "postgresql://postgres@/banco";
+        QTest::newRow("postgresql, local socket with a user and password")
+            << "postgresql://integra:s%40nha@/banco" << LogDatabaseKind::PostgreSQL << "banco" << "" << 0 << "integra"
+            << "s@nha" << "postgresql://integra@/banco";
+        QTest::newRow("postgresql, local socket of a port") << "postgres://:5433/banco" << LogDatabaseKind::PostgreSQL
+                                                            << "banco" << "" << 5433 << "postgres" << ""
+                                                            << "postgresql://postgres@:5433/banco";
     }
 
     void logNames()
@@ -112,6 +121,8 @@ private slots:
         QTest::newRow("sqlite as a URL") << "sqlite:///tmp/x.db" << "sqlite:CAMINHO";
         QTest::newRow("firebird without a database") << "firebird://127.0.0.1:3050" << "duas barras";
         QTest::newRow("firebird without a host") << "firebird:///var/log.fdb" << "inválido";
+        QTest::newRow("firebird with a user and no host") << "firebird://SYSDBA@/var/log.fdb" << "inválido";
+        QTest::newRow("postgresql local socket without a database") << "postgresql://integra@/" << "falta o nome do banco";
         QTest::newRow("postgresql without a database") << "postgresql://h:5432/" << "falta o nome do banco";
         QTest::newRow("port that is no number") << "postgresql://h:porta/db" << "inválido";
         QTest::newRow("port zero") << "postgresql://h:0/db" << "porta";
