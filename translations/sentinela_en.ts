@@ -838,14 +838,6 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
         <translation>no permission to create the log&apos;s file in the folder %1</translation>
     </message>
     <message>
-        <source>nenhuma senha foi dada: ponha a senha na variável de ambiente %1 (ou rode o comando num terminal, que a pergunta)</source>
-        <translation>no password was given: put the password in the environment variable %1 (or run the command on a terminal, which asks for it)</translation>
-    </message>
-    <message>
-        <source>; a variável %1, do script do servidor de teste, não é lida pelo comando: %2=&quot;$%1&quot;</source>
-        <translation>; the variable %1, of the test server&apos;s script, is not read by the command: %2=&quot;$%1&quot;</translation>
-    </message>
-    <message>
         <source>o arquivo %1 não é um log: não é um banco SQLite</source>
         <translation>the file %1 is not a log: it is not an SQLite database</translation>
     </message>
@@ -896,10 +888,6 @@ One line per record: the position in the file, the kind (processo, ocorrência, 
     <message>
         <source>não foi possível falar com o servidor %1</source>
         <translation>could not reach the server %1</translation>
-    </message>
-    <message>
-        <source>o servidor Firebird não abriu o arquivo %1:</source>
-        <translation>the Firebird server did not open the file %1:</translation>
     </message>
     <message>
         <source>não foi possível abrir o arquivo</source>
@@ -1208,6 +1196,22 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>--message também nos comandos SQL (inteiros) e nos XML</source>
         <translation>--message also in the SQL statements (whole) and the XML payloads</translation>
+    </message>
+    <message>
+        <source>nenhum servidor atende no socket local</source>
+        <translation>no server listens on the local socket</translation>
+    </message>
+    <message>
+        <source>o servidor Firebird não abriu o arquivo %1 (o arquivo ou a pasta não existe no servidor?)</source>
+        <translation>the Firebird server did not open the file %1 (is the file or its folder missing on the server?)</translation>
+    </message>
+    <message>
+        <source> (nenhuma senha foi dada: ponha a senha na variável de ambiente %1, ou rode o comando num terminal, que a pergunta)</source>
+        <translation> (no password was given: put the password in the environment variable %1, or run the command on a terminal, which asks for it)</translation>
+    </message>
+    <message>
+        <source>; a variável %1, do script do servidor de teste, não é lida: %2=&quot;$%1&quot;</source>
+        <translation>; the variable %1, of the test server&apos;s script, is not read: %2=&quot;$%1&quot;</translation>
     </message>
 </context>
 <context>
