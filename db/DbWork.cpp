@@ -4,6 +4,7 @@
 #include "NetworkWatch.h"
 #include "PostgresNative.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
@@ -29,6 +30,15 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::DbWork)
+};
+
+}  // namespace
 
 namespace Sentinela::Db {
 
@@ -342,7 +352,7 @@ public:
     {
         QSqlDriver* driver = db.driver();
         if (!db.isValid() || !driver)
-            throw DbError(QStringLiteral("Conexão inválida: driver de banco de dados não carregado"));
+            throw DbError(Texto::tr("Conexão inválida: driver de banco de dados não carregado"));
         if (m_last && m_last->driverAddress == driver && !m_last->driver.isNull())
             return *m_last;
         purge();
@@ -573,13 +583,13 @@ void Work::learnHostTransaction()
 
     if (session.backend == Backend::Sqlite) {
         if (!session.sqlite)
-            throw DbError(QStringLiteral("Conexão SQLite sem banco aberto"));
+            throw DbError(Texto::tr("Conexão SQLite sem banco aberto"));
         // A log file removed (or replaced by another) while the connection is open would go on
         // taking rows into a file nobody can read any more.
         int moved = 0;
         if (sqlite3_file_control(session.sqlite, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
             const char* file = sqlite3_db_filename(session.sqlite, "main");
-            throw DbError(QStringLiteral("o arquivo do log SQLite %1 foi removido ou substituído depois que a conexão "
+            throw DbError(Texto::tr("o arquivo do log SQLite %1 foi removido ou substituído depois que a conexão "
                                          "foi aberta: o que se gravasse nele ficaria perdido. Abra a conexão de novo")
                               .arg(QString::fromUtf8(file ? file : "")),
                           DbError::Kind::LinkLost);
@@ -628,7 +638,7 @@ void Work::learnHostTransaction()
         const DbError::Kind kind =
             session.backend == Backend::Firebird ? firebirdKindOf(error) : DbError::Kind::Failure;
         if (kind != DbError::Kind::LinkLost || attempt > 0)
-            throw DbError(errorText(error, "Não foi possível iniciar a transação"), kind);
+            throw DbError(errorText(error, QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível iniciar a transação")), kind);
         session.forgetStatements();
         m_db.close();
         openBounded(m_db, deadline);
@@ -660,7 +670,7 @@ void Work::learnPostgresTransaction(const FollowLink& followLink)
             return;
         }
         if (attempt > 0)
-            throw DbError(QStringLiteral("A ligação com o servidor PostgreSQL está interrompida"),
+            throw DbError(Texto::tr("A ligação com o servidor PostgreSQL está interrompida"),
                           DbError::Kind::LinkLost);
         session.forgetStatements();
         m_db.close();
@@ -757,7 +767,7 @@ void Work::claimSqliteWriteLock()
         return;
     const int extended = sqlite3_extended_errcode(handle);
     if (extended == SQLITE_BUSY_SNAPSHOT)
-        throw DbError(QStringLiteral("a transação do programa neste log SQLite não pode mais gravar: outra conexão "
+        throw DbError(Texto::tr("a transação do programa neste log SQLite não pode mais gravar: outra conexão "
                                      "gravou no log depois que a transação leu dele. Inicie a transação com BEGIN "
                                      "IMMEDIATE (ou grave no log antes de ler dele nela), para que as gravações do log "
                                      "esperem a vez em vez de se perderem"),
@@ -808,7 +818,7 @@ void Work::beginOwn(Scope scope)
                 SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION,
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED)), 0);
             if (!m_db.transaction())
-                throw DbError(errorText(m_db.lastError(), "Não foi possível iniciar a transação"));
+                throw DbError(errorText(m_db.lastError(), QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível iniciar a transação")));
             m_ownTransaction = true;
         }
         return;
@@ -843,7 +853,7 @@ void Work::commit()
     case Backend::Odbc:
     case Backend::Other:
         if (!m_db.commit())
-            throw DbError(errorText(m_db.lastError(), "Não foi possível confirmar a transação"));
+            throw DbError(errorText(m_db.lastError(), QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível confirmar a transação")));
         break;
     }
     m_committed = true;
@@ -963,7 +973,7 @@ qint64 Work::queryInteger(const Statement& statement, std::initializer_list<Valu
 {
     const Outcome outcome = run(statement, values, Want::Integer);
     if (!outcome.row)
-        throw DbError(QStringLiteral("A consulta não devolveu nenhuma linha"));
+        throw DbError(Texto::tr("A consulta não devolveu nenhuma linha"));
     return outcome.integer;
 }
 
@@ -993,7 +1003,7 @@ void Work::execute(const Statement& statement, std::initializer_list<Value> valu
 Work::Outcome Work::run(const Statement& statement, std::initializer_list<Value> values, Want want)
 {
     if (!m_active)
-        throw DbError(QStringLiteral("O trabalho na conexão já terminou"));
+        throw DbError(Texto::tr("O trabalho na conexão já terminou"));
     const Outcome outcome = [&] {
         switch (m_session->backend) {
         case Backend::Sqlite:
@@ -1024,7 +1034,7 @@ QSqlQuery& preparedQuery(Work::Session& session, QSqlDatabase& db, const Stateme
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
         if (!query->prepare(statement.text.toString()))
-            throw DbError(errorText(query->lastError(), "Não foi possível preparar o comando"));
+            throw DbError(errorText(query->lastError(), QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Não foi possível preparar o comando")));
         entry = std::move(query);
     }
     return *entry;
@@ -1049,7 +1059,7 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
         session.queries.at(size_t(statement.slot)).reset();
         stmt = sqliteStatementOf(preparedQuery(session, m_db, statement));
         if (!stmt)
-            throw DbError(QStringLiteral("Não foi possível preparar o comando"));
+            throw DbError(Texto::tr("Não foi possível preparar o comando"));
     }
     sqlite3_reset(stmt);
     // Texts go in as UTF-8, converted by Qt into buffers of the session (SQLite's own
@@ -1138,7 +1148,7 @@ Work::Outcome Work::runSqlite(const Statement& statement, std::initializer_list<
         }
         if (!exact) {
             sqlite3_reset(stmt);
-            throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
+            throw DbError(Texto::tr("O valor lido não é um número inteiro de 64 bits"));
         }
         outcome.integer = integer;
     }
@@ -1207,7 +1217,7 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
                 refused.inserted = false;
                 return refused;
             }
-            throw DbError(errorText(error, "Falha ao executar o comando"), kind);
+            throw DbError(errorText(error, QT_TRANSLATE_NOOP("Sentinela::Db::DbAccess", "Falha ao executar o comando")), kind);
         }
         Outcome outcome;
         if (want == Want::Integer || want == Want::AnyRow) {
@@ -1215,7 +1225,7 @@ Work::Outcome Work::runQt(const Statement& statement, std::initializer_list<Valu
             silent();
             if (outcome.row && want == Want::Integer && !exactInteger(query.value(0), &outcome.integer)) {
                 query.finish();
-                throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
+                throw DbError(Texto::tr("O valor lido não é um número inteiro de 64 bits"));
             }
         }
         query.finish();

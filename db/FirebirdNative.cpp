@@ -1,5 +1,6 @@
 #include "FirebirdNative.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -13,6 +14,15 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::FirebirdNative)
+};
+
+}  // namespace
 
 namespace Sentinela::Db::Firebird {
 
@@ -117,7 +127,7 @@ DbError errorFrom(const ISC_STATUS* status, const char* what)
         message += QString::fromUtf8(buffer);
     }
     if (message.isEmpty())
-        message = QString::fromUtf8(what);
+        message = QCoreApplication::translate("Sentinela::Db::FirebirdNative", what);
     return DbError(message, kindOf(status));
 }
 
@@ -308,7 +318,7 @@ std::optional<DbError> Attachment::outcome(const NetworkWatch::Guard& guard, con
 void Attachment::requireLink() const
 {
     if (m_lost)
-        throw DbError(QStringLiteral("A ligação com o servidor Firebird se perdeu; a conexão precisa ser aberta de novo"),
+        throw DbError(Texto::tr("A ligação com o servidor Firebird se perdeu; a conexão precisa ser aberta de novo"),
                       DbError::Kind::LinkLost);
 }
 
@@ -340,7 +350,7 @@ void Attachment::begin(int lockTimeoutSeconds)
     ISC_STATUS_ARRAY status = {};
     const NetworkWatch::Guard guard = watch(Wait::Answer);
     isc_start_transaction(status, &m_transaction, 1, &m_handle, short(sizeof tpb), tpb);
-    if (const std::optional<DbError> error = outcome(guard, status, "Não foi possível iniciar a transação")) {
+    if (const std::optional<DbError> error = outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível iniciar a transação"))) {
         m_transaction = 0;
         throw *error;
     }
@@ -359,7 +369,7 @@ void Attachment::commit()
     {
         const NetworkWatch::Guard guard = watch(Wait::Answer);
         isc_commit_transaction(status, &m_transaction);
-        error = outcome(guard, status, "Não foi possível confirmar a transação");
+        error = outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível confirmar a transação"));
     }
     if (error) {
         rollback();
@@ -402,7 +412,7 @@ XSQLDA* Statement::allocate(int variables)
     const int n = std::max(1, variables);
     auto* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
     if (!area)
-        throw DbError(QStringLiteral("Memória insuficiente para o comando"));
+        throw DbError(Texto::tr("Memória insuficiente para o comando"));
     area->version = SQLDA_VERSION1;
     area->sqln = short(n);
     return area;
@@ -423,11 +433,11 @@ void Statement::prepare(const QByteArray& sql)
     ISC_STATUS_ARRAY status = {};
     const NetworkWatch::Guard guard = m_attachment.watch(Attachment::Wait::Answer);
     isc_dsql_allocate_statement(status, &m_attachment.m_handle, &m_statement);
-    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível preparar o comando"))
+    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível preparar o comando")))
         throw *error;
     m_output = allocate(1);
     isc_dsql_prepare(status, &m_attachment.m_transaction, &m_statement, 0, sql.constData(), kDialect, m_output);
-    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível preparar o comando"))
+    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível preparar o comando")))
         throw *error;
     describe(guard, m_output, false);
     m_input = allocate(1);
@@ -485,7 +495,7 @@ void Statement::describe(const NetworkWatch::Guard& guard, XSQLDA*& area, bool i
         else
             isc_dsql_describe(status, &m_statement, kDialect, area);
     }
-    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível descrever o comando"))
+    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível descrever o comando")))
         throw *error;
 }
 
@@ -507,7 +517,7 @@ void Statement::prepareOutput()
 void Statement::bind(int index, const Value& value)
 {
     if (index < 0 || index >= m_input->sqld)
-        throw DbError(QStringLiteral("O comando tem %1 parâmetros, não %2").arg(m_input->sqld).arg(index + 1));
+        throw DbError(Texto::tr("O comando tem %1 parâmetros, não %2").arg(m_input->sqld).arg(index + 1));
     XSQLVAR& var = m_input->sqlvar[index];
     Buffer& buffer = m_inputBuffers[size_t(index)];
     buffer.indicator = 0;
@@ -538,7 +548,7 @@ void Statement::bind(int index, const Value& value)
         // with. The server checks the length against the column and says so when it is long.
         const QByteArray utf8 = value.text().toUtf8();
         if (utf8.size() > kLongestVarying)
-            throw DbError(QStringLiteral("Texto de %1 bytes longo demais para um parâmetro do Firebird (máximo %2)")
+            throw DbError(Texto::tr("Texto de %1 bytes longo demais para um parâmetro do Firebird (máximo %2)")
                               .arg(utf8.size())
                               .arg(kLongestVarying));
         const short length = short(utf8.size());
@@ -557,12 +567,12 @@ void Statement::bind(int index, const Value& value)
         buffer.blob = ISC_QUAD{};
         const NetworkWatch::Guard guard = m_attachment.watch(Attachment::Wait::Answer);
         isc_create_blob2(status, &m_attachment.m_handle, &m_attachment.m_transaction, &blob, &buffer.blob, 0, nullptr);
-        if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível criar o BLOB"))
+        if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível criar o BLOB")))
             throw *error;
         for (qsizetype done = 0; done < bytes.size();) {
             const unsigned short chunk = static_cast<unsigned short>(std::min<qsizetype>(kSegment, bytes.size() - done));
             isc_put_segment(status, &blob, chunk, bytes.constData() + done);
-            if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível gravar o BLOB")) {
+            if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível gravar o BLOB"))) {
                 if (!m_attachment.m_lost) {
                     ISC_STATUS_ARRAY ignored = {};
                     isc_cancel_blob(ignored, &blob);
@@ -572,7 +582,7 @@ void Statement::bind(int index, const Value& value)
             done += chunk;
         }
         isc_close_blob(status, &blob);
-        if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Não foi possível gravar o BLOB"))
+        if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Não foi possível gravar o BLOB")))
             throw *error;
         var.sqltype = SQL_BLOB | 1;
         var.sqllen = sizeof(ISC_QUAD);
@@ -589,7 +599,7 @@ void Statement::execute()
     ISC_STATUS_ARRAY status = {};
     const NetworkWatch::Guard guard = m_attachment.watch(Attachment::Wait::Locks);
     isc_dsql_execute(status, &m_attachment.m_transaction, &m_statement, kDialect, m_input);
-    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Falha ao executar o comando"))
+    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Falha ao executar o comando")))
         throw *error;
 }
 
@@ -631,7 +641,7 @@ qint64 Statement::integerOf(const XSQLVAR& var) const
         for (int i = 0; i < -var.sqlscale; ++i)
             divisor *= 10;
         if (var.sqlscale > 0 || raw % divisor != 0)
-            throw DbError(QStringLiteral("O valor lido não é um número inteiro"));
+            throw DbError(Texto::tr("O valor lido não é um número inteiro"));
         return raw / divisor;
     };
     switch (var.sqltype & ~1) {
@@ -655,11 +665,11 @@ qint64 Statement::integerOf(const XSQLVAR& var) const
         std::memcpy(&v, var.sqldata, sizeof v);
         qint64 out = 0;
         if (!exactInteger(QVariant(v), &out))
-            throw DbError(QStringLiteral("O valor %1 lido não é um inteiro de 64 bits").arg(v));
+            throw DbError(Texto::tr("O valor %1 lido não é um inteiro de 64 bits").arg(v));
         return out;
     }
     default:
-        throw DbError(QStringLiteral("O valor lido não é um número inteiro"));
+        throw DbError(Texto::tr("O valor lido não é um número inteiro"));
     }
 }
 
@@ -669,15 +679,15 @@ bool Statement::firstRow(qint64* first)
     ISC_STATUS_ARRAY status = {};
     const NetworkWatch::Guard guard = m_attachment.watch(Attachment::Wait::Locks);
     isc_dsql_execute(status, &m_attachment.m_transaction, &m_statement, kDialect, m_input);
-    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, "Falha ao executar o comando"))
+    if (const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Falha ao executar o comando")))
         throw *error;
     const ISC_STATUS fetched = isc_dsql_fetch(status, &m_statement, kDialect, m_output);
     ISC_STATUS_ARRAY closing = {};
     if (fetched != 0 && fetched != 100) {
-        const std::optional<DbError> error = m_attachment.outcome(guard, status, "Falha ao ler o resultado");
+        const std::optional<DbError> error = m_attachment.outcome(guard, status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Falha ao ler o resultado"));
         if (!m_attachment.m_lost)
             isc_dsql_free_statement(closing, &m_statement, DSQL_close);
-        throw error ? *error : errorFrom(status, "Falha ao ler o resultado");
+        throw error ? *error : errorFrom(status, QT_TRANSLATE_NOOP("Sentinela::Db::FirebirdNative", "Falha ao ler o resultado"));
     }
     const bool row = fetched == 0;
     qint64 value = 0;

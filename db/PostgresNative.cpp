@@ -1,5 +1,6 @@
 #include "PostgresNative.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +14,15 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Db::PostgresNative)
+};
+
+}  // namespace
 
 namespace Sentinela::Db::Postgres {
 
@@ -30,7 +40,7 @@ QString messageOf(PGconn* connection, const PGresult* result)
         text = PQerrorMessage(connection);
     QString message = QString::fromUtf8(text).trimmed();
     if (message.isEmpty())
-        message = QStringLiteral("Falha ao executar o comando no PostgreSQL");
+        message = Texto::tr("Falha ao executar o comando no PostgreSQL");
     return message;
 }
 
@@ -138,7 +148,7 @@ void Link::timedOut(QDeadlineTimer)
         ::shutdown(socket, SHUT_RDWR);
     PQconsumeInput(m_connection);  // libpq notices the cut link now
     m_prepared.fill(std::string());
-    throw DbError(QStringLiteral("O servidor PostgreSQL não respondeu dentro do tempo limite da chamada; a conexão foi "
+    throw DbError(Texto::tr("O servidor PostgreSQL não respondeu dentro do tempo limite da chamada; a conexão foi "
                                  "interrompida e será aberta de novo na próxima chamada"),
                   DbError::Kind::LinkLost);
 }
@@ -182,7 +192,7 @@ void Link::prepare(const Statement& statement, QDeadlineTimer deadline)
     if (!PQsendPrepare(m_connection, wanted.c_str(), text.c_str(), 0, nullptr))
         throw DbError(messageOf(m_connection, nullptr), kindOf(m_connection, nullptr));
     send(deadline);
-    readResults(deadline, QStringLiteral("Não foi possível preparar o comando: "),
+    readResults(deadline, Texto::tr("Não foi possível preparar o comando: "),
                 [](const PGresult* result) { return PQresultStatus(result) == PGRES_COMMAND_OK; });
     name = std::move(wanted);
 }
@@ -211,7 +221,7 @@ Link::Outcome Link::run(const Statement& statement, std::initializer_list<Value>
                         QDeadlineTimer deadline)
 {
     if (values.size() > m_texts.size())
-        throw DbError(QStringLiteral("Comando com valores demais"));
+        throw DbError(Texto::tr("Comando com valores demais"));
     prepare(statement, deadline);
 
     std::array<const char*, 32> pointers{};
@@ -295,7 +305,7 @@ Link::Outcome Link::run(const Statement& statement, std::initializer_list<Value>
         return true;
     });
     if (badInteger)
-        throw DbError(QStringLiteral("O valor lido não é um número inteiro de 64 bits"));
+        throw DbError(Texto::tr("O valor lido não é um número inteiro de 64 bits"));
     return outcome;
 }
 

@@ -2,10 +2,21 @@
 
 #include "DbAccess.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Boundary::HostBoundary)
+};
+
+}  // namespace
 
 namespace Sentinela::Boundary {
 
@@ -54,7 +65,7 @@ SentinelaTexto lastError()
 int32_t& counter(int32_t* sequencia)
 {
     if (!sequencia)
-        throw Db::DbError(QStringLiteral("Sequência nula: o programa não passou o endereço do contador de ocorrências"));
+        throw Db::DbError(Texto::tr("Sequência nula: o programa não passou o endereço do contador de ocorrências"));
     return *sequencia;
 }
 

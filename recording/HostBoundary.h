@@ -6,6 +6,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -41,7 +42,8 @@ Result guarded(Result onError, Body&& body) noexcept
     } catch (const std::exception& error) {
         setLastError(errorMessage(error));
     } catch (...) {
-        setLastError(QStringLiteral("Erro desconhecido na biblioteca Sentinela"));
+        setLastError(QCoreApplication::translate("Sentinela::Boundary::HostBoundary",
+                                                 "Erro desconhecido na biblioteca Sentinela"));
     }
     return onError;
 }

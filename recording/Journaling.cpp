@@ -3,12 +3,22 @@
 #include "ONDFuncoes.h"
 #include "TraceFile.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QSqlDriver>
 #include <QRandomGenerator>
 
 #include <mutex>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Journaling)
+};
+
+}  // namespace
 
 namespace Sentinela::Journaling {
 
@@ -151,7 +161,7 @@ Drain drain(QSqlDatabase& db, Spool::Journal& journal, int sliceMs)
                         return false;  // the log is gone again: the entry waits
                     // Refused for good (no table, a value the column cannot take): kept in the
                     // trace file rather than blocking every record after it.
-                    GravaFalha(db, QStringLiteral("Diário local: %1 do processo %2 descartado")
+                    GravaFalha(db, Texto::tr("Diário local: %1 do processo %2 descartado")
                                        .arg(Spool::kindName(entry))
                                        .arg(Spool::runOf(entry)),
                                errorMessage(error));
@@ -160,9 +170,9 @@ Drain drain(QSqlDatabase& db, Spool::Journal& journal, int sliceMs)
             },
             QDeadlineTimer(sliceMs));
         if (!result.error.isEmpty() || result.damaged > 0)
-            GravaFalha(db, QStringLiteral("Diário local %1").arg(journal.path()),
+            GravaFalha(db, Texto::tr("Diário local %1").arg(journal.path()),
                        result.error.isEmpty()
-                           ? QStringLiteral("%1 registro(s) ilegível(is) no diário, descartado(s)").arg(result.damaged)
+                           ? Texto::tr("%1 registro(s) ilegível(is) no diário, descartado(s)").arg(result.damaged)
                            : result.error);
         return result.empty ? Drain::Empty : Drain::Pending;
     } catch (...) {

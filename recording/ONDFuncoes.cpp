@@ -10,6 +10,7 @@
 #include "Textos.h"
 #include "TraceFile.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringMatcher>
 #include <QSqlDriver>
@@ -22,6 +23,15 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::ONDFuncoes)
+};
+
+}  // namespace
 
 namespace Sentinela {
 
@@ -114,7 +124,7 @@ public:
         storage = text;
         if (nul) {
             storage.replace(QChar(u'\0'), QChar(0xFFFD));
-            note(QStringLiteral("%1.%2: caracteres nulos trocados por \uFFFD").arg(table, column));
+            note(Texto::tr("%1.%2: caracteres nulos trocados por %3").arg(table, column, QChar(0xFFFD)));
         }
         if (width > 0 && storage.size() > width) {
             const qsizetype original = storage.size();
@@ -126,7 +136,7 @@ public:
                 --keep;  // never half a character
             storage.truncate(keep);
             storage += marker;
-            note(QStringLiteral("%1.%2 cortado de %3 para %4 caracteres").arg(table, column).arg(original).arg(width));
+            note(Texto::tr("%1.%2 cortado de %3 para %4 caracteres").arg(table, column).arg(original).arg(width));
         }
         return storage;
     }
@@ -171,7 +181,7 @@ public:
         if (!cuts.isEmpty()) {
             // After a failure of the call, its message comes first.
             const QString failure = QString::fromUtf16(Boundary::lastError());
-            const QString cut = QStringLiteral("texto cortado para caber no log: ") + cuts.join(QStringLiteral("; "));
+            const QString cut = Texto::tr("texto cortado para caber no log: ") + cuts.join(QStringLiteral("; "));
             Boundary::setLastError(failure.isEmpty() ? cut.at(0).toUpper() + cut.mid(1) : failure + QStringLiteral("; ") + cut);
             cuts.clear();
         }
@@ -230,8 +240,8 @@ void reportLostRecord(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequenci
         const quint64 failedBefore = t_failedOccurrences;
         GravaExcecaoLog(Conexao, Processo, Sequencia, reason);
         message += t_failedOccurrences == failedBefore
-                       ? QStringLiteral(" (a falha está no log como ocorrência de erro)")
-                       : QStringLiteral(" (a ocorrência de erro sobre a falha também não foi gravada)");
+                       ? Texto::tr(" (a falha está no log como ocorrência de erro)")
+                       : Texto::tr(" (a ocorrência de erro sobre a falha também não foi gravada)");
     }
     Boundary::setLastError(message);
 }
@@ -287,7 +297,7 @@ qint64 insertRun(Work& work, const QSqlDatabase& db, const QString& modulo, cons
         if (number > kLargestNumber) {
             reservation.release();
             exhausted(db, command,
-                      QStringLiteral("Numeração de processos esgotada: o próximo processo precisaria do número %1, e o "
+                      Texto::tr("Numeração de processos esgotada: o próximo processo precisaria do número %1, e o "
                                      "número de um processo não passa de 2147483647")
                           .arg(number));
         }
@@ -301,7 +311,7 @@ qint64 insertRun(Work& work, const QSqlDatabase& db, const QString& modulo, cons
         if (!serialised)
             serialised = work.serialise(Work::Allocation::Runs, 0);
         if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
-            throw DbError(QStringLiteral("Nenhum número de processo livre após %1 tentativas").arg(attempt + 1),
+            throw DbError(Texto::tr("Nenhum número de processo livre após %1 tentativas").arg(attempt + 1),
                           DbError::Kind::KeyConflict);
     }
 }
@@ -330,7 +340,7 @@ qint64 insertOccurrence(Work& work, const QSqlDatabase& db, int32_t run, qint64 
         if (number > kLargestNumber || (advances && number == kLargestNumber)) {
             reservation.release();
             exhausted(db, command->text.toString(),
-                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: a ocorrência precisaria do "
+                      Texto::tr("Sequência de ocorrências esgotada no processo %1: a ocorrência precisaria do "
                                      "número %2, e o contador não passa de 2147483647")
                           .arg(run)
                           .arg(number));
@@ -350,7 +360,7 @@ qint64 insertOccurrence(Work& work, const QSqlDatabase& db, int32_t run, qint64 
         if (!serialised)
             serialised = work.serialise(Work::Allocation::Occurrences, run);
         if ((!serialised && attempt + 1 >= kNumberAttempts) || work.timeIsUp())
-            throw DbError(QStringLiteral("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
+            throw DbError(Texto::tr("Nenhum número de ocorrência livre no processo %1 após %2 tentativas")
                               .arg(run)
                               .arg(attempt + 1),
                           DbError::Kind::KeyConflict);
@@ -422,7 +432,7 @@ bool journaled(Spool::Journal& journal, const Spool::Entry& entry, const QString
         journal.append(entry, mayBeInLog);
         return true;
     } catch (const std::exception& error) {
-        Boundary::setLastError(lost + QStringLiteral(": ") + reason + QStringLiteral("; nem no diário local: ") +
+        Boundary::setLastError(lost + QStringLiteral(": ") + reason + Texto::tr("; nem no diário local: ") +
                                errorMessage(error));
         return false;
     }
@@ -438,7 +448,7 @@ bool journalOccurrence(Spool::Journal& journal, const QSqlDatabase& db, int32_t 
 {
     const int32_t number = std::max<int32_t>(Sequencia, 1);
     const Spool::Occurrence entry{runForJournal(db, Processo), number, at, message, Tipo, EntradaSaida, detalhado};
-    if (!journaled(journal, entry, QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo),
+    if (!journaled(journal, entry, Texto::tr("A ocorrência do processo %1 não foi gravada no log").arg(Processo),
                    reason, sent))
         return false;
     Sequencia = number;
@@ -461,7 +471,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
     if (topLevel) {
         use = journalUse(Conexao);
         if (use.pending && journalOccurrence(*use.journal, Conexao, Processo, Sequencia, message, Tipo, EntradaSaida,
-                                             detalhado, QStringLiteral("o diário local ainda tem registros à espera"),
+                                             detalhado, Texto::tr("o diário local ainda tem registros à espera"),
                                              localNow(), false))
             return;
     }
@@ -521,7 +531,7 @@ void writeOccurrence(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia
         }
         ++t_failedOccurrences;
         reportLostRecord(Conexao, Processo, Sequencia,
-                         QStringLiteral("A ocorrência do processo %1 não foi gravada no log").arg(Processo), reason);
+                         Texto::tr("A ocorrência do processo %1 não foi gravada no log").arg(Processo), reason);
     }
 }
 
@@ -673,13 +683,13 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
     const auto intoJournal = [&](Spool::Journal& journal, const QString& reason) -> int32_t {
         Spool::Registration registration{0, Modulo, Configuracao, Descricao, localNow()};
         const qint32 provisional = Journaling::provisionalRun(Spool::databaseIdentity(Conexao), registration);
-        if (!journaled(journal, registration, QStringLiteral("O processo não foi registrado no log"), reason))
+        if (!journaled(journal, registration, Texto::tr("O processo não foi registrado no log"), reason))
             return -1;
         return provisional;
     };
     JournalUse use = journalUse(Conexao);
     if (use.pending)
-        return intoJournal(*use.journal, QStringLiteral("o diário local ainda tem registros à espera"));
+        return intoJournal(*use.journal, Texto::tr("o diário local ainda tem registros à espera"));
     QString command = (informix(Conexao) ? kLargestRunNvl : kLargestRun).text.toString();
     std::optional<Work> started;
     try {
@@ -707,13 +717,13 @@ int32_t IncluiProcesso(QSqlDatabase& Conexao, const QString& Modulo, const QStri
         // host hears why, and the trace file keeps it.
         QString reason = errorMessage(error);
         if (reason.trimmed().isEmpty())
-            reason = QStringLiteral("o banco de dados não disse por quê");
+            reason = Texto::tr("o banco de dados não disse por quê");
         if (started)
             started->abandon();
         GravaFalha(Conexao, command, reason);
         if (use.journal && Journaling::unavailable(error))
             return intoJournal(*use.journal, reason);
-        Boundary::setLastError(QStringLiteral("O processo não foi registrado no log: ") + reason);
+        Boundary::setLastError(Texto::tr("O processo não foi registrado no log: ") + reason);
         return -1;
     }
 }
@@ -724,12 +734,12 @@ void EncerraProcesso(QSqlDatabase& Conexao, int32_t Processo, const QString& Sta
     JournalUse use = journalUse(Conexao);
     const auto intoJournal = [&](const QString& reason) {
         const Spool::Closing closing{runForJournal(Conexao, Processo), Status, localNow()};
-        if (!journaled(*use.journal, closing, QStringLiteral("O encerramento do processo %1 não foi gravado no log").arg(Processo),
+        if (!journaled(*use.journal, closing, Texto::tr("O encerramento do processo %1 não foi gravado no log").arg(Processo),
                        reason))
             throw Error(QString::fromUtf16(Boundary::lastError()));
     };
     if (use.pending)
-        return intoJournal(QStringLiteral("o diário local ainda tem registros à espera"));
+        return intoJournal(Texto::tr("o diário local ainda tem registros à espera"));
     try {
         Work work(Conexao, Work::Scope::Statement);
         forgetHostHoldsWhenIdle(work);
@@ -829,11 +839,11 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
     const HostCall call(Conexao);
     const QString descricao = ehTextoEmBranco(Descricao) ? QStringLiteral("Execução de SQL") : Descricao;
     const int32_t before = Sequencia;
-    const QString lost = QStringLiteral("O comando SQL do processo %1 não foi gravado no log").arg(Processo);
+    const QString lost = Texto::tr("O comando SQL do processo %1 não foi gravado no log").arg(Processo);
     if (MinusculasAscii(descricao).contains(QStringLiteral("erro - exceção"))) {
         if (Sequencia >= kLargestNumber - 1)
             exhausted(Conexao, kInsertPiece.text.toString(),
-                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: o registro do comando "
+                      Texto::tr("Sequência de ocorrências esgotada no processo %1: o registro do comando "
                                      "precisaria de um número depois de %2, e o contador não passa de 2147483647")
                           .arg(Processo)
                           .arg(Sequencia));
@@ -857,7 +867,7 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
         Sequencia = record.sequencia < kLargestNumber ? record.sequencia + 1 : record.sequencia;
         return true;
     };
-    if (use.pending && intoJournal(QStringLiteral("o diário local ainda tem registros à espera")))
+    if (use.pending && intoJournal(Texto::tr("o diário local ainda tem registros à espera")))
         return;
 
     RecordReservations reservations;
@@ -871,7 +881,7 @@ void GravaSQLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t& Sequencia, co
                             QStringLiteral("S"), true);
         else if (Sequencia == kLargestNumber)
             exhausted(Conexao, kInsertPiece.text.toString(),
-                      QStringLiteral("Sequência de ocorrências esgotada no processo %1: depois do registro do comando "
+                      Texto::tr("Sequência de ocorrências esgotada no processo %1: depois do registro do comando "
                                      "o contador passaria de 2147483647")
                           .arg(Processo));
         TextFitting fitting(*work);
@@ -915,7 +925,7 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
     QString descricao = Descricao;
     if (ehTextoEmBranco(descricao))
         descricao = EntradaSaida == QLatin1String("S") ? QStringLiteral("XML Envio") : QStringLiteral("XML Retorno");
-    const QString lost = QStringLiteral("O XML do processo %1 não foi gravado no log").arg(Processo);
+    const QString lost = Texto::tr("O XML do processo %1 não foi gravado no log").arg(Processo);
     const QByteArray payload = Texto.toLocal8Bit();
     JournalUse use = journalUse(Conexao);
     const auto intoJournal = [&](const QString& reason) {
@@ -930,7 +940,7 @@ void GravaXMLLog(QSqlDatabase& Conexao, int32_t Processo, int32_t Sequencia, con
                                                   QStringLiteral("X"), EntradaSaida, QStringLiteral("S")};
         return journaled(*use.journal, record, lost, reason);
     };
-    if (use.pending && intoJournal(QStringLiteral("o diário local ainda tem registros à espera")))
+    if (use.pending && intoJournal(Texto::tr("o diário local ainda tem registros à espera")))
         return;
 
     int32_t local = Sequencia;

@@ -5,6 +5,8 @@
 #include "LogName.h"
 #include "ONDFuncoes.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,15 @@ struct SentinelaConexao {
     std::thread::id owner;
     std::unique_ptr<Sentinela::LogConnection> connection;
 };
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Owned::OwnedConnection)
+};
+
+}  // namespace
 
 namespace Sentinela::Owned {
 
@@ -74,12 +85,12 @@ struct ReleaseAtUnload {
 
 [[noreturn]] void otherThread()
 {
-    throw Db::DbError(QStringLiteral("A conexão aberta por SentinelaAbreConexao só pode ser usada na thread que a abriu"));
+    throw Db::DbError(Texto::tr("A conexão aberta por SentinelaAbreConexao só pode ser usada na thread que a abriu"));
 }
 
 [[noreturn]] void closedHandle()
 {
-    throw Db::DbError(QStringLiteral("A conexão já foi fechada (SentinelaFechaConexao): abra outra com SentinelaAbreConexao"));
+    throw Db::DbError(Texto::tr("A conexão já foi fechada (SentinelaFechaConexao): abra outra com SentinelaAbreConexao"));
 }
 
 // The handle's state under the registry's lock: true when open; throws for a closed one or one
@@ -103,7 +114,7 @@ SentinelaConexao* open(const QString& name, const std::optional<QString>& passwo
     try {
         location = parseLogName(name);
     } catch (const LogNameError& error) {
-        throw Db::DbError(QStringLiteral("Nome de log inválido: %1").arg(error.message()));
+        throw Db::DbError(Texto::tr("Nome de log inválido: %1").arg(error.message()));
     }
     if (location.kind != LogDatabaseKind::SQLite) {
         if (password)
@@ -141,7 +152,7 @@ void close(SentinelaConexao* handle)
     {
         const std::lock_guard<std::mutex> lock(r.mutex);
         if (!checked(r, handle))
-            throw Db::DbError(QStringLiteral("SentinelaFechaConexao recebeu uma conexão que não foi aberta por SentinelaAbreConexao"));
+            throw Db::DbError(Texto::tr("SentinelaFechaConexao recebeu uma conexão que não foi aberta por SentinelaAbreConexao"));
         handle->magic = kClosed;
         connection = std::move(handle->connection);
         r.closed.push_back(handle);
@@ -168,7 +179,7 @@ namespace Sentinela::Boundary {
 QSqlDatabase& connection(SentinelaConexao* conexao)
 {
     if (!conexao)
-        throw Db::DbError(QStringLiteral("Conexão nula: o programa não passou a conexão com o banco de dados"));
+        throw Db::DbError(Texto::tr("Conexão nula: o programa não passou a conexão com o banco de dados"));
     if (QSqlDatabase* owned = Owned::find(conexao))
         return *owned;
     return *reinterpret_cast<QSqlDatabase*>(conexao);

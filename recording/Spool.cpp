@@ -4,6 +4,7 @@
 #include "SharedFile.h"
 #include "SpoolFormat.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,15 @@
 #include <chrono>
 #include <mutex>
 #include <vector>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Spool)
+};
+
+}  // namespace
 
 namespace Sentinela::Spool {
 
@@ -121,7 +131,7 @@ QString readableKind(const QString& identity)
 
 QString fileFailure(const QString& path, int error)
 {
-    return QStringLiteral("Não foi possível gravar no diário local %1: %2.").arg(QDir::toNativeSeparators(path),
+    return Texto::tr("Não foi possível gravar no diário local %1: %2.").arg(QDir::toNativeSeparators(path),
                                                                             SharedFile::errorText(error));
 }
 
@@ -153,7 +163,7 @@ struct Appender {
                     throw Error(fileFailure(path, ENOENT));
                 const QString folder = QFileInfo(path).absolutePath();
                 if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-                    throw Error(QStringLiteral("Não foi possível criar a pasta do diário local %1.")
+                    throw Error(Texto::tr("Não foi possível criar a pasta do diário local %1.")
                                     .arg(QDir::toNativeSeparators(folder)));
                 int error = 0;
                 bool created = false;
@@ -166,7 +176,7 @@ struct Appender {
             if (!file->lock(kAppendLockByte, deadline)) {
                 const int error = file->lastError();
                 if (error == EAGAIN)
-                    throw Error(QStringLiteral("O diário local %1 ficou bloqueado por outro processo por mais de %2 s.")
+                    throw Error(Texto::tr("O diário local %1 ficou bloqueado por outro processo por mais de %2 s.")
                                     .arg(QDir::toNativeSeparators(path))
                                     .arg(kAppendWaitMs / 1000));
                 if (create)
@@ -509,7 +519,7 @@ ReplayResult Journal::replay(const std::function<bool(const Entry&, bool mayBeIn
         return result;
     }
     const auto failed = [&](int error) {
-        result.error = QStringLiteral("Não foi possível reproduzir o diário local %1: %2.")
+        result.error = Texto::tr("Não foi possível reproduzir o diário local %1: %2.")
                            .arg(QDir::toNativeSeparators(s.path), SharedFile::errorText(error));
         return result;
     };
@@ -601,7 +611,7 @@ ReplayResult Journal::replay(const std::function<bool(const Entry&, bool mayBeIn
                                                     ? Format::decodeEntry(payload, &entry, &reason)
                                                     : Format::Decoded::Damaged;
                 if (decoded == Format::Decoded::Unknown) {
-                    result.error = QStringLiteral("O diário local %1 tem um %2: fica para essa versão.")
+                    result.error = Texto::tr("O diário local %1 tem um %2: fica para essa versão.")
                                        .arg(QDir::toNativeSeparators(s.path), reason);
                     return result;
                 }
@@ -678,10 +688,10 @@ Listing readJournal(const QString& path, const std::function<void(const ListedEn
     int error = 0;
     const auto file = SharedFile::open(path, SharedFile::Mode::ReadOnly, &error);
     if (!file)
-        throw Error(QStringLiteral("Não foi possível ler o diário %1: %2.")
+        throw Error(Texto::tr("Não foi possível ler o diário %1: %2.")
                         .arg(QDir::toNativeSeparators(path), SharedFile::errorText(error)));
     const auto unreadable = [&] {
-        return Error(QStringLiteral("Não foi possível ler o diário %1: %2.")
+        return Error(Texto::tr("Não foi possível ler o diário %1: %2.")
                          .arg(QDir::toNativeSeparators(path), SharedFile::errorText(file->lastError())));
     };
     Listing listing;
@@ -693,7 +703,7 @@ Listing readJournal(const QString& path, const std::function<void(const ListedEn
         if (file->read(0, start, 4) < 0)
             throw unreadable();
         if (!Format::startsWithMagic(start, std::min<qint64>(4, listing.fileSize)))
-            throw Error(QStringLiteral("%1 não é um diário do Sentinela.").arg(QDir::toNativeSeparators(path)));
+            throw Error(Texto::tr("%1 não é um diário do Sentinela.").arg(QDir::toNativeSeparators(path)));
     }
 
     std::vector<Format::Frame> entries;
@@ -724,7 +734,7 @@ Listing readJournal(const QString& path, const std::function<void(const ListedEn
         listed.mayBeInLog = frame.header.mayBeInLog;
         Entry entry;
         if (!Format::readPayload(*file, frame, &payload))
-            listed.reason = QStringLiteral("bytes danificados (a soma de verificação não confere)");
+            listed.reason = Texto::tr("bytes danificados (a soma de verificação não confere)");
         else if (Format::decodeEntry(payload, &entry, &listed.reason) == Format::Decoded::Ok)
             listed.entry = std::move(entry);
         each(listed);

@@ -1,11 +1,21 @@
 #include "SpoolFormat.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
 
 #include <array>
 #include <cstring>
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Spool::Format)
+};
+
+}  // namespace
 
 namespace Sentinela::Spool::Format {
 
@@ -181,10 +191,10 @@ QByteArray entryFrame(const Entry& entry, bool mayBeInLog)
         s.device()->seek(kHeaderSize);
         putEntry(s, entry);
         if (s.status() != QDataStream::Ok)
-            throw Error(QStringLiteral("Não foi possível preparar o registro para o diário local."));
+            throw Error(Texto::tr("Não foi possível preparar o registro para o diário local."));
     }
     if (frame.size() - kHeaderSize > qsizetype(kMaxPayload))
-        throw Error(QStringLiteral("O registro tem %1 bytes, mais do que o diário local aceita (1 GiB).")
+        throw Error(Texto::tr("O registro tem %1 bytes, mais do que o diário local aceita (1 GiB).")
                         .arg(frame.size() - kHeaderSize));
     seal(frame, FrameType::Entry, mayBeInLog ? kMayBeInLog : 0);
     return frame;
@@ -240,7 +250,7 @@ Decoded decodeEntry(const QByteArray& payload, Entry* entry, QString* reason)
     quint8 kind = 0;
     s >> version >> kind;
     if (s.status() == QDataStream::Ok && version != kFieldsVersion) {
-        *reason = QStringLiteral("registro de uma versão mais nova do Sentinela (campos na versão %1)").arg(version);
+        *reason = Texto::tr("registro de uma versão mais nova do Sentinela (campos na versão %1)").arg(version);
         return Decoded::Unknown;
     }
     switch (Kind(kind)) {
@@ -284,12 +294,12 @@ Decoded decodeEntry(const QByteArray& payload, Entry* entry, QString* reason)
     }
     default:
         if (s.status() == QDataStream::Ok) {
-            *reason = QStringLiteral("tipo de registro desconhecido (%1)").arg(kind);
+            *reason = Texto::tr("tipo de registro desconhecido (%1)").arg(kind);
             return Decoded::Unknown;
         }
     }
     if (s.status() != QDataStream::Ok || !s.atEnd()) {
-        *reason = QStringLiteral("registro ilegível");
+        *reason = Texto::tr("registro ilegível");
         return Decoded::Damaged;
     }
     return Decoded::Ok;

@@ -15,6 +15,7 @@
 #include "HostBoundary.h"
 #include "WindowsInterface.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <mutex>
@@ -22,6 +23,15 @@
 #if !defined(SENTINELA_WINDOWS_LINKED)
 #include <dlfcn.h>
 #endif
+
+namespace {
+
+// The texts of this unit, through the translations (Portuguese is the source language).
+struct Texto {
+    Q_DECLARE_TR_FUNCTIONS(Sentinela::Windows::WindowEntryPoints)
+};
+
+}  // namespace
 
 using namespace Sentinela;
 
@@ -79,14 +89,14 @@ const SentinelaWindowsFunctions& windows()
         const SentinelaWindowsFunctions* functions = entry ? entry(kSentinelaWindowsInterface) : nullptr;
         if (!functions) {
             dlclose(handle);
-            tried << QStringLiteral("%1 (não é a biblioteca das janelas desta versão da Sentinela)").arg(path);
+            tried << Texto::tr("%1 (não é a biblioteca das janelas desta versão da Sentinela)").arg(path);
             continue;
         }
         // Stays loaded until the process ends: windows, timers and Qt's widgets live in it.
         g_windows = functions;
         return *g_windows;
     }
-    throw Db::DbError(QStringLiteral("As janelas da Sentinela não puderam ser carregadas: %1")
+    throw Db::DbError(Texto::tr("As janelas da Sentinela não puderam ser carregadas: %1")
                           .arg(tried.join(QStringLiteral("; "))));
 }
 

@@ -9,6 +9,17 @@
     </message>
 </context>
 <context>
+    <name>Sentinela::Boundary::HostBoundary</name>
+    <message>
+        <source>Sequência nula: o programa não passou o endereço do contador de ocorrências</source>
+        <translation>Null sequence: the program did not pass the address of the occurrence counter</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido na biblioteca Sentinela</source>
+        <translation>Unknown error in the Sentinela library</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Cli</name>
     <message>
         <source>opção desconhecida: %1</source>
@@ -2178,6 +2189,45 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::Db::DbWork</name>
+    <message>
+        <source>Conexão inválida: driver de banco de dados não carregado</source>
+        <translation>Invalid connection: database driver not loaded</translation>
+    </message>
+    <message>
+        <source>Conexão SQLite sem banco aberto</source>
+        <translation>SQLite connection without an open database</translation>
+    </message>
+    <message>
+        <source>o arquivo do log SQLite %1 foi removido ou substituído depois que a conexão foi aberta: o que se gravasse nele ficaria perdido. Abra a conexão de novo</source>
+        <translation>the SQLite log&apos;s file %1 was removed or replaced after the connection was opened: whatever was written into it would be lost. Open the connection again</translation>
+    </message>
+    <message>
+        <source>A ligação com o servidor PostgreSQL está interrompida</source>
+        <translation>The link to the PostgreSQL server is broken</translation>
+    </message>
+    <message>
+        <source>a transação do programa neste log SQLite não pode mais gravar: outra conexão gravou no log depois que a transação leu dele. Inicie a transação com BEGIN IMMEDIATE (ou grave no log antes de ler dele nela), para que as gravações do log esperem a vez em vez de se perderem</source>
+        <translation>the program&apos;s transaction on this SQLite log can no longer write: another connection wrote into the log after the transaction read from it. Start the transaction with BEGIN IMMEDIATE (or write into the log before reading from it in the transaction), so that the log&apos;s writes wait their turn instead of being lost</translation>
+    </message>
+    <message>
+        <source>A consulta não devolveu nenhuma linha</source>
+        <translation>The query returned no row</translation>
+    </message>
+    <message>
+        <source>O trabalho na conexão já terminou</source>
+        <translation>The work on the connection has already ended</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar o comando</source>
+        <translation>Could not prepare the statement</translation>
+    </message>
+    <message>
+        <source>O valor lido não é um número inteiro de 64 bits</source>
+        <translation>The value read is not a 64-bit whole number</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Db::FilterParser</name>
     <message>
         <source>esperado &apos;and&apos;</source>
@@ -2209,10 +2259,92 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::Db::FirebirdNative</name>
+    <message>
+        <source>A ligação com o servidor Firebird se perdeu; a conexão precisa ser aberta de novo</source>
+        <translation>The link to the Firebird server was lost; the connection must be opened again</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a transação</source>
+        <translation>Could not start the transaction</translation>
+    </message>
+    <message>
+        <source>Não foi possível confirmar a transação</source>
+        <translation>Could not commit the transaction</translation>
+    </message>
+    <message>
+        <source>Memória insuficiente para o comando</source>
+        <translation>Not enough memory for the statement</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar o comando</source>
+        <translation>Could not prepare the statement</translation>
+    </message>
+    <message>
+        <source>Não foi possível descrever o comando</source>
+        <translation>Could not describe the statement</translation>
+    </message>
+    <message>
+        <source>O comando tem %1 parâmetros, não %2</source>
+        <translation>The statement has %1 parameters, not %2</translation>
+    </message>
+    <message>
+        <source>Texto de %1 bytes longo demais para um parâmetro do Firebird (máximo %2)</source>
+        <translation>A text of %1 bytes is too long for a Firebird parameter (at most %2)</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar o BLOB</source>
+        <translation>Could not create the BLOB</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o BLOB</source>
+        <translation>Could not write the BLOB</translation>
+    </message>
+    <message>
+        <source>Falha ao executar o comando</source>
+        <translation>The statement failed</translation>
+    </message>
+    <message>
+        <source>O valor lido não é um número inteiro</source>
+        <translation>The value read is not a whole number</translation>
+    </message>
+    <message>
+        <source>O valor %1 lido não é um inteiro de 64 bits</source>
+        <translation>The value %1 read is not a 64-bit whole number</translation>
+    </message>
+    <message>
+        <source>Falha ao ler o resultado</source>
+        <translation>Could not read the result</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::Db::NetworkWatch</name>
     <message>
         <source>Não foi possível iniciar a vigia das esperas pela rede: %1</source>
         <translation>Could not start the watch over the waits on the network: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Db::PostgresNative</name>
+    <message>
+        <source>Falha ao executar o comando no PostgreSQL</source>
+        <translation>The statement failed on PostgreSQL</translation>
+    </message>
+    <message>
+        <source>O servidor PostgreSQL não respondeu dentro do tempo limite da chamada; a conexão foi interrompida e será aberta de novo na próxima chamada</source>
+        <translation>The PostgreSQL server did not answer within the call&apos;s time limit; the connection was broken off and will be opened again on the next call</translation>
+    </message>
+    <message>
+        <source>Não foi possível preparar o comando: </source>
+        <translation>Could not prepare the statement: </translation>
+    </message>
+    <message>
+        <source>Comando com valores demais</source>
+        <translation>Statement with too many values</translation>
+    </message>
+    <message>
+        <source>O valor lido não é um número inteiro de 64 bits</source>
+        <translation>The value read is not a 64-bit whole number</translation>
     </message>
 </context>
 <context>
@@ -2294,6 +2426,21 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::Journaling</name>
+    <message>
+        <source>Diário local: %1 do processo %2 descartado</source>
+        <translation>Local journal: %1 of process %2 discarded</translation>
+    </message>
+    <message>
+        <source>Diário local %1</source>
+        <translation>Local journal %1</translation>
+    </message>
+    <message>
+        <source>%1 registro(s) ilegível(is) no diário, descartado(s)</source>
+        <translation>%1 unreadable record(s) in the journal, discarded</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::LogFollower</name>
     <message>
         <source>o arquivo do log sumiu: %1</source>
@@ -2357,6 +2504,89 @@ Only reads the log. One follower of the log serves every open page. Without --li
     </message>
 </context>
 <context>
+    <name>Sentinela::ONDFuncoes</name>
+    <message>
+        <source>%1.%2: caracteres nulos trocados por %3</source>
+        <translation>%1.%2: null characters replaced by %3</translation>
+    </message>
+    <message>
+        <source>%1.%2 cortado de %3 para %4 caracteres</source>
+        <translation>%1.%2 cut from %3 to %4 characters</translation>
+    </message>
+    <message>
+        <source>texto cortado para caber no log: </source>
+        <translation>text cut to fit into the log: </translation>
+    </message>
+    <message>
+        <source> (a falha está no log como ocorrência de erro)</source>
+        <translation> (the failure is in the log as an error occurrence)</translation>
+    </message>
+    <message>
+        <source> (a ocorrência de erro sobre a falha também não foi gravada)</source>
+        <translation> (the error occurrence about the failure was not written either)</translation>
+    </message>
+    <message>
+        <source>Numeração de processos esgotada: o próximo processo precisaria do número %1, e o número de um processo não passa de 2147483647</source>
+        <translation>Process numbers exhausted: the next process would need the number %1, and a process&apos;s number does not go beyond 2147483647</translation>
+    </message>
+    <message>
+        <source>Nenhum número de processo livre após %1 tentativas</source>
+        <translation>No free process number after %1 attempts</translation>
+    </message>
+    <message>
+        <source>Sequência de ocorrências esgotada no processo %1: a ocorrência precisaria do número %2, e o contador não passa de 2147483647</source>
+        <translation>Occurrence sequence exhausted in process %1: the occurrence would need the number %2, and the counter does not go beyond 2147483647</translation>
+    </message>
+    <message>
+        <source>Nenhum número de ocorrência livre no processo %1 após %2 tentativas</source>
+        <translation>No free occurrence number in process %1 after %2 attempts</translation>
+    </message>
+    <message>
+        <source>; nem no diário local: </source>
+        <translation>; nor into the local journal: </translation>
+    </message>
+    <message>
+        <source>A ocorrência do processo %1 não foi gravada no log</source>
+        <translation>The occurrence of process %1 was not written into the log</translation>
+    </message>
+    <message>
+        <source>o diário local ainda tem registros à espera</source>
+        <translation>the local journal still has records waiting</translation>
+    </message>
+    <message>
+        <source>O processo não foi registrado no log</source>
+        <translation>The process was not registered in the log</translation>
+    </message>
+    <message>
+        <source>o banco de dados não disse por quê</source>
+        <translation>the database did not say why</translation>
+    </message>
+    <message>
+        <source>O processo não foi registrado no log: </source>
+        <translation>The process was not registered in the log: </translation>
+    </message>
+    <message>
+        <source>O encerramento do processo %1 não foi gravado no log</source>
+        <translation>The end of process %1 was not written into the log</translation>
+    </message>
+    <message>
+        <source>O comando SQL do processo %1 não foi gravado no log</source>
+        <translation>The SQL statement of process %1 was not written into the log</translation>
+    </message>
+    <message>
+        <source>Sequência de ocorrências esgotada no processo %1: o registro do comando precisaria de um número depois de %2, e o contador não passa de 2147483647</source>
+        <translation>Occurrence sequence exhausted in process %1: the statement&apos;s record would need a number after %2, and the counter does not go beyond 2147483647</translation>
+    </message>
+    <message>
+        <source>Sequência de ocorrências esgotada no processo %1: depois do registro do comando o contador passaria de 2147483647</source>
+        <translation>Occurrence sequence exhausted in process %1: after the statement&apos;s record the counter would go beyond 2147483647</translation>
+    </message>
+    <message>
+        <source>O XML do processo %1 não foi gravado no log</source>
+        <translation>The XML of process %1 was not written into the log</translation>
+    </message>
+</context>
+<context>
     <name>Sentinela::ONDSchema</name>
     <message>
         <source>Documento de configuração recusado: declarações de tipo de documento (DOCTYPE) não são aceitas (linha %1)</source>
@@ -2373,6 +2603,29 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>Não foi possível ler o documento de configuração %1: %2</source>
         <translation>Could not read the settings document %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Owned::OwnedConnection</name>
+    <message>
+        <source>A conexão aberta por SentinelaAbreConexao só pode ser usada na thread que a abriu</source>
+        <translation>The connection opened by SentinelaAbreConexao can only be used on the thread that opened it</translation>
+    </message>
+    <message>
+        <source>A conexão já foi fechada (SentinelaFechaConexao): abra outra com SentinelaAbreConexao</source>
+        <translation>The connection has already been closed (SentinelaFechaConexao): open another one with SentinelaAbreConexao</translation>
+    </message>
+    <message>
+        <source>Nome de log inválido: %1</source>
+        <translation>Invalid log name: %1</translation>
+    </message>
+    <message>
+        <source>SentinelaFechaConexao recebeu uma conexão que não foi aberta por SentinelaAbreConexao</source>
+        <translation>SentinelaFechaConexao received a connection that was not opened by SentinelaAbreConexao</translation>
+    </message>
+    <message>
+        <source>Conexão nula: o programa não passou a conexão com o banco de dados</source>
+        <translation>Null connection: the program did not pass the database connection</translation>
     </message>
 </context>
 <context>
@@ -2622,6 +2875,64 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>erro %1 do sistema (%2)</source>
         <translation>system error %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Spool</name>
+    <message>
+        <source>Não foi possível gravar no diário local %1: %2.</source>
+        <translation>Could not write into the local journal %1: %2.</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar a pasta do diário local %1.</source>
+        <translation>Could not create the local journal&apos;s folder %1.</translation>
+    </message>
+    <message>
+        <source>O diário local %1 ficou bloqueado por outro processo por mais de %2 s.</source>
+        <translation>The local journal %1 stayed locked by another process for more than %2 s.</translation>
+    </message>
+    <message>
+        <source>Não foi possível reproduzir o diário local %1: %2.</source>
+        <translation>Could not replay the local journal %1: %2.</translation>
+    </message>
+    <message>
+        <source>O diário local %1 tem um %2: fica para essa versão.</source>
+        <translation>The local journal %1 holds a %2: it is left for that version.</translation>
+    </message>
+    <message>
+        <source>Não foi possível ler o diário %1: %2.</source>
+        <translation>Could not read the journal %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 não é um diário do Sentinela.</source>
+        <translation>%1 is not a Sentinela journal.</translation>
+    </message>
+    <message>
+        <source>bytes danificados (a soma de verificação não confere)</source>
+        <translation>damaged bytes (the checksum does not match)</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Spool::Format</name>
+    <message>
+        <source>Não foi possível preparar o registro para o diário local.</source>
+        <translation>Could not prepare the record for the local journal.</translation>
+    </message>
+    <message>
+        <source>O registro tem %1 bytes, mais do que o diário local aceita (1 GiB).</source>
+        <translation>The record has %1 bytes, more than the local journal takes (1 GiB).</translation>
+    </message>
+    <message>
+        <source>registro de uma versão mais nova do Sentinela (campos na versão %1)</source>
+        <translation>a record of a newer version of Sentinela (fields in version %1)</translation>
+    </message>
+    <message>
+        <source>tipo de registro desconhecido (%1)</source>
+        <translation>unknown record kind (%1)</translation>
+    </message>
+    <message>
+        <source>registro ilegível</source>
+        <translation>unreadable record</translation>
     </message>
 </context>
 <context>
@@ -3497,6 +3808,17 @@ Only reads the log. One follower of the log serves every open page. Without --li
     <message>
         <source>páginas demais acompanhando o log</source>
         <translation>too many pages following the log</translation>
+    </message>
+</context>
+<context>
+    <name>Sentinela::Windows::WindowEntryPoints</name>
+    <message>
+        <source>%1 (não é a biblioteca das janelas desta versão da Sentinela)</source>
+        <translation>%1 (not the windows library of this version of Sentinela)</translation>
+    </message>
+    <message>
+        <source>As janelas da Sentinela não puderam ser carregadas: %1</source>
+        <translation>Sentinela&apos;s windows could not be loaded: %1</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "FilterParser.h"
+#include "HostBoundary.h"
 #include "HostLink.h"
 #include "Idioma.h"
 #include "PalavrasDoLog.h"
@@ -135,6 +136,10 @@ private slots:
             << Falha([] { return mensagemDe([] { Db::FilterParser::parse(QStringLiteral("TIPO =")); }); })
             << QStringLiteral("Filtro inválido (esperado um valor, posição 7): TIPO =")
             << QStringLiteral("Invalid filter (a value expected, position 7): TIPO =");
+        QTest::newRow("recording: a host's call without its connection")
+            << Falha([] { return mensagemDe([] { Boundary::connection(nullptr); }); })
+            << QStringLiteral("Conexão nula: o programa não passou a conexão com o banco de dados")
+            << QStringLiteral("Null connection: the program did not pass the database connection");
     }
     void errosDasSalas()
     {
