@@ -81,11 +81,15 @@ void checkSearch(const QueryParams& params, bool csv)
     if (request.filter.DataIni.isValid() != params.has("from") && !params.value("from").trimmed().isEmpty())
         fault("a start date lost");
     const TFiltroPesquisa& f = request.filter;
-    const QString pattern = RetiraBrancos(f.Mensagem).isEmpty() ? QString()
-                                                                : QLatin1Char('%') + MaiusculasAscii(f.Mensagem) + QLatin1Char('%');
+    const bool hasMessage = !RetiraBrancos(f.Mensagem).isEmpty();
     for (const char* kind : {"SQLite", "Firebird", "PostgreSQL"}) {
         const ComandoVinculado comando = ComandoPesquisaVinculado(f, QLatin1String(kind));
-        checkBound(comando, f.Modulos + f.Processos + f.Configuracoes, pattern);
+        checkBound(comando, f.Modulos + f.Processos + f.Configuracoes);
+        // The message is a parameter of the statement itself, its pattern bound by
+        // AtribuiParametros.
+        if (hasMessage && (!comando.texto.contains(QLatin1String(":mensagem")) ||
+                           PadraoMensagem(f, TipoBancoDe(QLatin1String(kind))).isEmpty()))
+            fault("the message's pattern not bound", f.Mensagem);
     }
 }
 
