@@ -3,14 +3,7 @@
 # into a folder of their own, and hosts built against that folder alone (pkg-config and
 # find_package), which record a run that the unpacked `sentinela` reads back.
 #   cmake -DBUILD=... -DSOURCE=... -DWORK=... -DVERSION=... -P DebianPackages.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " line "${ARGN}")
-    message(FATAL_ERROR "${line} failed (${status}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

@@ -3,14 +3,7 @@
 # pkg-config, and a host that adds the sources with add_subdirectory. Each records one run on an
 # SQLite log that the installed `sentinela` made; the installed `sentinela export` reads them back.
 #   cmake -DBUILD=... -DSOURCE=... -DWORK=... -P InstallHosts.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " line "${ARGN}")
-    message(FATAL_ERROR "${line} failed (${status}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
